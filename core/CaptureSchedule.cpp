@@ -1,0 +1,68 @@
+#include "core/CaptureSchedule.h"
+
+#include <algorithm>
+
+#include "core/Globals.h"
+#include "core/Rounding.h"
+
+namespace kesta {
+
+std::int32_t CaptureSchedule::FirstFrame() const {
+  if (!AvoidStartEnd || FrameCount <= 0) return 0;
+  const std::int32_t skipped = PercentOf(static_cast<std::int32_t>(FrameCount), Avoidance);
+  const std::int64_t cap = (FrameCount - 1) / 2;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(skipped, 0, cap));
+}
+
+std::int64_t CaptureSchedule::IndexedFrames() const {
+  if (!AvoidStartEnd) return FrameCount;
+  return FrameCount - 2 * static_cast<std::int64_t>(FirstFrame());
+}
+
+std::int32_t CaptureSchedule::CalculateFrameTotal() const {
+  const std::int64_t indexed = IndexedFrames();
+  const double n = Count;
+  std::int64_t total = 0;
+  switch (Unit) {
+    case kUnitSecond:
+      total = Count == 0 ? 1 : Round(Duration / n);
+      break;
+    case kUnitMinute:
+      total = Count == 0 ? 1 : Round(Duration / 60 / n);
+      break;
+    case kUnitFrame:
+      total = Count == 0 ? 1 : Round(static_cast<double>(indexed) / n);
+      break;
+    case kUnitHour:
+      total = Count == 0 ? 1 : Round(Duration / 60 / 60 / n);
+      break;
+    default: {  // Percent, and any unit outside the list
+      const std::int64_t p = Round(static_cast<double>(static_cast<std::int64_t>(Count) * indexed) / 100.0);
+      total = p <= 0 ? 100 : Round(static_cast<double>(indexed) / static_cast<double>(p));
+      break;
+    }
+  }
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t CaptureSchedule::FrameTotal() const {
+  const std::int32_t total = CalculateFrameTotal();
+  return total <= 0 ? 1 : total;  // a negative count (negative N or duration) is no count either
+}
+
+std::int32_t CaptureSchedule::CaptureStep() const {
+  return static_cast<std::int32_t>(Round(static_cast<double>(IndexedFrames()) / FrameTotal()));
+}
+
+std::int64_t CaptureSchedule::Position(std::int32_t k) const {
+  return FirstFrame() + static_cast<std::int64_t>(k) * CaptureStep();
+}
+
+std::int64_t CaptureSchedule::Position(std::int32_t k, RandomGenerator& random) const {
+  if (!PickRandom || k == 0) return Position(k);
+  const std::int32_t step = CaptureStep();
+  const std::int32_t offset = random.Below(step / 2);
+  return FirstFrame() + static_cast<std::int64_t>(step) * k + offset;
+}
+
+}  // namespace kesta

@@ -1,0 +1,73 @@
+#include "core/SettingKeys.h"
+
+#include "core/TextCompare.h"
+
+namespace kesta {
+namespace {
+
+constexpr std::array<std::string_view, 7> kRendererItems = {
+    "File Sequence", "HTML Index Page", "Web Gallery", ";Web Gallery with Direct Links",
+    ";Flash Gallery", ";Flash Slideshow", ";3-rd Party Plugins"};
+constexpr std::array<std::string_view, 5> kUnitItems = {"Percent", "Second", "Minute", "Frame", "Hour"};
+constexpr std::array<std::string_view, 4> kLocationItems = {
+    "Subfolder where the source file is located", "Desktop", "My Documents", "System Temporary Folder"};
+constexpr std::array<std::string_view, 5> kQualityItems = {"Normal", "Best", "Medium", "Low", "Poor"};
+constexpr std::array<std::string_view, 3> kFileTypeItems = {"JPEG (Fast)", "PNG", "GIF"};
+constexpr std::array<std::string_view, 9> kPositionItems = {
+    "BotomRight", "Bottom", "BottomLeft", "Left", "Right", "Center", "TopLeft", "Top", "TopRight"};
+constexpr std::array<std::string_view, 3> kCounterItems = {"None", "Time", "Frame Number"};
+constexpr std::array<std::string_view, 13> kResamplerItems = {
+    "Lanczos", "Box (Fastest)", "Linear (Fast)", "Cosine", "Spline", "Cubic", "Mitchell",
+    "Gaussian", "Blackman", "Hann", "Hamming", "Sinsh", "Hermite"};
+constexpr std::array<std::string_view, 2> kThumbTypeItems = {"% of the Output Resolution",
+                                                            "Horizontal Pixels (Width)"};
+
+using F = ValueForm;
+constexpr std::span<const std::string_view> kNoItems;
+
+const std::array<SettingKey, 26> kKeys = {{
+    {"Renderer", "cbRenderer", F::ListBox, kRendererItems, "1", "0", std::nullopt},
+    {"IndexEveryCount", "edIndexEveryCount", F::Edit, kNoItems, "2", "5", IntRange{1, 100}},
+    {"IndexEveryUnit", "cbIndexEveryUnit", F::ListBox, kUnitItems, "0", "0", std::nullopt},
+    {"FrameWidth", "edWidth", F::Edit, kNoItems, "320", "320", IntRange{1, 5000}},
+    {"FrameHeight", "edHeight", F::Edit, kNoItems, "240", "240", IntRange{1, 5000}},
+    {"AvoidIndexingStartEnd", "cbAvoidStartEnd", F::CheckBox, kNoItems, "1", "0", std::nullopt},
+    {"Avoidance", "edtAvoidance", F::Edit, kNoItems, "3", "3", IntRange{1, 100}},
+    {"IndexLocation", "cbIndexLocation", F::ListBox, kLocationItems, "1", "0", std::nullopt},
+    {"OutputQuality", "cbOutputQuality", F::ListBox, kQualityItems, "0", "0", std::nullopt},
+    {"FileType", "cbFileType", F::ListBox, kFileTypeItems, "0", "0", std::nullopt},
+    {"Collage", "cbCollage", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"RowsPerPage", "edtRowsPerPage", F::Edit, kNoItems, "4", "32", IntRange{1, 120}},
+    {"ActivateWatermark", "cbActivateWatermark", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"CloseOnTray", "cbStayOnTray", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"CheckForUpdates", "cbCheckForUpdates", F::CheckBox, kNoItems, "1", "1", std::nullopt},
+    {"Watermark", "edtWatermark", F::Edit, kNoItems, "Made with Kesta", "", std::nullopt},
+    {"WatermarkPosition", "cbWatermarkPosition", F::ListBox, kPositionItems, "1", "", std::nullopt},
+    {"FrameCounterWatermark", "cbFrameCounterWatermark", F::ListBox, kCounterItems, "0", "0", std::nullopt},
+    {"Resampler", "cbResampler", F::ListBox, kResamplerItems, "1", "0", std::nullopt},
+    {"ThumbnailSizeType", "cbThumbnailSizeType", F::ListBox, kThumbTypeItems, "0", "0", std::nullopt},
+    {"ThumbSize", "edtThumbSize", F::Edit, kNoItems, "50", "25", IntRange{1, 100}},
+    {"ThumbWidth", "edtThumbWidth", F::Edit, kNoItems, "120", "120", IntRange{1, 1000}},
+    {"PicturesPerRow", "edtPicturesPerRow", F::Edit, kNoItems, "4", "4", IntRange{1, 32}},
+    {"PageBackColor", "collageBackColor", F::Colour, kNoItems, "$FFFFFF", "4", std::nullopt},
+    {"Description", "memDescr", F::Edit, kNoItems, "", "", std::nullopt},
+    {"PickRandom", "cbRandom", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+}};
+
+}  // namespace
+
+std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+const SettingKey* FindSettingKey(std::string_view name) {
+  for (const SettingKey& key : kKeys) {
+    if (SameText(key.Key, name)) return &key;
+  }
+  return nullptr;
+}
+
+void StoreFirstRunSettings(TSettings& settings) {
+  settings.Clear();
+  for (const SettingKey& key : kKeys) settings.Add(key.Key, key.Default, key.Fallback);
+}
+
+}  // namespace kesta

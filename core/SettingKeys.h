@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/Settings.h"
+
+namespace kesta {
+
+// How a control turns into a stored text.
+enum class ValueForm {
+  CheckBox,  // "1" or "0"
+  ListBox,   // position of the chosen item, "-1" when none
+  Edit,      // the typed text, unchanged
+  Colour,    // "$" + upper-case hexadecimal, at least 6 digits, 0x00BBGGRR
+};
+
+// The input limits of a numeric edit field.
+struct IntRange {
+  std::int32_t Min;
+  std::int32_t Max;
+};
+
+// One setting: everything the store, the settings dialog, the command line
+// and the tests need to know about it.
+struct SettingKey {
+  std::string_view Key;
+  std::string_view Control;
+  ValueForm Form;
+  std::span<const std::string_view> Items;  // list boxes only
+  std::string_view Default;                 // what the control shows on a first run
+  std::string_view Fallback;
+  std::optional<IntRange> Range;            // numeric edit fields only
+};
+
+// The 26 settings, in the order the producer adds them to the store.
+std::span<const SettingKey> SettingKeys();
+
+// The key named Name (case-insensitive), or null.
+const SettingKey* FindSettingKey(std::string_view name);
+
+// Clears the store and adds every key with its first-run default.
+void StoreFirstRunSettings(TSettings& settings);
+
+}  // namespace kesta

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what Kesta needs, builds it with AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings as errors, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=${KESTA_TEST_BUILD_DIR:-build-test}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTA_SANITIZE=ON -DKESTA_WERROR=ON -DKESTA_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
