@@ -1,0 +1,45 @@
+#include "graphics/BitmapOps.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kesta {
+
+std::uint32_t OpaqueColor(std::uint32_t windowsColor) {
+  const std::uint32_t red = windowsColor & 0xFFu;
+  const std::uint32_t green = (windowsColor >> 8) & 0xFFu;
+  const std::uint32_t blue = (windowsColor >> 16) & 0xFFu;
+  return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+void DrawOpaque(Bitmap32& target, std::int32_t x, std::int32_t y, const Bitmap32& source) {
+  const std::int64_t left = std::max<std::int64_t>(x, 0);
+  const std::int64_t top = std::max<std::int64_t>(y, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + source.Width(), target.Width());
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + source.Height(), target.Height());
+  if (left >= right || top >= bottom) return;
+  const auto count = static_cast<std::size_t>(right - left);
+  for (std::int64_t row = top; row < bottom; ++row) {
+    const auto from = source.Row(static_cast<std::int32_t>(row - y)).subspan(static_cast<std::size_t>(left - x), count);
+    const auto to = target.Row(static_cast<std::int32_t>(row)).subspan(static_cast<std::size_t>(left), count);
+    std::copy(from.begin(), from.end(), to.begin());
+  }
+}
+
+void FrameRectangle(Bitmap32& bitmap, std::int32_t left, std::int32_t top, std::int32_t right,
+                    std::int32_t bottom, std::uint32_t argb) {
+  if (left > right || top > bottom) return;
+  const auto plot = [&](std::int32_t x, std::int32_t y) {
+    if (x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height()) bitmap.SetPixel(x, y, argb);
+  };
+  for (std::int32_t x = left; x <= right; ++x) {
+    plot(x, top);
+    plot(x, bottom);
+  }
+  for (std::int32_t y = top; y <= bottom; ++y) {
+    plot(left, y);
+    plot(right, y);
+  }
+}
+
+}  // namespace kesta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace kesta {
+
+// A resampling kernel: a function of the distance x between a source sample and the point
+// being reconstructed, measured in source pixels at scale 1.
+class TCustomKernel {
+public:
+  virtual ~TCustomKernel() = default;
+
+  // The kernel's value at x.
+  virtual double Filter(double x) const = 0;
+  // The support half-width: Filter is zero for |x| >= Width().
+  virtual double Width() const = 0;
+  virtual std::string_view Name() const = 0;
+};
+
+// The kernels the "Resampler" setting can choose, by number.
+struct KernelEntry {
+  std::int32_t Number;
+  std::unique_ptr<TCustomKernel> (*Create)();
+};
+
+// Every kernel, in the order of the "Resampler" numbers (0 to 12).
+std::span<const KernelEntry> KernelTable();
+
+// The kernel for a "Resampler" number; 0 and any number outside 1 to 12 give Lanczos.
+std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resamplerNumber);
+
+}  // namespace kesta
