@@ -118,7 +118,7 @@ std::string DescribeMpegVideo(const VideoValues& video, double len, StreamFacts&
 
 std::string DescribeWave(const WAVEFORMATEX& wave, StreamFacts& facts) {
   // Bits per second are counted in 32 bits like the stored byte rate (a byte
-  // rate above 536870911 wraps, as it always has in this description).
+  // rate above 536870911 wraps; no real audio stream comes near it).
   const std::uint32_t bits = wave.nAvgBytesPerSec * 8u;
   facts.AudioFormatText = WaveFormatName(wave.wFormatTag);
   facts.AudioBitRateText = RateText(bits / 1000.0);
