@@ -1,0 +1,420 @@
+#include "graphics/ImageFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "core/Error.h"
+
+namespace kesta {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class ScratchFolder {
+public:
+  ScratchFolder() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("kesta-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" + std::to_string(getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() { fs::remove_all(path_); }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+private:
+  fs::path path_;
+};
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+int Red(std::uint32_t c) { return (c >> 16) & 0xFF; }
+int Green(std::uint32_t c) { return (c >> 8) & 0xFF; }
+int Blue(std::uint32_t c) { return c & 0xFF; }
+
+// Smooth in every direction but different along x and y and per channel, with
+// a translucent alpha, so swapped channels, flipped rows or a kept alpha show.
+Bitmap32 Gradient(std::int32_t width = 37, std::int32_t height = 23) {
+  Bitmap32 bitmap(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint32_t r = static_cast<std::uint32_t>(x * 255 / (width - 1));
+      const std::uint32_t g = static_cast<std::uint32_t>(y * 255 / (height - 1));
+      const std::uint32_t b = static_cast<std::uint32_t>(64 + (x + 2 * y) * 128 / (width + 2 * height));
+      bitmap.SetPixel(x, y, 0x80000000u | (r << 16) | (g << 8) | b);
+    }
+  }
+  return bitmap;
+}
+
+// Eight flat colours in bands: few enough for a GIF to keep them exactly.
+Bitmap32 Bands() {
+  Bitmap32 bitmap(40, 16);
+  const std::uint32_t colors[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x123456, 0xFEDCBA, 0x808080};
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
+    for (std::int32_t x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, 0xFF000000u | colors[(x / 5 + y / 8) % 8]);
+  return bitmap;
+}
+
+// Random pixels: the rows for which a PNG encoder free to choose picks no filter.
+Bitmap32 Noise() {
+  Bitmap32 bitmap(300, 200);
+  std::uint32_t state = 12345;
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
+    for (std::uint32_t& pixel : bitmap.Row(y)) pixel = (state = state * 1664525u + 1013904223u) | 0xFF000000u;
+  return bitmap;
+}
+
+// Mean absolute difference per channel between two RGB pictures of one size.
+double MeanError(const Bitmap32& a, const Bitmap32& b) {
+  EXPECT_EQ(a.Width(), b.Width());
+  EXPECT_EQ(a.Height(), b.Height());
+  double total = 0;
+  for (std::int32_t y = 0; y < a.Height(); ++y) {
+    for (std::int32_t x = 0; x < a.Width(); ++x) {
+      const std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+      total += std::abs(Red(p) - Red(q)) + std::abs(Green(p) - Green(q)) + std::abs(Blue(p) - Blue(q));
+    }
+  }
+  return total / (3.0 * a.Width() * a.Height());
+}
+
+Bitmap32 Opaque(Bitmap32 bitmap) {
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
+    for (std::uint32_t& pixel : bitmap.Row(y)) pixel |= 0xFF000000u;
+  return bitmap;
+}
+
+struct JpegFile {
+  bool progressive = true;
+  int components = 0;
+  Bitmap32 pixels;
+};
+
+JpegFile DecodeJpegFile(const fs::path& path) {
+  const Bytes data = ReadFile(path);
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);  // a damaged file ends the test binary, which fails the test
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data.data(), data.size());
+  jpeg_read_header(&cinfo, TRUE);
+  JpegFile file;
+  file.progressive = cinfo.progressive_mode;
+  file.components = cinfo.num_components;
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  file.pixels.SetSize(static_cast<std::int32_t>(cinfo.output_width), static_cast<std::int32_t>(cinfo.output_height));
+  std::vector<JSAMPLE> row(cinfo.output_width * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const auto y = static_cast<std::int32_t>(cinfo.output_scanline);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (std::int32_t x = 0; x < file.pixels.Width(); ++x) {
+      const JSAMPLE* p = &row[static_cast<std::size_t>(x) * 3];
+      file.pixels.SetPixel(x, y, 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2]);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return file;
+}
+
+struct PngChunk {
+  std::string type;
+  Bytes data;
+};
+
+std::vector<PngChunk> PngChunks(const Bytes& file) {
+  std::vector<PngChunk> chunks;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length = (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    chunks.push_back({std::string(file.begin() + at + 4, file.begin() + at + 8),
+                      Bytes(file.begin() + at + 8, file.begin() + at + 8 + length)});
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+struct PngFile {
+  int bit_depth = 0, color_type = -1, interlace = -1;
+  int zlib_level_flags = -1;     // FLEVEL of the zlib header
+  std::size_t deflated_size = 0;  // all IDAT bytes
+  std::set<int> row_filters;      // filter type bytes found in the inflated rows
+  Bitmap32 pixels;
+};
+
+PngFile DecodePngFile(const fs::path& path) {
+  const Bytes data = ReadFile(path);
+  PngFile file;
+  Bytes deflated;
+  for (const PngChunk& chunk : PngChunks(data)) {
+    if (chunk.type == "IDAT") deflated.insert(deflated.end(), chunk.data.begin(), chunk.data.end());
+  }
+  file.deflated_size = deflated.size();
+  if (deflated.size() >= 2) file.zlib_level_flags = deflated[1] >> 6;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&image, data.data(), data.size())) << image.message;
+  image.format = PNG_FORMAT_BGRA;
+  file.pixels.SetSize(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, file.pixels.Data(), 0, nullptr)) << image.message;
+
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  png_init_io(png, in);
+  png_read_info(png, info);
+  file.bit_depth = png_get_bit_depth(png, info);
+  file.color_type = png_get_color_type(png, info);
+  file.interlace = png_get_interlace_type(png, info);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+
+  const std::size_t stride = static_cast<std::size_t>(file.pixels.Width()) * 3 + 1;
+  Bytes raw(stride * static_cast<std::size_t>(file.pixels.Height()));
+  uLongf raw_size = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &raw_size, deflated.data(), deflated.size()), Z_OK);
+  for (std::size_t at = 0; at < raw_size; at += stride) file.row_filters.insert(raw[at]);
+  return file;
+}
+
+struct GifFile {
+  int image_count = 0;
+  int color_count = 0;
+  bool has_extensions = false;
+  Bitmap32 pixels;
+};
+
+GifFile DecodeGifFile(const fs::path& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  GifFile file;
+  if (!gif) return file;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  file.image_count = gif->ImageCount;
+  const ColorMapObject* map = gif->SColorMap;
+  file.color_count = map ? map->ColorCount : 0;
+  if (gif->ImageCount >= 1 && map) {
+    const SavedImage& image = gif->SavedImages[0];
+    file.has_extensions = image.ExtensionBlockCount > 0;
+    file.pixels.SetSize(image.ImageDesc.Width, image.ImageDesc.Height);
+    for (std::int32_t y = 0; y < file.pixels.Height(); ++y) {
+      for (std::int32_t x = 0; x < file.pixels.Width(); ++x) {
+        const GifColorType c = map->Colors[image.RasterBits[y * image.ImageDesc.Width + x]];
+        file.pixels.SetPixel(x, y, 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue);
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return file;
+}
+
+TEST(ImageFile, JpegIsBaselineColourAndCloseToTheSource) {
+  ScratchFolder folder;
+  const Bitmap32 source = Gradient();
+  for (int quality : {100, 85, 25}) {
+    SCOPED_TRACE(quality);
+    SaveImage(source, folder / "frame.jpg", quality);
+    const JpegFile file = DecodeJpegFile(folder / "frame.jpg");
+    EXPECT_FALSE(file.progressive);
+    EXPECT_EQ(file.components, 3);
+    EXPECT_LT(MeanError(file.pixels, source), quality >= 85 ? 2.0 : 6.0);
+  }
+  // Lower quality, smaller file: the quality reaches the encoder.
+  SaveImage(source, folder / "best.jpg", 100);
+  SaveImage(source, folder / "poor.jpg", 10);
+  EXPECT_GT(fs::file_size(folder / "best.jpg"), 2 * fs::file_size(folder / "poor.jpg"));
+}
+
+TEST(ImageFile, PngIsExactTruecolourWithTheCompressionLevelOfTheQuality) {
+  ScratchFolder folder;
+  const Bitmap32 source = Gradient(64, 48);
+  // zlib's header records the level class: 0 for levels 0-1, 1 for 2-5, 3 for 7-9.
+  const struct {
+    int quality;
+    int level_flags;
+  } cases[] = {{100, 3}, {85, 3}, {60, 1}, {25, 0}, {10, 0}, {5, 0}, {150, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    SaveImage(source, folder / "frame.png", c.quality);
+    const PngFile file = DecodePngFile(folder / "frame.png");
+    EXPECT_EQ(file.color_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(file.bit_depth, 8);
+    EXPECT_EQ(file.interlace, PNG_INTERLACE_NONE);
+    EXPECT_EQ(file.zlib_level_flags, c.level_flags);
+    EXPECT_EQ(file.pixels, Opaque(source));
+  }
+  // Rows of noise are best left unfiltered, but only Sub, Up, Average and Paeth are offered.
+  SaveImage(Noise(), folder / "noise.png", 85);
+  const PngFile noise = DecodePngFile(folder / "noise.png");
+  EXPECT_FALSE(noise.row_filters.contains(0));
+  EXPECT_LE(*noise.row_filters.rbegin(), 4);
+  EXPECT_EQ(noise.pixels, Noise());
+  // Level 0 stores the rows; level 1 (quality 25) already compresses them.
+  SaveImage(source, folder / "stored.png", 10);
+  SaveImage(source, folder / "fast.png", 25);
+  const std::size_t rows = 48 * (64 * 3 + 1);
+  EXPECT_GE(DecodePngFile(folder / "stored.png").deflated_size, rows);
+  EXPECT_LT(DecodePngFile(folder / "fast.png").deflated_size, rows / 2);
+}
+
+TEST(ImageFile, GifKeepsFewColoursExactlyAndReducesManyToAPalette) {
+  ScratchFolder folder;
+  SaveImage(Bands(), folder / "bands.gif", 85);
+  const GifFile bands = DecodeGifFile(folder / "bands.gif");
+  EXPECT_EQ(bands.image_count, 1);
+  EXPECT_FALSE(bands.has_extensions);  // no transparency
+  EXPECT_EQ(bands.color_count, 8);
+  EXPECT_EQ(bands.pixels, Bands());
+
+  const Bitmap32 gradient = Gradient(200, 120);  // thousands of colours
+  SaveImage(gradient, folder / "gradient.gif", 85);
+  const GifFile reduced = DecodeGifFile(folder / "gradient.gif");
+  EXPECT_EQ(reduced.image_count, 1);
+  EXPECT_FALSE(reduced.has_extensions);
+  EXPECT_LE(reduced.color_count, 256);
+  EXPECT_LT(MeanError(reduced.pixels, gradient), 4.0);
+}
+
+TEST(ImageFile, ExtensionChoosesTheEncoderWithoutRegardToCase) {
+  ScratchFolder folder;
+  const struct {
+    const char* name;
+    Bytes magic;
+  } cases[] = {
+      {"a.Jpg", {0xFF, 0xD8, 0xFF}},
+      {"b.JPG", {0xFF, 0xD8, 0xFF}},
+      {"c.pNg", {0x89, 'P', 'N', 'G'}},
+      {"d.GIF", {'G', 'I', 'F', '8'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveImage(Gradient(), folder / c.name, 85);
+    const Bytes data = ReadFile(folder / c.name);
+    ASSERT_GE(data.size(), c.magic.size());
+    EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), data.begin()));
+  }
+  EXPECT_EQ(folder.Names().size(), std::size(cases));  // no temporary left behind
+}
+
+TEST(ImageFile, OtherExtensionsWriteNothing) {
+  ScratchFolder folder;
+  for (const char* name : {"a.bmp", "b.jpeg", "c", "d.jpg.txt", "e.jp"}) {
+    EXPECT_NO_THROW(SaveImage(Gradient(), folder / name, 85));
+  }
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(ImageFile, ReplacesAnOlderFileOfTheSameName) {
+  ScratchFolder folder;
+  WriteFile(folder / "frame.png", "older picture");
+  SaveImage(Bands(), folder / "frame.png", 85);
+  EXPECT_EQ(DecodePngFile(folder / "frame.png").pixels, Bands());
+  EXPECT_EQ(folder.Names(), std::set<std::string>{"frame.png"});
+}
+
+// Runs body in a child process that may write files of at most limit bytes;
+// SIGXFSZ is ignored so an oversized write fails instead of ending the child.
+int ExitCodeWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit size_limit{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size_limit);
+    std::_Exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(ImageFile, AFailedWriteKeepsTheOlderFileAndLeavesNoPartialFile) {
+  enum { kReported = 0, kSilent = 1, kOtherError = 2 };
+  const struct {
+    const char* name;
+    int outcome;
+  } cases[] = {{"frame.jpg", kReported}, {"frame.png", kReported}, {"frame.gif", kSilent}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const fs::path path = folder / c.name;
+    WriteFile(path, "older picture");
+    const int exit_code = ExitCodeWithFileSizeLimit(4096, [&] {
+      try {
+        SaveImage(Noise(), path, 100);
+        return int{kSilent};
+      } catch (const Error& error) {
+        const std::string message = error.what();
+        const bool named = message.find(path.string()) != std::string::npos &&
+                           message.find("File too large") != std::string::npos;
+        return named ? int{kReported} : int{kOtherError};
+      }
+    });
+    EXPECT_EQ(exit_code, c.outcome);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{c.name});
+    const Bytes kept = ReadFile(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "older picture");
+  }
+}
+
+TEST(ImageFile, EncoderAndFolderErrorsNameThePath) {
+  ScratchFolder folder;
+  WriteFile(folder / "not-a-folder", "");
+  const struct {
+    Bitmap32 bitmap;
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {Gradient(), folder / "not-a-folder" / "frame.jpg", "Not a directory"},
+      {Gradient(), folder / "not-a-folder" / "frame.png", "Not a directory"},
+      {Bitmap32(), folder / "empty.jpg", "Empty JPEG image"},
+      {Bitmap32(), folder / "empty.png", "Invalid IHDR data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    try {
+      SaveImage(c.bitmap, c.path, 85);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + c.path.string() + "\""), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_NO_THROW(SaveImage(Gradient(), folder / "not-a-folder" / "frame.gif", 85));
+  EXPECT_EQ(folder.Names(), std::set<std::string>{"not-a-folder"});
+}
+
+}  // namespace
+}  // namespace kesta
