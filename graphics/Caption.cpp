@@ -28,12 +28,16 @@ struct LibraryDeleter {
 struct FaceDeleter {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
 struct PatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
 using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
 
 struct FontFile {
   std::string Path;
@@ -43,8 +47,7 @@ struct FontFile {
 // The file fontconfig picks for the family and style, preferring DejaVu Sans over its generic
 // defaults when the family is not installed. The family is added as a value, never parsed as a
 // pattern, so no text in it can change the query.
-FontFile FindFontFile(const TCaptionFont& font) {
-  if (!FcInit()) throw Error("Cannot initialise fontconfig");
+FontFile FindFontFile(FcConfig* config, const TCaptionFont& font) {
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) throw Error("Cannot create a font pattern");
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Family.c_str()));
@@ -52,10 +55,10 @@ FontFile FindFontFile(const TCaptionFont& font) {
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  const PatternPtr match(FcFontMatch(config, pattern.get(), &result));
   FcChar8* file = nullptr;
   if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
     throw Error("Cannot find the font \"" + font.Family + "\"");
@@ -70,6 +73,10 @@ FontFile FindFontFile(const TCaptionFont& font) {
 class FaceCache {
 public:
   FT_Face Face(const TCaptionFont& font) {
+    if (!config_) {
+      config_.reset(FcInitLoadConfigAndFonts());
+      if (!config_) throw Error("Cannot load the font configuration");
+    }
     if (!library_) {
       FT_Library library = nullptr;
       if (FT_Init_FreeType(&library) != 0) throw Error("Cannot initialise FreeType");
@@ -77,7 +84,7 @@ public:
     }
     if (!face_ || font.Family != family_ || font.Bold != bold_ || font.Italic != italic_) {
       face_.reset();
-      const FontFile file = FindFontFile(font);
+      const FontFile file = FindFontFile(config_.get(), font);
       FT_Face face = nullptr;
       if (FT_New_Face(library_.get(), file.Path.c_str(), file.Index, &face) != 0) {
         throw Error("Cannot load the font file " + file.Path);
@@ -103,6 +110,7 @@ public:
 
 private:
   std::mutex lock_;
+  ConfigPtr config_;
   LibraryPtr library_;  // declared before the face, so it is released after it
   FacePtr face_;
   std::string family_;
@@ -263,10 +271,9 @@ CoverageMask Rasterise(FT_Face face, const TextLayout& layout) {
 std::uint32_t Blend(std::uint32_t below, std::uint32_t color, std::uint32_t opacity) {
   std::uint32_t result = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const auto under = static_cast<std::int32_t>((below >> shift) & 0xFFu);
-    const auto over = static_cast<std::int32_t>((color >> shift) & 0xFFu);
-    const std::int32_t mixed = under + ((over - under) * static_cast<std::int32_t>(opacity) + 127) / 255;
-    result |= static_cast<std::uint32_t>(mixed) << shift;
+    const std::uint32_t under = (below >> shift) & 0xFFu;
+    const std::uint32_t over = (color >> shift) & 0xFFu;
+    result |= ((under * (255 - opacity) + over * opacity + 127) / 255) << shift;
   }
   const std::uint32_t alpha = below >> 24;
   result |= (alpha + ((255 - alpha) * opacity + 127) / 255) << 24;
