@@ -1,0 +1,440 @@
+#include "tools/TestMovie.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "core/Error.h"
+#include "core/Rounding.h"
+#include "tools/FFmpegCheck.h"
+#include "tools/TestPicture.h"
+
+namespace kesta {
+namespace {
+
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct SwrDeleter {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+// Closes the file (when the muxer does not manage it) and frees the muxer.
+struct OutputDeleter {
+  void operator()(AVFormatContext* f) const {
+    if (!(f->oformat->flags & AVFMT_NOFILE)) {
+      avio_closep(&f->pb);
+    }
+    avformat_free_context(f);
+  }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
+
+// Options handed to an encoder or muxer; FFmpeg takes out what it uses.
+struct Dictionary {
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+  ~Dictionary() { av_dict_free(&entries); }
+  void Set(const char* key, const char* value) { CheckFFmpeg(av_dict_set(&entries, key, value, 0), key); }
+  AVDictionary* entries = nullptr;
+};
+
+template <typename T>
+T* NotNull(T* object, std::string_view what) {
+  if (object == nullptr) {
+    throw Error(std::string(what) + ": out of memory");
+  }
+  return object;
+}
+
+const AVCodec* FindEncoder(const std::string& name) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+  if (codec == nullptr) {
+    throw Error("No encoder named '" + name + "'");
+  }
+  return codec;
+}
+
+std::uint32_t FourCCTag(const std::string& text) {
+  if (text.size() != 4) {
+    throw Error("A FourCC has four characters: '" + text + "'");
+  }
+  return MKTAG(text[0], text[1], text[2], text[3]);
+}
+
+// One encoder feeding one stream of the muxer.
+class EncodedStream {
+public:
+  EncodedStream(AVFormatContext* output, const AVCodec* codec) {
+    codec_.reset(NotNull(avcodec_alloc_context3(codec), "Encoder"));
+    stream_ = NotNull(avformat_new_stream(output, nullptr), "Stream");
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) {
+      codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+  }
+
+  AVCodecContext* Codec() { return codec_.get(); }
+
+  void Open(AVFormatContext* output, AVDictionary** options) {
+    CheckFFmpeg(avcodec_open2(codec_.get(), codec_->codec, options), std::string("Opening encoder ") + codec_->codec->name);
+    CheckFFmpeg(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "Stream parameters");
+    stream_->codecpar->codec_tag = codec_->codec_tag;
+    stream_->time_base = codec_->time_base;
+    // The buffer sizes and rates that MPEG program streams need to choose their mux rate.
+    for (int i = 0; i < codec_->nb_coded_side_data; ++i) {
+      const AVPacketSideData& data = codec_->coded_side_data[i];
+      std::uint8_t* copy = NotNull(av_stream_new_side_data(stream_, data.type, data.size), "Stream side data");
+      std::memcpy(copy, data.data, data.size);
+    }
+    // A container that cannot store negative times would shift every stream by the encoder's priming
+    // samples, so video frame 0 would no longer start at 0. There the priming starts the sound.
+    if (codec_->codec_type == AVMEDIA_TYPE_AUDIO && !(output->oformat->flags & AVFMT_TS_NEGATIVE)) {
+      primingShift_ = codec_->initial_padding;
+    }
+  }
+
+  // Time of the next frame, to interleave the streams in time order.
+  AVRational TimeBase() const { return codec_->time_base; }
+
+  // Sends a frame (nullptr flushes) and writes every packet the encoder gives back.
+  void Encode(AVFormatContext* output, const AVFrame* frame) {
+    CheckFFmpeg(avcodec_send_frame(codec_.get(), frame), std::string("Encoding with ") + codec_->codec->name);
+    PacketPtr packet(NotNull(av_packet_alloc(), "Packet"));
+    for (;;) {
+      const int result = avcodec_receive_packet(codec_.get(), packet.get());
+      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+        return;
+      }
+      CheckFFmpeg(result, std::string("Encoding with ") + codec_->codec->name);
+      if (packet->pts != AV_NOPTS_VALUE) {
+        packet->pts += primingShift_;
+      }
+      if (packet->dts != AV_NOPTS_VALUE) {
+        packet->dts += primingShift_;
+      }
+      // Some encoders leave the duration of a picture open; without it a container may end the
+      // stream at the start of the last frame.
+      if (packet->duration <= 0 && codec_->codec_type == AVMEDIA_TYPE_VIDEO) {
+        packet->duration = 1;
+      }
+      av_packet_rescale_ts(packet.get(), codec_->time_base, stream_->time_base);
+      packet->stream_index = stream_->index;
+      CheckFFmpeg(av_interleaved_write_frame(output, packet.get()), "Writing a packet");
+    }
+  }
+
+private:
+  CodecContextPtr codec_;
+  AVStream* stream_ = nullptr;
+  std::int64_t primingShift_ = 0;
+};
+
+// A source of frames for one stream; the movie asks the one furthest behind for its next frame.
+class StreamWriter {
+public:
+  virtual ~StreamWriter() = default;
+  virtual bool Done() const = 0;
+  virtual std::int64_t Next() const = 0;
+  virtual AVRational TimeBase() const = 0;
+  virtual void WriteNext(AVFormatContext* output) = 0;
+  virtual void Flush(AVFormatContext* output) = 0;
+};
+
+class VideoWriter final : public StreamWriter {
+public:
+  VideoWriter(AVFormatContext* output, const TestMovieOptions& options)
+      : stream_(output, FindEncoder(options.videoCodec)), frames_(options.Frames()) {
+    AVCodecContext* c = stream_.Codec();
+    c->width = options.width;
+    c->height = options.height;
+    c->time_base = AVRational{options.rateDenominator, options.rateNumerator};
+    c->framerate = AVRational{options.rateNumerator, options.rateDenominator};
+    c->gop_size = options.keyframeInterval;
+    c->max_b_frames = options.bFrames ? 2 : 0;
+    c->pix_fmt = PixelFormat(c->codec, options.pixelFormat);
+    if (!options.fourCC.empty()) {
+      c->codec_tag = FourCCTag(options.fourCC);
+    }
+    Dictionary settings;
+    if (c->codec_id == AV_CODEC_ID_H264) {
+      settings.Set("preset", options.x264Preset.c_str());
+      settings.Set("crf", "20");
+    } else if (c->codec_id != AV_CODEC_ID_RAWVIDEO && c->codec_id != AV_CODEC_ID_DVVIDEO) {
+      // A fixed, fine quantiser: sharp cell edges without tuning a bit rate per size.
+      c->flags |= AV_CODEC_FLAG_QSCALE;
+      c->global_quality = FF_QP2LAMBDA * 3;
+    }
+    if (c->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
+      c->rc_buffer_size = 1835008;  // the VBV buffer of MPEG-2 main profile, main level
+      c->rc_max_rate = 15000000;
+    }
+    stream_.Open(output, &settings.entries);
+
+    picture_ = AllocateFrame(AV_PIX_FMT_YUV420P, options.width, options.height);
+    if (c->pix_fmt != AV_PIX_FMT_YUV420P) {
+      converted_ = AllocateFrame(c->pix_fmt, options.width, options.height);
+      scaler_.reset(NotNull(sws_getContext(options.width, options.height, AV_PIX_FMT_YUV420P, options.width,
+                                           options.height, c->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr),
+                            "Picture conversion"));
+    }
+  }
+
+  bool Done() const override { return next_ >= frames_; }
+  std::int64_t Next() const override { return next_; }
+  AVRational TimeBase() const override { return stream_.TimeBase(); }
+
+  void WriteNext(AVFormatContext* output) override {
+    CheckFFmpeg(av_frame_make_writable(picture_.get()), "Picture");
+    DrawTestPicture(next_, YuvPlanes{picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0],
+                                     picture_->linesize[1], picture_->linesize[2], picture_->width, picture_->height});
+    AVFrame* frame = picture_.get();
+    if (scaler_) {
+      CheckFFmpeg(av_frame_make_writable(converted_.get()), "Picture");
+      sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, picture_->height, converted_->data,
+                converted_->linesize);
+      frame = converted_.get();
+    }
+    frame->pts = next_++;
+    stream_.Encode(output, frame);
+  }
+
+  void Flush(AVFormatContext* output) override { stream_.Encode(output, nullptr); }
+
+private:
+  static AVPixelFormat PixelFormat(const AVCodec* codec, const std::string& name) {
+    if (!name.empty()) {
+      const AVPixelFormat format = av_get_pix_fmt(name.c_str());
+      if (format == AV_PIX_FMT_NONE) {
+        throw Error("No pixel format named '" + name + "'");
+      }
+      return format;
+    }
+    return codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+  }
+
+  static FramePtr AllocateFrame(AVPixelFormat format, int width, int height) {
+    FramePtr frame(NotNull(av_frame_alloc(), "Picture"));
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    CheckFFmpeg(av_frame_get_buffer(frame.get(), 0), "Picture");
+    return frame;
+  }
+
+  EncodedStream stream_;
+  std::int64_t frames_;
+  std::int64_t next_ = 0;
+  FramePtr picture_;
+  FramePtr converted_;
+  std::unique_ptr<SwsContext, SwsDeleter> scaler_;
+};
+
+// A sine tone, the same on every channel.
+class AudioWriter final : public StreamWriter {
+public:
+  AudioWriter(AVFormatContext* output, const TestMovieOptions& options, double toneHertz)
+      : stream_(output, FindEncoder(options.audioCodec)), toneHertz_(toneHertz) {
+    AVCodecContext* c = stream_.Codec();
+    c->sample_rate = options.sampleRate;
+    av_channel_layout_default(&c->ch_layout, options.channels);
+    c->sample_fmt = c->codec->sample_fmts != nullptr ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->bit_rate = options.audioBitRate;
+    c->time_base = AVRational{1, options.sampleRate};
+    stream_.Open(output, nullptr);
+
+    total_ = Round(options.Seconds() * options.sampleRate);
+    const bool variableSize = c->frame_size <= 0 || (c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    frameSize_ = variableSize ? 1024 : c->frame_size;
+    // An encoder that takes only whole frames ends on the last whole frame, so the sound never
+    // outlasts the pictures and the movie's length stays the video's.
+    if (!variableSize && !(c->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
+      total_ -= total_ % frameSize_;
+    }
+
+    SwrContext* converter = nullptr;
+    CheckFFmpeg(swr_alloc_set_opts2(&converter, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout,
+                                    AV_SAMPLE_FMT_S16, c->sample_rate, 0, nullptr),
+                "Sample conversion");
+    converter_.reset(converter);
+    CheckFFmpeg(swr_init(converter_.get()), "Sample conversion");
+    tone_ = AllocateFrame(AV_SAMPLE_FMT_S16, c);
+    encoded_ = AllocateFrame(c->sample_fmt, c);
+  }
+
+  bool Done() const override { return next_ >= total_; }
+  std::int64_t Next() const override { return next_; }
+  AVRational TimeBase() const override { return stream_.TimeBase(); }
+
+  void WriteNext(AVFormatContext* output) override {
+    const int count = static_cast<int>(std::min<std::int64_t>(frameSize_, total_ - next_));
+    const int channels = stream_.Codec()->ch_layout.nb_channels;
+    auto* samples = reinterpret_cast<std::int16_t*>(tone_->data[0]);
+    for (int i = 0; i < count; ++i) {
+      const double t = static_cast<double>(next_ + i) / stream_.Codec()->sample_rate;
+      const auto value = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * toneHertz_ * t));
+      for (int channel = 0; channel < channels; ++channel) {
+        samples[i * channels + channel] = value;
+      }
+    }
+    CheckFFmpeg(av_frame_make_writable(encoded_.get()), "Sound");
+    encoded_->nb_samples = CheckFFmpeg(
+        swr_convert(converter_.get(), encoded_->data, count, const_cast<const std::uint8_t**>(tone_->extended_data), count),
+        "Sample conversion");
+    encoded_->pts = next_;
+    next_ += count;
+    stream_.Encode(output, encoded_.get());
+  }
+
+  void Flush(AVFormatContext* output) override { stream_.Encode(output, nullptr); }
+
+private:
+  FramePtr AllocateFrame(AVSampleFormat format, const AVCodecContext* c) const {
+    FramePtr frame(NotNull(av_frame_alloc(), "Sound"));
+    frame->format = format;
+    frame->sample_rate = c->sample_rate;
+    frame->nb_samples = frameSize_;
+    CheckFFmpeg(av_channel_layout_copy(&frame->ch_layout, &c->ch_layout), "Sound");
+    CheckFFmpeg(av_frame_get_buffer(frame.get(), 0), "Sound");
+    return frame;
+  }
+
+  EncodedStream stream_;
+  double toneHertz_;
+  std::int64_t total_ = 0;
+  std::int64_t next_ = 0;
+  int frameSize_ = 0;
+  std::unique_ptr<SwrContext, SwrDeleter> converter_;
+  FramePtr tone_;
+  FramePtr encoded_;
+};
+
+void CheckOptions(const TestMovieOptions& o) {
+  if (o.videoCodec.empty() && (o.audioCodec.empty() || o.audioStreams == 0)) {
+    throw Error("A test movie needs a video or an audio stream");
+  }
+  if (o.rateNumerator <= 0 || o.rateDenominator <= 0) {
+    throw Error("The frame rate must be positive");
+  }
+  if (o.Frames() < 1 || o.Frames() > kMaxTestFrameNumber + 1) {
+    throw Error("A test movie has 1 to " + std::to_string(kMaxTestFrameNumber + 1) + " frames");
+  }
+  if (!o.videoCodec.empty() && (o.width < 16 || o.height < 16)) {
+    throw Error("A test movie is at least 16 x 16 pixels");
+  }
+  if (o.audioStreams < 0 || o.audioStreams > 2) {
+    throw Error("A test movie has 0, 1 or 2 audio streams");
+  }
+}
+
+void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
+  AVFormatContext* context = nullptr;
+  CheckFFmpeg(avformat_alloc_output_context2(&context, nullptr, options.format.empty() ? nullptr : options.format.c_str(),
+                                             file.string().c_str()),
+              "No container format for " + file.string());
+  OutputPtr output(context);
+
+  std::vector<std::unique_ptr<StreamWriter>> writers;
+  if (!options.videoCodec.empty()) {
+    writers.push_back(std::make_unique<VideoWriter>(output.get(), options));
+  }
+  if (!options.audioCodec.empty()) {
+    for (int i = 0; i < options.audioStreams; ++i) {
+      writers.push_back(std::make_unique<AudioWriter>(output.get(), options, 440.0 * (i + 1)));
+    }
+  }
+
+  if (!(output->oformat->flags & AVFMT_NOFILE)) {
+    CheckFFmpeg(avio_open(&output->pb, file.string().c_str(), AVIO_FLAG_WRITE), file.string());
+  }
+  output->max_delay = 700000;  // what MPEG program streams need to interleave without underflow
+  Dictionary muxerOptions;
+  if (output->oformat->flags & AVFMT_NOFILE) {
+    muxerOptions.Set("update", "1");  // a single picture file, not a numbered sequence
+  }
+  CheckFFmpeg(avformat_write_header(output.get(), &muxerOptions.entries), "Writing the header of " + file.string());
+
+  for (;;) {
+    StreamWriter* behind = nullptr;
+    for (const auto& writer : writers) {
+      if (!writer->Done() &&
+          (behind == nullptr || av_compare_ts(writer->Next(), writer->TimeBase(), behind->Next(), behind->TimeBase()) < 0)) {
+        behind = writer.get();
+      }
+    }
+    if (behind == nullptr) {
+      break;
+    }
+    behind->WriteNext(output.get());
+  }
+  for (const auto& writer : writers) {
+    writer->Flush(output.get());
+  }
+  CheckFFmpeg(av_write_trailer(output.get()), "Finishing " + file.string());
+}
+
+}  // namespace
+
+std::int64_t TestMovieOptions::Frames() const {
+  return duration ? Round(*duration * rateNumerator / rateDenominator) : frameCount;
+}
+
+double TestMovieOptions::Seconds() const {
+  return static_cast<double>(Frames()) * rateDenominator / rateNumerator;
+}
+
+void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
+  CheckOptions(options);
+  try {
+    WriteMovie(file, options);
+  } catch (...) {
+    std::error_code ignored;  // the file may not exist yet; the original error is what matters
+    std::filesystem::remove(file, ignored);
+    throw;
+  }
+}
+
+Bitmap32 TestFramePicture(std::int64_t frame, std::int32_t width, std::int32_t height) {
+  std::vector<std::uint8_t> y(static_cast<std::size_t>(width) * height);
+  const int chromaWidth = (width + 1) / 2;
+  const std::size_t chromaSize = static_cast<std::size_t>(chromaWidth) * ((height + 1) / 2);
+  std::vector<std::uint8_t> u(chromaSize), v(chromaSize);
+  DrawTestPicture(frame, YuvPlanes{y.data(), u.data(), v.data(), width, chromaWidth, chromaWidth, width, height});
+
+  Bitmap32 picture(width, height);
+  std::unique_ptr<SwsContext, SwsDeleter> converter(NotNull(
+      sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr),
+      "Picture conversion"));
+  const std::uint8_t* source[] = {y.data(), u.data(), v.data(), nullptr};
+  const int sourceStrides[] = {width, chromaWidth, chromaWidth, 0};
+  std::uint8_t* target[] = {reinterpret_cast<std::uint8_t*>(picture.Data()), nullptr, nullptr, nullptr};
+  const int targetStrides[] = {width * 4, 0, 0, 0};
+  sws_scale(converter.get(), source, sourceStrides, 0, height, target, targetStrides);
+  return picture;
+}
+
+}  // namespace kesta

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/Bitmap32.h"
+
+namespace kesta {
+
+// What MakeTestMovie writes. Codec and format names are FFmpeg's encoder and muxer names.
+struct TestMovieOptions {
+  std::string format;                 // muxer name; empty: chosen from the file's extension
+  std::string extension = "avi";      // the usual extension of the file, without the dot
+  std::string videoCodec = "mpeg4";   // empty: no video stream
+  std::string fourCC;                 // four characters written as the video tag; empty: the muxer's default
+  std::string pixelFormat;            // empty: the encoder's first
+  std::int32_t width = 320;
+  std::int32_t height = 240;
+  std::int32_t rateNumerator = 30;    // frames per second as numerator / denominator
+  std::int32_t rateDenominator = 1;
+  std::int64_t frameCount = 90;
+  std::optional<double> duration;     // seconds; when set, the frame count is duration x rate
+  std::int32_t keyframeInterval = 30; // GOP length in frames
+  bool bFrames = false;               // two B-frames between references where the codec has them
+  std::string x264Preset = "ultrafast";
+  std::string audioCodec = "pcm_s16le"; // empty: no audio
+  std::int32_t audioStreams = 1;      // 0, 1 or 2
+  std::int32_t sampleRate = 44100;
+  std::int32_t channels = 2;
+  std::int64_t audioBitRate = 128000; // for compressed audio
+
+  // Frames written: duration x rate rounded when a duration is set, otherwise frameCount.
+  std::int64_t Frames() const;
+  // Length in seconds: Frames() / rate.
+  double Seconds() const;
+};
+
+// The largest frame number the frame code carries (2^20 - 1).
+inline constexpr std::int64_t kMaxTestFrameNumber = (std::int64_t{1} << 20) - 1;
+
+// Writes a movie with FFmpeg's encoders and muxers. Frame n shows the code of n (see ReadFrameNumber)
+// over moving content; audio streams carry a tone. Throws kesta::Error with FFmpeg's text on failure
+// and leaves no partial file behind.
+void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options);
+
+// Named presets: "avi-mpeg4", "avi-mjpeg", "avi-raw", "mpg", "mp4", "mov", "wmv", "dv", "wav", "mp3",
+// "jpg", "two-audio". Throws kesta::Error for an unknown name.
+TestMovieOptions TestMoviePreset(std::string_view name);
+std::vector<std::string> TestMoviePresetNames();
+
+// The picture of frame n at the given size, as MakeTestMovie draws it before encoding.
+Bitmap32 TestFramePicture(std::int64_t frame, std::int32_t width, std::int32_t height);
+
+// The frame number a picture carries, or -1 when there is no readable code or it fails its check.
+// Reads pictures at any size (the code lies at fixed fractions of the frame, so resampling and
+// stretching keep it), after lossy compression, chroma subsampling and JPEG re-encoding.
+std::int64_t ReadFrameNumber(const Bitmap32& picture);
+
+}  // namespace kesta
