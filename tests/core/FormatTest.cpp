@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Format.h"
@@ -20,6 +23,9 @@ TEST_F(FormatTest, RoundsHalvesToEven) {
       {2.4999, 2}, {2.5001, 3}, {11.28, 11}, {51.27, 51}, {0.0, 0}, {-0.4, 0}, {1e12 + 0.5, 1000000000000},
   };
   for (const auto& c : cases) EXPECT_EQ(Round(c.value), c.expected) << c.value;
+  EXPECT_EQ(Round(1e300), INT64_MAX);
+  EXPECT_EQ(Round(-1e300), INT64_MIN);
+  EXPECT_EQ(Round(std::nan("")), 0);
 }
 
 TEST_F(FormatTest, FormatsTheSystemsFormatTexts) {
