@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kesta {
+
+// A time split the way the duration and frame-counter texts show it: hours
+// (modulo 60, as those texts have always counted), minutes, seconds and the
+// frames of the fractional second at a frame rate.
+struct ClockParts {
+  std::int64_t hours = 0;
+  std::int64_t minutes = 0;
+  std::int64_t seconds = 0;
+  std::int64_t frames = 0;
+};
+ClockParts ClockOf(double seconds, double frame_rate);
+
+}  // namespace kesta
