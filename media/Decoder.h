@@ -1,0 +1,14 @@
+#pragma once
+
+#include "media/FFmpegPtr.h"
+
+struct AVStream;
+
+namespace kesta {
+
+// An opened decoder for the stream, refusing frames larger than
+// kMaxFramePixels. thread_count 0 lets FFmpeg choose. Throws FFmpegError
+// ("Decoder not found" when FFmpeg has none for the stream's codec).
+CodecContextPtr OpenDecoder(const AVStream* stream, int thread_count);
+
+}  // namespace kesta

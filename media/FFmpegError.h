@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Error.h"
+
+namespace kesta {
+
+// A failure reported by FFmpeg: its own text for the code followed by the code
+// in hexadecimal, "Invalid data found when processing input ($BEBBB1B7).".
+class FFmpegError : public Error {
+public:
+  explicit FFmpegError(int code);
+  int Code() const { return code_; }
+
+private:
+  int code_;
+};
+
+// The one place FFmpeg return codes become errors: a negative code throws
+// FFmpegError, anything else is returned unchanged.
+int CheckAV(int code);
+
+// FFmpeg's text for a code, as av_strerror gives it.
+std::string AVErrorText(int code);
+
+}  // namespace kesta

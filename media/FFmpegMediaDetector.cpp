@@ -1,0 +1,96 @@
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "core/Platform.h"
+#include "media/FFmpegError.h"
+#include "media/FrameGrabber.h"
+#include "media/MediaDetector.h"
+#include "media/MovieInput.h"
+#include "media/StreamMapping.h"
+
+namespace kesta {
+namespace {
+
+// The media detector on FFmpeg. Cover pictures attached to audio files are
+// not streams of the movie and are left out of the stream list.
+class FFmpegMediaDetector final : public TMediaDetector {
+public:
+  bool SetFilename(const std::filesystem::path& file_name) override {
+    grabber_.reset();
+    input_.reset();
+    streams_.clear();
+    try {
+      input_ = std::make_unique<MovieInput>(file_name);
+    } catch (const FFmpegError& error) {
+      DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
+      return false;
+    }
+    const AVFormatContext* format = input_->Context();
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      if ((format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) streams_.push_back(format->streams[i]);
+    }
+    return true;
+  }
+
+  std::optional<std::int32_t> OutputStreams() override {
+    if (!input_) return std::nullopt;
+    return static_cast<std::int32_t>(streams_.size());
+  }
+
+  void SetCurrentStream(std::int32_t index) override { current_ = index; }
+
+  std::optional<double> StreamLength() override {
+    const AVStream* stream = CurrentStream();
+    if (stream == nullptr) return std::nullopt;
+    return StreamLengthOf(input_->Context(), stream);
+  }
+
+  std::optional<TAMMediaType> StreamMediaType() override {
+    const AVStream* stream = CurrentStream();
+    if (stream == nullptr) return std::nullopt;
+    return MediaTypeOf(input_->Context(), stream);
+  }
+
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    if (!input_) return false;
+    try {
+      if (!grabber_) {
+        const AVStream* video = FirstVideoStream();
+        if (video == nullptr) return false;
+        grabber_ = std::make_unique<FrameGrabber>(*input_, video->index);
+      }
+      return grabber_->Grab(seconds, width, height, bitmap);
+    } catch (const FFmpegError& error) {
+      DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
+      return false;
+    }
+  }
+
+private:
+  const AVStream* CurrentStream() const {
+    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
+    return streams_[static_cast<std::size_t>(current_)];
+  }
+
+  const AVStream* FirstVideoStream() const {
+    for (const AVStream* stream : streams_) {
+      if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return stream;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<MovieInput> input_;
+  std::vector<const AVStream*> streams_;
+  std::int32_t current_ = 0;
+  std::unique_ptr<FrameGrabber> grabber_;
+};
+
+}  // namespace
+
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(); }
+
+}  // namespace kesta

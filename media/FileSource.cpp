@@ -1,0 +1,178 @@
+#include "media/FileSource.h"
+
+#include <cmath>
+
+#include "core/Format.h"
+#include "core/Globals.h"
+#include "core/Platform.h"
+#include "core/Rounding.h"
+#include "media/ClockParts.h"
+#include "media/StreamDescription.h"
+
+namespace kesta {
+namespace {
+
+// "1 min. 30.250 sec. " above a minute, "60.000 seconds " up to it.
+std::string LengthTextOf(double len) {
+  if (len > 60) {
+    const auto minutes = static_cast<std::int64_t>(std::trunc(len / 60));
+    const float rest = static_cast<float>(len - 60.0 * static_cast<double>(minutes));
+    return FormatText("%d min. %.3f sec. ", {minutes, static_cast<double>(rest)});
+  }
+  return FormatText("%.3f seconds ", {len});
+}
+
+}  // namespace
+
+TFileSource::TFileSource(MediaDetectorFactory detector_factory) : detector_factory_(std::move(detector_factory)) {}
+
+TFileSource::~TFileSource() {
+  graph_.SetActive(false);
+  graph_.ClearGraph();
+}
+
+bool TFileSource::Play() { return graph_.Run(); }
+bool TFileSource::Stop() { return graph_.Stop(); }
+bool TFileSource::Pause() { return graph_.Pause(); }
+
+void TFileSource::SetFileName(const std::filesystem::path& file_name) {
+  file_name_ = file_name;
+  AnalyzeFile(file_name_, file_info_);
+  frame_width_ = file_info_.Width();
+  frame_height_ = file_info_.Height();
+}
+
+void TFileSource::ClearAnalysisTexts() {
+  media_info_.clear();
+  length_text_.clear();
+  frame_size_text_.clear();
+  frame_count_text_.clear();
+  frame_rate_text_.clear();
+  codec_text_.clear();
+  audio_format_text_.clear();
+  audio_bit_rate_text_.clear();
+  sample_rate_text_.clear();
+  channels_text_.clear();
+}
+
+void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info) {
+  info.LoadFromFile(file_name);
+  // Texts of the previous movie would otherwise describe streams this one lacks.
+  ClearAnalysisTexts();
+  media_det_.reset();
+  media_det_ = detector_factory_();
+  if (!media_det_ || !media_det_->SetFilename(file_name)) return;
+  media_info_ = "Source - " + file_name.string() + "\r\n";
+
+  if (const std::optional<std::int32_t> count = media_det_->OutputStreams()) {
+    info.SetStreams(*count);
+    info.SetStreamKinds("");
+    StreamFacts facts;
+    double len = 0;
+    for (std::int32_t i = 0; i < *count; ++i) {
+      media_det_->SetCurrentStream(i);
+      if (i == 0) {
+        if (const std::optional<double> length = media_det_->StreamLength()) {
+          len = *length;
+          info.SetDurationInSeconds(len);
+          length_text_ = LengthTextOf(len);
+        } else {
+          info.SetDurationInSeconds(0);
+          length_text_ = "Unknown";
+        }
+        media_info_ += "Media length - " + length_text_;
+      }
+      media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
+      if (media_type_.majortype == MEDIATYPE_Video) info.SetStreamKinds(info.StreamKinds() + "V");
+      if (media_type_.majortype == MEDIATYPE_Audio) info.SetStreamKinds(info.StreamKinds() + "A");
+      audio_only_ = info.StreamKinds() == "A";
+      media_info_ += DescribeMediaType(media_type_, len, facts) + "\r\n";
+      info.SetWidth(facts.Width);
+      info.SetHeight(facts.Height);
+      frame_size_text_ = FormatText("%dx%d", {facts.Width, facts.Height});
+      frame_rate_text_ = FormatText("%2.2f", {facts.FrameRate});
+      media_type_.Format.clear();
+    }
+    codec_text_ = facts.CodecText;
+    frame_count_text_ = facts.FrameCountText;
+    audio_format_text_ = facts.AudioFormatText;
+    audio_bit_rate_text_ = facts.AudioBitRateText;
+    sample_rate_text_ = facts.SampleRateText;
+    channels_text_ = facts.ChannelsText;
+  }
+
+  info.SetFileType(kFileTypeVideo);
+  if (info.StreamKinds().find('V') == std::string::npos) {
+    info.SetFileType(kFileTypeAudio);
+  } else if (info.DurationInSeconds() == 0.0) {
+    // A still picture counts as one frame of one second.
+    info.SetFileType(kFileTypeStill);
+    info.SetStreamKinds("P");
+    info.SetFrameRate(1.0);
+    info.SetDurationInSeconds(1.0);
+  }
+  info.SetFrameCount(Round(info.FrameRate() * info.DurationInSeconds()));
+}
+
+void TFileSource::SetOpen(bool value) {
+  if (value) {
+    OpenGraph();
+  } else {
+    CloseGraph();
+  }
+}
+
+void TFileSource::OpenGraph() {
+  open_ = true;
+  std::error_code error;
+  if (!std::filesystem::exists(file_name_, error)) return;
+  graph_.ClearGraph();
+  graph_.SetActive(true);
+  last_ds_error_ = graph_.RenderFile(file_name_);
+  UpdateSeekCaps();
+  open_ = true;
+}
+
+void TFileSource::CloseGraph() {
+  open_ = false;
+  graph_.SetActive(false);
+  graph_.ClearGraph();
+}
+
+void TFileSource::UpdateSeekCaps() {
+  can_seek_time_ = false;
+  can_seek_frame_ = false;
+  can_seek_ = false;
+  if (!graph_.Active()) return;
+  if (audio_only_) {
+    can_seek_time_ = graph_.SetTimeFormat(PlaybackGraph::TimeFormat::MediaTime);
+  } else {
+    can_seek_frame_ = graph_.SetTimeFormat(PlaybackGraph::TimeFormat::Frame);
+    if (!can_seek_frame_) can_seek_time_ = graph_.SetTimeFormat(PlaybackGraph::TimeFormat::MediaTime);
+  }
+  can_seek_ = can_seek_time_ || can_seek_frame_;
+}
+
+double TFileSource::FrameToSeconds(std::int64_t frame_no) const {
+  const double rate = file_info_.FrameRate();
+  if (rate == 0) return 0;
+  return (1 / rate) * static_cast<double>(frame_no);
+}
+
+bool TFileSource::GetFrameBitmap(Bitmap32& bitmap, std::int64_t frame_no) {
+  const double time = FrameToSeconds(frame_no);
+  if (frame_width_ <= 0 || frame_height_ <= 0) return false;
+  return GrabBitmapAt(frame_width_, frame_height_, bitmap, time);
+}
+
+bool TFileSource::GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time) {
+  if (!media_det_) return false;
+  return media_det_->GetBitmapBits(time, width, height, bitmap);
+}
+
+std::string TFileSource::FrameTimeText(std::int64_t frame_no) const {
+  const ClockParts clock = ClockOf(FrameToSeconds(frame_no), file_info_.FrameRate());
+  return SpacesToZeros(FormatText("%2d:%2d:%2d.%2d", {clock.hours, clock.minutes, clock.seconds, clock.frames}));
+}
+
+}  // namespace kesta

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/Bitmap32.h"
+#include "media/FileInfo.h"
+#include "media/MediaDetector.h"
+#include "media/MediaType.h"
+#include "media/PlaybackGraph.h"
+
+namespace kesta {
+
+// The media source: setting FileName analyses a movie into its TFileInfo and a
+// set of ready-made texts, setting Open builds its playback graph, and frames
+// are grabbed by frame number through the media detector of the analysed file.
+class TFileSource {
+public:
+  // Event of the cached frame route: the source, the frame number, CurrentBitmap
+  // after the operation and the operation code.
+  using TOnBitmapSeek =
+      std::function<void(TFileSource& sender, std::int64_t record_id, Bitmap32& bitmap, std::int32_t operation)>;
+
+  explicit TFileSource(MediaDetectorFactory detector_factory = CreateFFmpegMediaDetector);
+  virtual ~TFileSource();
+  TFileSource(const TFileSource&) = delete;
+  TFileSource& operator=(const TFileSource&) = delete;
+
+  // Forward to the playback graph; true when its state changed as asked.
+  virtual bool Play();
+  virtual bool Stop();
+  virtual bool Pause();
+
+  const std::filesystem::path& FileName() const { return file_name_; }
+  // Analyses the file (again, also when the name is unchanged).
+  void SetFileName(const std::filesystem::path& file_name);
+
+  PlaybackGraph& FilterGraph() { return graph_; }
+  // Result of the last render of the graph: 0 success, 1 when the graph was not active.
+  std::uint32_t LastDSError() const { return last_ds_error_; }
+  // The detector of the analysed file; null before the first analysis or when none could be made.
+  TMediaDetector* MediaDet() const { return media_det_.get(); }
+  // One line per examined stream, each ending with CR LF; empty before the first analysis.
+  const std::string& MediaInfo() const { return media_info_; }
+  // Media type of the last stream examined; its format block is already released.
+  const TAMMediaType& MediaType() const { return media_type_; }
+  // True when the file's streams are exactly one audio stream.
+  bool AudioOnly() const { return audio_only_; }
+  void SetAudioOnly(bool value) { audio_only_ = value; }
+
+  bool Open() const { return open_; }
+  // True builds the playback graph of FileName (errors reach the caller with
+  // Open already true); false tears it down.
+  void SetOpen(bool value);
+
+  TFileInfo& FileInfo() { return file_info_; }
+  const TFileInfo& FileInfo() const { return file_info_; }
+
+  bool CanSeekTime() const { return can_seek_time_; }
+  bool CanSeekFrame() const { return can_seek_frame_; }
+  bool CanSeek() const { return can_seek_; }
+
+  const TOnBitmapSeek& OnBitmapSeek() const { return on_bitmap_seek_; }
+  void SetOnBitmapSeek(TOnBitmapSeek handler) { on_bitmap_seek_ = std::move(handler); }
+
+  std::int32_t ThumbW() const { return thumb_w_; }
+  std::int32_t ThumbH() const { return thumb_h_; }
+  // The size frames are grabbed at: the analysed video's frame size, -1 before the first file.
+  std::int32_t FrameWidth() const { return frame_width_; }
+  std::int32_t FrameHeight() const { return frame_height_; }
+  // The picture of the cached frame route.
+  Bitmap32& CurrentBitmap() { return current_bitmap_; }
+
+  // Texts of the last analysis; empty where the movie has no matching stream.
+  const std::string& LengthText() const { return length_text_; }
+  const std::string& FrameSizeText() const { return frame_size_text_; }
+  const std::string& FrameCountText() const { return frame_count_text_; }
+  const std::string& FrameRateText() const { return frame_rate_text_; }
+  const std::string& CodecText() const { return codec_text_; }
+  const std::string& AudioFormatText() const { return audio_format_text_; }
+  const std::string& AudioBitRateText() const { return audio_bit_rate_text_; }
+  const std::string& SampleRateText() const { return sample_rate_text_; }
+  const std::string& ChannelsText() const { return channels_text_; }
+
+  // Seconds of a frame number at the nominal rate of FileInfo (0 when the rate is 0).
+  double FrameToSeconds(std::int64_t frame_no) const;
+  // Replaces bitmap with frame frame_no at FrameWidth x FrameHeight, 32 bits per
+  // pixel. False, with bitmap untouched, when there is no video or no picture.
+  bool GetFrameBitmap(Bitmap32& bitmap, std::int64_t frame_no);
+  // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
+  bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
+  // "hh:mm:ss.ff" of a frame number, hours modulo 60.
+  std::string FrameTimeText(std::int64_t frame_no) const;
+
+private:
+  void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
+  void ClearAnalysisTexts();
+  void OpenGraph();
+  void CloseGraph();
+  void UpdateSeekCaps();
+
+  MediaDetectorFactory detector_factory_;
+  std::filesystem::path file_name_;
+  PlaybackGraph graph_;
+  std::uint32_t last_ds_error_ = 0;
+  std::unique_ptr<TMediaDetector> media_det_;
+  std::string media_info_;
+  TAMMediaType media_type_;
+  bool audio_only_ = false;
+  bool open_ = false;
+  TFileInfo file_info_;
+  bool can_seek_time_ = false;
+  bool can_seek_frame_ = false;
+  bool can_seek_ = false;
+  TOnBitmapSeek on_bitmap_seek_;
+  std::int32_t thumb_w_ = 128;
+  std::int32_t thumb_h_ = 96;
+  std::int32_t frame_width_ = -1;
+  std::int32_t frame_height_ = -1;
+  Bitmap32 current_bitmap_;
+
+  std::string length_text_;
+  std::string frame_size_text_;
+  std::string frame_count_text_;
+  std::string frame_rate_text_;
+  std::string codec_text_;
+  std::string audio_format_text_;
+  std::string audio_bit_rate_text_;
+  std::string sample_rate_text_;
+  std::string channels_text_;
+};
+
+}  // namespace kesta

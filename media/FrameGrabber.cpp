@@ -1,0 +1,206 @@
+#include "media/FrameGrabber.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "media/Decoder.h"
+#include "media/FFmpegError.h"
+#include "media/MovieInput.h"
+
+namespace kesta {
+namespace {
+
+std::int64_t TimestampOf(const AVPacket* packet) {
+  return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+}
+
+}  // namespace
+
+FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
+    : input_(input),
+      stream_(input.Context()->streams[stream_index]),
+      decoder_(OpenDecoder(stream_, 0)),
+      packet_(NewPacket()) {
+  shown_.frame = NewFrame();
+  next_.frame = NewFrame();
+  AVFormatContext* format = input_.Context();
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (static_cast<int>(i) != stream_index) format->streams[i]->discard = AVDISCARD_ALL;
+  }
+  const AVRational average = stream_->avg_frame_rate;
+  const AVRational real = stream_->r_frame_rate;
+  const AVRational rate = real.num > 0 && real.den > 0 ? real : average;
+  if (rate.num > 0 && rate.den > 0) {
+    frame_duration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream_->time_base));
+  }
+  // Skipping frames no other frame refers to is exact only when frames follow
+  // each other at one steady rate, so a later frame always takes their place.
+  skip_nonref_allowed_ = average.num > 0 && average.den > 0 && av_cmp_q(average, real) == 0;
+
+  // The movie's time 0 is its first frame, whatever timestamp the container starts at.
+  input_.StartOperation();
+  if (DecodeNext()) origin_ = next_.pts;
+}
+
+FrameGrabber::~FrameGrabber() = default;
+
+bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  if (width <= 0 || height <= 0) return false;
+  input_.StartOperation();
+  const std::int64_t limit = LimitFor(seconds);
+  const std::int64_t delay = stream_->codecpar->video_delay;
+  skip_before_ = limit - frame_duration_ * (3 + 2 * delay) / 2;
+  try {
+    if (ShouldSeek(limit)) SeekTo(limit);
+    Advance(limit);
+  } catch (...) {
+    // Where the decoder stopped is unknown now: the next grab seeks afresh.
+    shown_.valid = false;
+    next_.valid = false;
+    ended_ = false;
+    throw;
+  }
+  // With no frame at or before the time (a seek could not reach one), the
+  // earliest frame found is the closest picture.
+  const Decoded& picture = shown_.valid ? shown_ : next_;
+  if (!picture.valid) return false;
+  return Convert(picture.frame.get(), width, height, bitmap);
+}
+
+std::int64_t FrameGrabber::LimitFor(double seconds) const {
+  const AVRational base = stream_->time_base;
+  const double ticks = std::max(0.0, seconds) * base.den / base.num;
+  // A thousandth of a frame absorbs the rounding of times such as n / 30.
+  const double tolerance = static_cast<double>(frame_duration_) / 1000.0;
+  return origin_ + static_cast<std::int64_t>(std::floor(std::min(ticks + tolerance, 1e17)));
+}
+
+bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
+  if (shown_.valid && limit < shown_.pts) return true;
+  if (!shown_.valid && !next_.valid) return !ended_;
+  if (ended_) return false;
+  const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
+  if (limit < decoded_to) return false;
+  if (const AVIndexEntry* keyframe = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
+    return keyframe->timestamp > decoded_to;
+  }
+  const std::int64_t two_seconds = av_rescale_q(2, AVRational{1, 1}, stream_->time_base);
+  return limit - decoded_to > std::max(keyframe_gap_, two_seconds);
+}
+
+void FrameGrabber::SeekTo(std::int64_t limit) {
+  std::int64_t target = limit;
+  std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+  while (true) {
+    Seek(target);
+    if (!DecodeNext() || next_.pts <= limit || target <= origin_) return;
+    // The keyframe found comes after the wanted frame: start further back.
+    target = std::max(origin_, target - step);
+    step *= 2;
+  }
+}
+
+void FrameGrabber::Seek(std::int64_t timestamp) {
+  CheckAV(av_seek_frame(input_.Context(), stream_->index, timestamp, AVSEEK_FLAG_BACKWARD));
+  avcodec_flush_buffers(decoder_.get());
+  shown_.valid = false;
+  next_.valid = false;
+  awaiting_keyframe_ = true;
+  draining_ = false;
+  ended_ = false;
+  last_keyframe_known_ = false;
+}
+
+void FrameGrabber::Advance(std::int64_t limit) {
+  while (true) {
+    if (!next_.valid && !DecodeNext()) return;
+    if (next_.pts > limit) return;
+    std::swap(shown_, next_);
+    next_.valid = false;
+  }
+}
+
+bool FrameGrabber::DecodeNext() {
+  AVFrame* frame = next_.frame.get();
+  while (true) {
+    if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
+    const int received = avcodec_receive_frame(decoder_.get(), frame);
+    if (received == 0) {
+      std::int64_t pts = frame->best_effort_timestamp;
+      if (pts == AV_NOPTS_VALUE) pts = (shown_.valid ? shown_.pts : origin_) + frame_duration_;
+      if (awaiting_keyframe_) {
+        // Frames decoded from a seek point before its keyframe may be incomplete.
+        if (frame->key_frame == 0 && frame->pict_type != AV_PICTURE_TYPE_I) continue;
+        awaiting_keyframe_ = false;
+        seek_floor_ = pts;
+      } else if (pts < seek_floor_) {
+        continue;  // a leading frame of an open group that refers to frames before the seek point
+      }
+      next_.pts = pts;
+      next_.valid = true;
+      return true;
+    }
+    if (received == AVERROR_EOF) {
+      ended_ = true;
+      return false;
+    }
+    if (received != AVERROR(EAGAIN)) continue;  // a damaged frame: the decoder goes on with the next one
+    if (draining_) {
+      ended_ = true;
+      return false;
+    }
+    if (!ReadPacket()) {
+      draining_ = true;
+      avcodec_send_packet(decoder_.get(), nullptr);
+      continue;
+    }
+    const std::int64_t timestamp = TimestampOf(packet_.get());
+    const bool unwanted = skip_nonref_allowed_ && timestamp != AV_NOPTS_VALUE && timestamp < skip_before_;
+    decoder_->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // A packet the decoder rejects is damaged; the frames after it still count.
+    avcodec_send_packet(decoder_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+  }
+}
+
+bool FrameGrabber::ReadPacket() {
+  while (true) {
+    if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
+    const int result = av_read_frame(input_.Context(), packet_.get());
+    if (result == AVERROR_EXIT) throw FFmpegError(result);
+    if (result < 0) return false;  // the end, or a damaged tail read as the end
+    if (packet_->stream_index != stream_->index) {
+      av_packet_unref(packet_.get());
+      continue;
+    }
+    const std::int64_t timestamp = TimestampOf(packet_.get());
+    if ((packet_->flags & AV_PKT_FLAG_KEY) != 0 && timestamp != AV_NOPTS_VALUE) {
+      if (last_keyframe_known_) keyframe_gap_ = std::max(keyframe_gap_, timestamp - last_keyframe_);
+      last_keyframe_ = timestamp;
+      last_keyframe_known_ = true;
+    }
+    return true;
+  }
+}
+
+bool FrameGrabber::Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  // RGB32 is one native-endian 0xAARRGGBB word per pixel, Bitmap32's layout.
+  scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height,
+                                     static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_RGB32,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler_) return false;
+  bitmap.SetSize(width, height);
+  std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(bitmap.Data()), nullptr, nullptr, nullptr};
+  const int strides[4] = {width * 4, 0, 0, 0};
+  sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+  return true;
+}
+
+}  // namespace kesta

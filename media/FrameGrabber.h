@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/Bitmap32.h"
+#include "media/FFmpegPtr.h"
+
+struct AVStream;
+
+namespace kesta {
+
+class MovieInput;
+
+// Exact pictures of one video stream by time, for a series of grabs that
+// mostly move forward. The decoder stays open between grabs; it seeks only when
+// a keyframe lies between what it has decoded and the next target (or the
+// target lies behind), and otherwise decodes forward. Only the wanted frame is
+// converted; at most two decoded frames are held.
+class FrameGrabber {
+public:
+  // Opens a threaded decoder for the stream; throws FFmpegError.
+  FrameGrabber(MovieInput& input, int stream_index);
+  ~FrameGrabber();
+  FrameGrabber(const FrameGrabber&) = delete;
+  FrameGrabber& operator=(const FrameGrabber&) = delete;
+
+  // The frame on screen `seconds` after the stream's first frame (the last
+  // frame shown at or before that time; the last frame for a time past the
+  // end), converted to width x height into bitmap. False, with bitmap
+  // untouched, when no frame can be decoded. Throws FFmpegError when the
+  // operation runs out of time or the input fails.
+  bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+
+private:
+  struct Decoded {
+    FramePtr frame;
+    std::int64_t pts = 0;
+    bool valid = false;
+  };
+
+  std::int64_t LimitFor(double seconds) const;
+  bool ShouldSeek(std::int64_t limit) const;
+  // Seeks to a keyframe whose frame is at or before limit and leaves it as the next frame.
+  void SeekTo(std::int64_t limit);
+  void Seek(std::int64_t timestamp);
+  // Moves the shown frame forward to the last frame at or before limit.
+  void Advance(std::int64_t limit);
+  // Decodes the next frame in display order into next_; false at the end of the stream.
+  bool DecodeNext();
+  bool ReadPacket();
+  bool Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+
+  MovieInput& input_;
+  AVStream* stream_;
+  CodecContextPtr decoder_;
+  PacketPtr packet_;
+  SwsContextPtr scaler_;
+  Decoded shown_;
+  Decoded next_;
+  std::int64_t origin_ = 0;         // pts of the stream's first frame
+  std::int64_t frame_duration_ = 1;  // in stream time base units
+  std::int64_t keyframe_gap_ = 0;    // largest distance seen between keyframe packets
+  std::int64_t last_keyframe_ = 0;
+  bool last_keyframe_known_ = false;
+  bool skip_nonref_allowed_ = false;
+  bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
+  std::int64_t seek_floor_ = 0;     // after a seek, frames before the keyframe are leftovers
+  bool draining_ = false;
+  bool ended_ = false;
+  // Packets before this timestamp may skip non-reference frames: a later frame
+  // still at or before the target replaces them.
+  std::int64_t skip_before_ = INT64_MIN;
+};
+
+}  // namespace kesta

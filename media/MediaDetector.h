@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "graphics/Bitmap32.h"
+#include "media/MediaType.h"
+
+namespace kesta {
+
+// What the media source asks of a movie file: its streams, their lengths and
+// media types, and the picture at a time. One detector serves one file.
+class TMediaDetector {
+public:
+  virtual ~TMediaDetector() = default;
+
+  // Opens the file for the queries below; false when the file cannot be read as a movie.
+  virtual bool SetFilename(const std::filesystem::path& file_name) = 0;
+  // Number of streams, in the container's order; empty when unknown.
+  virtual std::optional<std::int32_t> OutputStreams() = 0;
+  // Selects the stream the next length and media-type queries describe (from 0).
+  virtual void SetCurrentStream(std::int32_t index) = 0;
+  // Length of the selected stream in seconds; empty when it cannot be told.
+  virtual std::optional<double> StreamLength() = 0;
+  // Media type of the selected stream with its format block; empty when unknown.
+  virtual std::optional<TAMMediaType> StreamMediaType() = 0;
+  // The picture of the first video stream on screen at `seconds` from the start
+  // of the movie, scaled to width x height, into bitmap. False, with the bitmap
+  // untouched, when no picture can be delivered.
+  virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
+};
+
+using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;
+
+// The detector that reads movies through FFmpeg.
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector();
+
+}  // namespace kesta

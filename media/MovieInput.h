@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "media/FFmpegPtr.h"
+
+struct AVStream;
+
+namespace kesta {
+
+// The largest frame Kesta decodes, in pixels; larger claims are refused.
+inline constexpr std::int64_t kMaxFramePixels = 8192LL * 8192LL;
+
+// The time one FFmpeg operation (opening, analysing, one grab) may take before
+// it ends with an error. Returns the previous budget; tests shorten it.
+std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budget);
+
+// A movie file opened for demuxing, with its streams analysed. Only a local
+// regular file is opened, only through the file protocol, and demuxers that
+// would open further files or addresses named inside the movie are refused, so
+// a movie cannot make Kesta reach the network or read another file. Probing is
+// bounded and every operation runs against a time budget.
+class MovieInput {
+public:
+  // Throws FFmpegError with FFmpeg's text and code when the file cannot be opened.
+  explicit MovieInput(const std::filesystem::path& file_name);
+  ~MovieInput();
+  MovieInput(const MovieInput&) = delete;
+  MovieInput& operator=(const MovieInput&) = delete;
+
+  AVFormatContext* Context() const { return format_.get(); }
+  // Gives the next operation a fresh time budget; FFmpeg calls after the budget
+  // is spent end with an error, and TimeUp() tells callers' own loops to stop.
+  void StartOperation();
+  bool TimeUp() const;
+
+private:
+  std::unique_ptr<std::chrono::steady_clock::time_point> deadline_;
+  IOContextPtr io_;
+  FormatContextPtr format_;
+};
+
+// True when the stream claims a frame larger than kMaxFramePixels.
+bool FrameTooLarge(const AVStream* stream);
+
+}  // namespace kesta

@@ -1,0 +1,161 @@
+#include "media/StreamMapping.h"
+
+#include <algorithm>
+#include <string_view>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "core/Rounding.h"
+#include "media/FourCC.h"
+
+namespace kesta {
+namespace {
+
+void AppendUInt32(std::vector<std::uint8_t>& block, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+bool IsFourCCKey(std::uint32_t code) {
+  const auto names = FourCCNames();
+  return std::any_of(names.begin(), names.end(), [code](const FourCCName& name) { return name.code == code; });
+}
+
+bool IsImageDemuxer(const AVFormatContext* format) {
+  const std::string_view name = format->iformat->name;
+  return name == "image2" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+}
+
+BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  BITMAPINFOHEADER header;
+  header.biWidth = codec->width;
+  header.biHeight = codec->height;
+  if (const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(codec->format))) {
+    header.biBitCount = static_cast<std::uint16_t>(av_get_bits_per_pixel(pixels));
+  }
+  header.biCompression = VideoCompressionCode(stream);
+  return header;
+}
+
+std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
+  const AVRational rate = stream->avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) return 0;
+  return Round(10000000.0 * rate.den / rate.num);
+}
+
+TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  TAMMediaType type;
+  type.majortype = MEDIATYPE_Video;
+  const std::uint32_t compression = VideoCompressionCode(stream);
+  type.subtype = FourCCGUID(compression);
+
+  if (codec->codec_id == AV_CODEC_ID_DVVIDEO && std::string_view(format->iformat->name) == "dv") {
+    type.majortype = MEDIATYPE_Interleaved;
+    type.subtype = FourCCGUID(MakeFourCC('d', 'v', 's', 'd'));
+    type.formattype = FORMAT_DvInfo;
+    type.Format.assign(32, 0);  // the DV audio and video auxiliary words, not read by anyone
+    return type;
+  }
+
+  const std::uint32_t bit_rate = static_cast<std::uint32_t>(codec->bit_rate);
+  const std::uint32_t sequence_size = static_cast<std::uint32_t>(codec->extradata_size);
+  const auto append_sequence_header = [&](std::vector<std::uint8_t>& block) {
+    block.insert(block.end(), codec->extradata, codec->extradata + sequence_size);
+  };
+  if (codec->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
+    VIDEOINFOHEADER2 header;
+    header.dwBitRate = bit_rate;
+    header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+    header.bmiHeader = BitmapHeaderOf(stream);
+    type.formattype = FORMAT_MPEG2Video;
+    type.Format = FormatBlock(header);
+    AppendUInt32(type.Format, 0);  // start time code
+    AppendUInt32(type.Format, sequence_size);
+    AppendUInt32(type.Format, static_cast<std::uint32_t>(codec->profile));
+    AppendUInt32(type.Format, static_cast<std::uint32_t>(codec->level));
+    AppendUInt32(type.Format, 0);  // flags
+    append_sequence_header(type.Format);
+    return type;
+  }
+
+  VIDEOINFOHEADER header;
+  header.dwBitRate = bit_rate;
+  header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+  header.bmiHeader = BitmapHeaderOf(stream);
+  type.Format = FormatBlock(header);
+  if (codec->codec_id == AV_CODEC_ID_MPEG1VIDEO) {
+    type.formattype = FORMAT_MPEGVideo;
+    AppendUInt32(type.Format, 0);  // start time code
+    AppendUInt32(type.Format, sequence_size);
+    append_sequence_header(type.Format);
+  } else {
+    type.formattype = FORMAT_VideoInfo;
+  }
+  return type;
+}
+
+TAMMediaType AudioType(const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  const AVCodecTag* const riff_audio[] = {avformat_get_riff_audio_tags(), nullptr};
+  WAVEFORMATEX wave;
+  wave.wFormatTag = static_cast<std::uint16_t>(av_codec_get_tag(riff_audio, codec->codec_id));
+  wave.nChannels = static_cast<std::uint16_t>(codec->ch_layout.nb_channels);
+  wave.nSamplesPerSec = static_cast<std::uint32_t>(codec->sample_rate);
+  wave.nAvgBytesPerSec = static_cast<std::uint32_t>(codec->bit_rate / 8);
+  wave.nBlockAlign = static_cast<std::uint16_t>(codec->block_align);
+  wave.wBitsPerSample = static_cast<std::uint16_t>(codec->bits_per_coded_sample);
+  TAMMediaType type;
+  type.majortype = MEDIATYPE_Audio;
+  type.subtype = FourCCGUID(wave.wFormatTag);
+  type.formattype = FORMAT_WaveFormatEx;
+  type.Format = FormatBlock(wave);
+  return type;
+}
+
+TAMMediaType TypeWithoutFormat(const GUID& major) {
+  TAMMediaType type;
+  type.majortype = major;
+  type.formattype = FORMAT_None;
+  return type;
+}
+
+}  // namespace
+
+std::uint32_t VideoCompressionCode(const AVStream* stream) {
+  const std::uint32_t container_tag = stream->codecpar->codec_tag;
+  if (IsFourCCKey(container_tag)) return container_tag;
+  const AVCodecTag* const riff_video[] = {avformat_get_riff_video_tags(), nullptr};
+  const std::uint32_t riff_tag = av_codec_get_tag(riff_video, stream->codecpar->codec_id);
+  if (IsFourCCKey(riff_tag)) return riff_tag;
+  return container_tag;
+}
+
+TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) {
+  switch (stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+      return VideoType(format, stream);
+    case AVMEDIA_TYPE_AUDIO:
+      return AudioType(stream);
+    case AVMEDIA_TYPE_SUBTITLE:
+      return TypeWithoutFormat(MEDIATYPE_Text);
+    case AVMEDIA_TYPE_DATA:
+      return TypeWithoutFormat(MEDIATYPE_Stream);
+    case AVMEDIA_TYPE_ATTACHMENT:
+      return TypeWithoutFormat(MEDIATYPE_File);
+    default:
+      return TypeWithoutFormat(GUID_NULL);
+  }
+}
+
+std::optional<double> StreamLengthOf(const AVFormatContext* format, const AVStream* stream) {
+  if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && IsImageDemuxer(format)) return 0.0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) return stream->duration * av_q2d(stream->time_base);
+  if (format->duration != AV_NOPTS_VALUE && format->duration > 0) return static_cast<double>(format->duration) / AV_TIME_BASE;
+  return std::nullopt;
+}
+
+}  // namespace kesta
