@@ -1,7 +1,6 @@
 #include "graphics/BitmapOps.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kesta {
 
@@ -29,17 +28,18 @@ void DrawOpaque(Bitmap32& target, std::int32_t x, std::int32_t y, const Bitmap32
 void FrameRectangle(Bitmap32& bitmap, std::int32_t left, std::int32_t top, std::int32_t right,
                     std::int32_t bottom, std::uint32_t argb) {
   if (left > right || top > bottom) return;
-  const auto plot = [&](std::int32_t x, std::int32_t y) {
-    if (x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height()) bitmap.SetPixel(x, y, argb);
+  const auto horizontal = [&](std::int32_t y) {
+    if (y < 0 || y >= bitmap.Height()) return;
+    for (std::int32_t x = std::max(left, 0); x <= std::min(right, bitmap.Width() - 1); ++x) bitmap.SetPixel(x, y, argb);
   };
-  for (std::int32_t x = left; x <= right; ++x) {
-    plot(x, top);
-    plot(x, bottom);
-  }
-  for (std::int32_t y = top; y <= bottom; ++y) {
-    plot(left, y);
-    plot(right, y);
-  }
+  const auto vertical = [&](std::int32_t x) {
+    if (x < 0 || x >= bitmap.Width()) return;
+    for (std::int32_t y = std::max(top, 0); y <= std::min(bottom, bitmap.Height() - 1); ++y) bitmap.SetPixel(x, y, argb);
+  };
+  horizontal(top);
+  horizontal(bottom);
+  vertical(left);
+  vertical(right);
 }
 
 }  // namespace kesta

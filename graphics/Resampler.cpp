@@ -1,7 +1,6 @@
 #include "graphics/Resampler.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "graphics/ResampleWeights.h"
@@ -27,9 +26,8 @@ std::int16_t SaturateToInt16(std::int32_t value) {
 
 std::uint8_t SaturateToByte(std::int32_t value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
-void StretchRowPlain(const std::uint8_t* source, std::int16_t* target, const AxisWeights& axis,
-                     std::int32_t from, std::int32_t to) {
-  for (std::int32_t x = from; x < to; ++x) {
+void StretchRowPlain(const std::uint8_t* source, std::int16_t* target, const AxisWeights& axis, std::int32_t width) {
+  for (std::int32_t x = 0; x < width; ++x) {
     const std::uint8_t* pixels = source + static_cast<std::ptrdiff_t>(axis.First[static_cast<std::size_t>(x)]) * 4;
     const std::int16_t* weights = axis.Weights.data() + static_cast<std::ptrdiff_t>(x) * axis.Taps;
     for (int channel = 0; channel < 4; ++channel) {
@@ -161,7 +159,7 @@ void Resample(const Bitmap32& source, Bitmap32& target, const TCustomKernel& ker
       continue;
     }
 #endif
-    StretchRowPlain(from, to, columns, 0, width);
+    StretchRowPlain(from, to, columns, width);
   }
 
   std::vector<const std::int16_t*> window(static_cast<std::size_t>(rows.Taps));

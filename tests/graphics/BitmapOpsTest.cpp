@@ -37,6 +37,17 @@ TEST(BitmapOps, DrawOpaqueCopiesAndClips) {
   }
 }
 
+TEST(BitmapOps, RectangleOutlineIsClippedToTheBitmap) {
+  Bitmap32 bitmap(5, 5, 0xFFFFFFFFu);
+  FrameRectangle(bitmap, -2, 1, 3, 9, 0xFF00FF00u);  // left and bottom sides lie outside
+  const char* expected[] = {".....", "####.", "...#.", "...#.", "...#."};
+  for (std::int32_t y = 0; y < 5; ++y) {
+    for (std::int32_t x = 0; x < 5; ++x) {
+      EXPECT_EQ(bitmap.Pixel(x, y), expected[y][x] == '#' ? 0xFF00FF00u : 0xFFFFFFFFu) << x << "," << y;
+    }
+  }
+}
+
 TEST(BitmapOps, BorderIsThreeBlackPixelsAroundAndLeavesTheInside) {
   Bitmap32 bitmap = Numbered(10, 8);
   const Bitmap32 before = bitmap;
