@@ -30,4 +30,15 @@ std::int32_t StrToInt(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+std::uint32_t ColorValueFromText(std::string_view text) {
+  if (text.empty() || text.front() != '$') return static_cast<std::uint32_t>(StrToInt(text));
+  const std::string_view digits = text.substr(1);
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw Error(NotAnIntegerMessage(text));
+  }
+  return value;
+}
+
 }  // namespace kesta

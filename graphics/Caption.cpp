@@ -288,7 +288,7 @@ TextSize MeasureText(const TCaptionFont& font, std::string_view text) {
   return SizeOf(LayOut(cache.Face(font), text));
 }
 
-void DrawTextAt(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
+void DrawText(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
               std::uint32_t argb) {
   const std::uint32_t alpha = argb >> 24;
   if (text.empty() || alpha == 0 || bitmap.Empty()) return;

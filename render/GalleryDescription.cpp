@@ -1,0 +1,20 @@
+#include "render/GalleryDescription.h"
+
+#include "core/Format.h"
+#include "core/Globals.h"
+#include "render/XmlText.h"
+
+namespace kesta {
+
+std::vector<std::string> GalleryDocumentLines(const GalleryFacts& facts) {
+  const std::string back_color = SpacesToZeros(FormatText("%6x", {facts.BackColor}));
+  std::string gallery = FormatText(
+      "<gallery count=\"%d\" pics_per_row=\"%d\" rows_per_page=\"%d\" bk_color=\"%s\" file_ext=\"%s\" "
+      "file_prefix=\"%s\" tmb_prefix=\"%s\">\r\n    <description>\r\n    <![CDATA[\r\n%s\r\n    ]]>\r\n    "
+      "</description>",
+      {facts.Count, facts.PicturesPerRow, facts.RowsPerPage, back_color, XmlAttributeValue(facts.FileExt),
+       XmlAttributeValue(facts.FilePrefix), "tmb_", XmlCdataContent(facts.Description)});
+  return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", std::move(gallery), "</gallery>"};
+}
+
+}  // namespace kesta

@@ -1,0 +1,63 @@
+#include "render/HTMLRenderer.h"
+
+#include "media/FileSource.h"
+#include "render/HtmlText.h"
+#include "render/TextFile.h"
+
+namespace kesta {
+namespace {
+
+IndexPageFacts FactsOf(const TFileSource& source) {
+  IndexPageFacts facts;
+  facts.FileName = source.FileName().string();
+  facts.RootFileName = source.FileInfo().RootFileName();
+  facts.Extension = source.FileInfo().Extension();
+  facts.FrameSizeText = source.FrameSizeText();
+  facts.LengthText = source.LengthText();
+  facts.FrameCountText = source.FrameCountText();
+  facts.FrameRateText = source.FrameRateText();
+  facts.CodecText = source.CodecText();
+  facts.AudioFormatText = source.AudioFormatText();
+  facts.AudioBitRateText = source.AudioBitRateText();
+  facts.SampleRateText = source.SampleRateText();
+  facts.ChannelsText = source.ChannelsText();
+  return facts;
+}
+
+}  // namespace
+
+void THTMLRenderer::BeginRender() {
+  SetCollage(false);
+  TFileRenderer::BeginRender();
+  lines_.clear();
+  if (source_ != nullptr) {
+    const IndexPageFacts facts = FactsOf(*source_);
+    texts_ = IndexPageTextsFor(&facts, description_);
+  } else {
+    texts_ = IndexPageTextsFor(nullptr, description_);
+  }
+  lines_.push_back(IndexHeadLine(texts_));
+  lines_.push_back(IndexStyleLine());
+  lines_.push_back(IndexBodyStartLine(texts_));
+}
+
+void THTMLRenderer::PrepareFrame() {
+  TFileRenderer::PrepareFrame();
+  MakeThumbnail();
+}
+
+void THTMLRenderer::WriteFrame() {
+  TFileRenderer::WriteFrame();
+  thumb_file_name_ = WriteThumbnail();
+  lines_.push_back(IndexFrameLine(file_name_, thumb_file_name_));
+}
+
+void THTMLRenderer::EndRender() {
+  result_path_ = output_folder_ / "index.html";
+  lines_.push_back(IndexFactsLine(texts_));
+  lines_.push_back(IndexFooterLine());
+  ReplaceFileContent(result_path_, Windows1252Text(JoinLinesCrLf(lines_)));
+  OpenResult();
+}
+
+}  // namespace kesta

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/FileRenderer.h"
+#include "render/IndexPage.h"
+
+namespace kesta {
+
+// The HTML index page: frame files, thumbnails and index.html, which links
+// every thumbnail to its frame under the movie's name, the user's description
+// and a line of video and audio facts. Opens the page at the end.
+class THTMLRenderer : public TFileRenderer {
+public:
+  void BeginRender() override;
+  void PrepareFrame() override;
+  void WriteFrame() override;
+  void EndRender() override;
+
+  // The page being built, one entry per line (UTF-8; written as windows-1252).
+  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::string& ThumbFileName() const { return thumb_file_name_; }
+  const IndexPageTexts& PageTexts() const { return texts_; }
+
+protected:
+  std::string_view ClassName() const override { return "THTMLRenderer"; }
+
+private:
+  std::vector<std::string> lines_;
+  std::string thumb_file_name_;
+  IndexPageTexts texts_;
+};
+
+// The names the "Renderer" setting gives the HTML index page.
+class THTMLPageRenderer final : public THTMLRenderer {
+protected:
+  std::string_view ClassName() const override { return "THTMLPageRenderer"; }
+};
+
+class THTMLGalleryRenderer final : public THTMLRenderer {
+protected:
+  std::string_view ClassName() const override { return "THTMLGalleryRenderer"; }
+};
+
+class THTMLFlashRenderer final : public THTMLRenderer {
+protected:
+  std::string_view ClassName() const override { return "THTMLFlashRenderer"; }
+};
+
+class THTMLFlashSlideshowRenderer final : public THTMLRenderer {
+protected:
+  std::string_view ClassName() const override { return "THTMLFlashSlideshowRenderer"; }
+};
+
+}  // namespace kesta

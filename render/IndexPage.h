@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kesta {
+
+// What the index page tells about the movie, as plain text.
+struct IndexPageFacts {
+  std::string FileName;  // full path of the movie
+  std::string RootFileName;
+  std::string Extension;
+  std::string FrameSizeText;
+  std::string LengthText;
+  std::string FrameCountText;
+  std::string FrameRateText;
+  std::string CodecText;
+  std::string AudioFormatText;
+  std::string AudioBitRateText;
+  std::string SampleRateText;
+  std::string ChannelsText;
+};
+
+// The variable parts of the index page, ready to insert as markup: values from
+// the movie are escaped; the user's description stays markup.
+struct IndexPageTexts {
+  std::string Title;
+  std::string MetaDescription;
+  std::string Paragraph;
+  std::string HeadingName;
+  std::string FactsLine;
+};
+
+// Texts for a movie (null facts: no movie attached) and the user's description.
+IndexPageTexts IndexPageTextsFor(const IndexPageFacts* facts, std::string_view description);
+
+// The lines of the page, in document order (each is written followed by CR LF).
+std::string IndexHeadLine(const IndexPageTexts& texts);
+std::string IndexStyleLine();
+std::string IndexBodyStartLine(const IndexPageTexts& texts);
+// A thumbnail linked to its frame image; both are file names in the page's folder.
+std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name);
+std::string IndexFactsLine(const IndexPageTexts& texts);
+std::string IndexFooterLine();
+
+}  // namespace kesta

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "render/FileRenderer.h"
+
+namespace kesta {
+
+// Frame files plus a bordered thumbnail file next to each. A thumbnail that
+// cannot be written ends the run.
+class TThumbnailRenderer : public TFileRenderer {
+public:
+  void BeginRender() override;
+  void PrepareFrame() override;
+  void WriteFrame() override;
+
+  const std::string& ThumbFileName() const { return thumb_file_name_; }
+
+protected:
+  std::string_view ClassName() const override { return "TThumbnailRenderer"; }
+
+  std::string thumb_file_name_;
+};
+
+}  // namespace kesta

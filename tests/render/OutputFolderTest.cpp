@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "RenderTestSupport.h"
+#include "core/Error.h"
+#include "render/FileRenderer.h"
+
+namespace kesta {
+namespace fs = std::filesystem;
+namespace {
+
+// A file sequence named after a movie path, without opening the movie.
+class NamedRenderer : public TFileRenderer {
+public:
+  explicit NamedRenderer(const fs::path& movie) { SetSourceFileName(movie); }
+};
+
+std::string BeginError(TFrameRenderer& renderer) {
+  try {
+    renderer.BeginRender();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(OutputFolderTest, BesideTheMovieAndReused) {
+  const fs::path movies = FreshFolder("beside");
+  NamedRenderer renderer(movies / "clip.mpg");
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
+  renderer.ApplySettings(settings);
+  renderer.BeginRender();
+  EXPECT_EQ(renderer.RootName(), "clip");
+  EXPECT_EQ(renderer.OutputFolder().string(), (movies / "Index of clip/").string());
+  EXPECT_TRUE(fs::is_directory(movies / "Index of clip"));
+
+  std::ofstream(movies / "Index of clip" / "keep.txt") << "x";
+  NamedRenderer again(movies / "clip.avi");
+  again.ApplySettings(settings);
+  again.BeginRender();
+  EXPECT_TRUE(fs::exists(movies / "Index of clip" / "keep.txt"));
+}
+
+TEST(OutputFolderTest, SpecialAndCustomFolders) {
+  const fs::path temp = FreshFolder("tmpdir");
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved = old_tmpdir != nullptr ? old_tmpdir : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+  NamedRenderer in_temp("/nowhere/trip.avi");
+  const TSettings temp_settings = SettingsWith({{"IndexLocation", "3"}});
+  in_temp.ApplySettings(temp_settings);
+  in_temp.BeginRender();
+  if (old_tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_TRUE(fs::is_directory(temp / "Index of trip"));
+
+  const fs::path custom = FreshFolder("custom");
+  NamedRenderer in_custom("/nowhere/trip.avi");
+  const TSettings custom_settings = SettingsWith({{"IndexLocation", "5"}});
+  in_custom.ApplySettings(custom_settings);
+  in_custom.SetCustomFolder(custom);
+  in_custom.BeginRender();
+  EXPECT_TRUE(fs::is_directory(custom / "Index of trip"));
+}
+
+TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
+  for (const char* location : {"4", "6", "-1"}) {
+    NamedRenderer renderer("/nowhere/trip.avi");
+    const TSettings settings = SettingsWith({{"IndexLocation", location}});
+    renderer.ApplySettings(settings);
+    EXPECT_EQ(BeginError(renderer), std::string("Unknown export location: ") + location);
+  }
+  NamedRenderer no_custom("/nowhere/trip.avi");
+  const TSettings custom = SettingsWith({{"IndexLocation", "5"}});
+  no_custom.ApplySettings(custom);
+  EXPECT_NE(BeginError(no_custom), "");
+
+  // The base folder must exist: only one level is created.
+  NamedRenderer missing_base("/nowhere/at/all/trip.avi");
+  const TSettings beside = SettingsWith({{"IndexLocation", "0"}});
+  missing_base.ApplySettings(beside);
+  EXPECT_EQ(BeginError(missing_base), "Cannot create: /nowhere/at/all/Index of trip/");
+
+  // A file in the way of the folder.
+  const fs::path movies = FreshFolder("blocked");
+  std::ofstream(movies / "Index of trip") << "not a folder";
+  NamedRenderer blocked(movies / "trip.avi");
+  blocked.ApplySettings(beside);
+  EXPECT_EQ(BeginError(blocked), "Cannot create: " + (movies / "Index of trip/").string());
+}
+
+}  // namespace
+}  // namespace kesta
