@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "media/MediaDetector.h"
+
+namespace kesta::testing {
+
+// A media detector that reports scripted streams, to check the analysis on
+// exact format blocks.
+struct ScriptedStream {
+  std::optional<double> length;
+  std::optional<TAMMediaType> media_type;
+};
+
+struct DetectorScript {
+  bool opens = true;
+  bool count_readable = true;
+  std::vector<ScriptedStream> streams;
+};
+
+class FakeMediaDetector final : public TMediaDetector {
+public:
+  explicit FakeMediaDetector(DetectorScript script) : script_(std::move(script)) {}
+
+  bool SetFilename(const std::filesystem::path&) override { return script_.opens; }
+  std::optional<std::int32_t> OutputStreams() override {
+    if (!script_.count_readable) return std::nullopt;
+    return static_cast<std::int32_t>(script_.streams.size());
+  }
+  void SetCurrentStream(std::int32_t index) override { current_ = static_cast<std::size_t>(index); }
+  std::optional<double> StreamLength() override { return script_.streams.at(current_).length; }
+  std::optional<TAMMediaType> StreamMediaType() override { return script_.streams.at(current_).media_type; }
+  bool GetBitmapBits(double, std::int32_t, std::int32_t, Bitmap32&) override { return false; }
+
+private:
+  DetectorScript script_;
+  std::size_t current_ = 0;
+};
+
+inline MediaDetectorFactory ScriptedDetectors(DetectorScript script) {
+  return [script] { return std::make_unique<FakeMediaDetector>(script); };
+}
+
+inline TAMMediaType VideoInfoType(std::int32_t width, std::int32_t height, std::int64_t avg_time_per_frame,
+                                  std::uint32_t compression = MakeFourCC('X', 'V', 'I', 'D')) {
+  VIDEOINFOHEADER header;
+  header.AvgTimePerFrame = avg_time_per_frame;
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = height;
+  header.bmiHeader.biBitCount = 24;
+  header.bmiHeader.biCompression = compression;
+  return TAMMediaType{MEDIATYPE_Video, GUID_NULL, FORMAT_VideoInfo, FormatBlock(header)};
+}
+
+inline TAMMediaType WaveType(std::uint16_t tag, std::uint16_t channels, std::uint32_t samples_per_second,
+                             std::uint32_t bytes_per_second) {
+  WAVEFORMATEX wave;
+  wave.wFormatTag = tag;
+  wave.nChannels = channels;
+  wave.nSamplesPerSec = samples_per_second;
+  wave.nAvgBytesPerSec = bytes_per_second;
+  return TAMMediaType{MEDIATYPE_Audio, GUID_NULL, FORMAT_WaveFormatEx, FormatBlock(wave)};
+}
+
+}  // namespace kesta::testing
