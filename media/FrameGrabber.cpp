@@ -21,6 +21,16 @@ std::int64_t TimestampOf(const AVPacket* packet) {
   return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
 }
 
+// Some demuxers flag every packet of their index as a keyframe. An index that
+// lists keyframes and other frames apart is one whose keyframes can be trusted.
+bool IndexTellsKeyframes(AVStream* stream) {
+  const int count = avformat_index_get_entries_count(stream);
+  for (int i = 0; i < count; ++i) {
+    if ((avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
@@ -43,6 +53,7 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   // Skipping frames no other frame refers to is exact only when frames follow
   // each other at one steady rate, so a later frame always takes their place.
   skip_nonref_allowed_ = average.num > 0 && average.den > 0 && av_cmp_q(average, real) == 0;
+  index_lists_keyframes_ = IndexTellsKeyframes(stream_);
 
   // The movie's time 0 is its first frame, whatever timestamp the container starts at.
   input_.StartOperation();
@@ -88,21 +99,31 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
   if (ended_) return false;
   const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
   if (limit < decoded_to) return false;
-  if (const AVIndexEntry* keyframe = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
-    return keyframe->timestamp > decoded_to;
+  // Seek when a keyframe lies after what is decoded and not after the target.
+  if (index_lists_keyframes_) {
+    if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
+      return key->timestamp > decoded_to;
+    }
   }
-  const std::int64_t two_seconds = av_rescale_q(2, AVRational{1, 1}, stream_->time_base);
-  return limit - decoded_to > std::max(keyframe_gap_, two_seconds);
+  if (keyframe_gap_ > 0 && last_keyframe_known_) {
+    const std::int64_t next_key = last_keyframe_ > decoded_to ? last_keyframe_ : last_keyframe_ + keyframe_gap_;
+    return next_key <= limit;
+  }
+  return limit - decoded_to > av_rescale_q(2, AVRational{1, 1}, stream_->time_base);
 }
 
 void FrameGrabber::SeekTo(std::int64_t limit) {
-  std::int64_t target = limit;
+  // Without a trustworthy index a seek lands near any packet, so aim one
+  // keyframe gap early to land before the keyframe that precedes the target.
+  std::int64_t target = index_lists_keyframes_ ? limit : limit - keyframe_gap_;
   std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
   while (true) {
     Seek(target);
-    if (!DecodeNext() || next_.pts <= limit || target <= origin_) return;
-    // The keyframe found comes after the wanted frame: start further back.
-    target = std::max(origin_, target - step);
+    if (DecodeNext() && next_.pts <= limit) return;
+    // No frame at or before the target after this point: start further back,
+    // down to the beginning of the stream.
+    if (target < origin_) return;
+    target -= step;
     step *= 2;
   }
 }
@@ -113,6 +134,7 @@ void FrameGrabber::Seek(std::int64_t timestamp) {
   shown_.valid = false;
   next_.valid = false;
   awaiting_keyframe_ = true;
+  awaiting_key_packet_ = keyframe_packets_seen_;
   draining_ = false;
   ended_ = false;
   last_keyframe_known_ = false;
@@ -180,8 +202,16 @@ bool FrameGrabber::ReadPacket() {
       av_packet_unref(packet_.get());
       continue;
     }
+    const bool key = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+    if (awaiting_key_packet_ && !key) {
+      // Packets between the seek point and the next keyframe cannot be decoded whole.
+      av_packet_unref(packet_.get());
+      continue;
+    }
+    awaiting_key_packet_ = false;
     const std::int64_t timestamp = TimestampOf(packet_.get());
-    if ((packet_->flags & AV_PKT_FLAG_KEY) != 0 && timestamp != AV_NOPTS_VALUE) {
+    if (key && timestamp != AV_NOPTS_VALUE) {
+      keyframe_packets_seen_ = true;
       if (last_keyframe_known_) keyframe_gap_ = std::max(keyframe_gap_, timestamp - last_keyframe_);
       last_keyframe_ = timestamp;
       last_keyframe_known_ = true;

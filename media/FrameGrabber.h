@@ -63,6 +63,9 @@ private:
   std::int64_t last_keyframe_ = 0;
   bool last_keyframe_known_ = false;
   bool skip_nonref_allowed_ = false;
+  bool index_lists_keyframes_ = false;
+  bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
+  bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
   std::int64_t seek_floor_ = 0;     // after a seek, frames before the keyframe are leftovers
   bool draining_ = false;

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "MovieFolder.h"
+#include "core/CaptureSchedule.h"
+#include "media/FileSource.h"
+
+namespace kesta {
+namespace {
+
+using testing::MovieFolder;
+
+// The source frame on screen at a time: the last frame that started at or
+// before it, or the last frame for a time past the end.
+std::int64_t FrameOnScreen(double seconds, const TestMovieOptions& movie) {
+  const double rate = static_cast<double>(movie.rateNumerator) / movie.rateDenominator;
+  const auto frame = static_cast<std::int64_t>(std::floor(seconds * rate + 1e-6));
+  return std::min(frame, movie.Frames() - 1);
+}
+
+struct FrameCase {
+  const char* preset;
+  std::int32_t rate;
+  std::int64_t frames;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.preset << " at " << c.rate << " fps"; }
+
+class FileSourceFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+// Every capture of an every-2-percent schedule shows the frame on screen at
+// its time, in schedule order and then backwards.
+TEST_P(FileSourceFrameTest, EveryCaptureIsTheFrameOnScreen) {
+  TestMovieOptions movie = TestMoviePreset(GetParam().preset);
+  movie.rateNumerator = GetParam().rate;
+  movie.frameCount = GetParam().frames;
+  const auto file = MovieFolder::Shared().Movie(std::string(GetParam().preset) + "_frames", movie);
+
+  TFileSource source;
+  source.SetFileName(file);
+  ASSERT_EQ(source.FrameWidth(), movie.width);
+  ASSERT_EQ(source.FrameHeight(), movie.height);
+  CaptureSchedule schedule;
+  schedule.FrameCount = source.FileInfo().FrameCount();
+  schedule.Duration = source.FileInfo().DurationInSeconds();
+  std::vector<std::int64_t> positions;
+  for (std::int32_t k = 0; k < schedule.FrameTotal(); ++k) positions.push_back(schedule.Position(k));
+  std::vector<std::int64_t> order = positions;
+  order.insert(order.end(), positions.rbegin(), positions.rend());
+
+  for (const std::int64_t position : order) {
+    Bitmap32 picture;
+    ASSERT_TRUE(source.GetFrameBitmap(picture, position)) << position;
+    ASSERT_EQ(picture.Width(), movie.width);
+    ASSERT_EQ(picture.Height(), movie.height);
+    EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreen(source.FrameToSeconds(position), movie))
+        << "capture at frame " << position;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, FileSourceFrameTest,
+                         ::testing::Values(FrameCase{"avi-mpeg4", 30, 240}, FrameCase{"mpg", 25, 200},
+                                           FrameCase{"mp4", 24, 200}, FrameCase{"wmv", 30, 150}),
+                         [](const auto& info) {
+                           std::string name = info.param.preset;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(FileSourceFrameTest, TimePastTheEndGivesTheLastFrame) {
+  const TestMovieOptions movie = TestMoviePreset("mp4");
+  TFileSource source;
+  source.SetFileName(MovieFolder::Shared().Movie("mp4"));
+  Bitmap32 picture;
+  ASSERT_TRUE(source.GrabBitmapAt(movie.width, movie.height, picture, 1000.0));
+  EXPECT_EQ(ReadFrameNumber(picture), movie.Frames() - 1);
+  ASSERT_TRUE(source.GrabBitmapAt(movie.width / 2, movie.height / 2, picture, 0.0));
+  EXPECT_EQ(picture.Width(), movie.width / 2);
+  EXPECT_EQ(ReadFrameNumber(picture), 0);
+}
+
+}  // namespace
+}  // namespace kesta
