@@ -8,9 +8,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "graphics/Kernel.h"
@@ -77,6 +79,10 @@ void Swscale(benchmark::State& state, int flags) {
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Args({1920, 1080, 320, 240})->Args({720, 576, 320, 240})->Args({320, 240, 1920, 1080});
   benchmark->Unit(benchmark::kMillisecond);
+  // On a shared machine the fastest repetition is the figure least disturbed by other work.
+  benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
 }
 
 BENCHMARK_CAPTURE(KestaResampler, Lanczos, 0)->Apply(Sizes);

@@ -26,9 +26,16 @@ std::int16_t SaturateToInt16(std::int32_t value) {
 
 std::uint8_t SaturateToByte(std::int32_t value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
-void StretchRowPlain(const std::uint8_t* source, std::int16_t* target, const AxisWeights& axis, std::int32_t width) {
+// The channels of a row as 16-bit values, once per row rather than once per tap that reads them.
+void WidenRow(std::span<const std::uint32_t> row, std::vector<std::int16_t>& words) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.data());
+  words.resize(row.size() * 4);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = bytes[i];
+}
+
+void StretchRowPlain(const std::int16_t* source, std::int16_t* target, const AxisWeights& axis, std::int32_t width) {
   for (std::int32_t x = 0; x < width; ++x) {
-    const std::uint8_t* pixels = source + static_cast<std::ptrdiff_t>(axis.First[static_cast<std::size_t>(x)]) * 4;
+    const std::int16_t* pixels = source + static_cast<std::ptrdiff_t>(axis.First[static_cast<std::size_t>(x)]) * 4;
     const std::int16_t* weights = axis.Weights.data() + static_cast<std::ptrdiff_t>(x) * axis.Taps;
     for (int channel = 0; channel < 4; ++channel) {
       std::int32_t sum = 0;
@@ -79,18 +86,16 @@ WeightPairs VerticalWeightPairs(const AxisWeights& axis) {
   return pairs;
 }
 
-void StretchRowSse2(const std::uint8_t* source, std::int16_t* target, const AxisWeights& axis,
+void StretchRowSse2(const std::int16_t* source, std::int16_t* target, const AxisWeights& axis,
                     const WeightPairs& pairs, std::int32_t width) {
-  const __m128i zero = _mm_setzero_si128();
   const __m128i rounding = _mm_set1_epi32(1 << (kHorizontalShift - 1));
   const std::int32_t* weights = pairs.data();
   for (std::int32_t x = 0; x < width; ++x) {
-    const std::uint8_t* pixels = source + static_cast<std::ptrdiff_t>(axis.First[static_cast<std::size_t>(x)]) * 4;
+    const std::int16_t* pixels = source + static_cast<std::ptrdiff_t>(axis.First[static_cast<std::size_t>(x)]) * 4;
     __m128i sum = rounding;
     for (std::int32_t k = 0; k < axis.Taps; k += 4, weights += 8) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k * 4));
-      const __m128i low = _mm_unpacklo_epi8(four, zero);    // pixels 0, 1
-      const __m128i high = _mm_unpackhi_epi8(four, zero);   // pixels 2, 3
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k * 4));       // pixels 0, 1
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k * 4 + 8));  // pixels 2, 3
       const __m128i even = _mm_unpacklo_epi16(low, high);   // channels of pixels 0 and 2
       const __m128i odd = _mm_unpackhi_epi16(low, high);    // channels of pixels 1 and 3
       sum = _mm_add_epi32(sum, _mm_madd_epi16(even, LoadPair(weights)));
@@ -149,9 +154,11 @@ void Resample(const Bitmap32& source, Bitmap32& target, const TCustomKernel& ker
   const bool fastColumns = rows.Taps % 2 == 0;
   const WeightPairs rowPairs = fastColumns ? VerticalWeightPairs(rows) : WeightPairs();
 #endif
+  std::vector<std::int16_t> words;
   for (std::int32_t y = 0; y < sourceHeight; ++y) {
     if (!needed[static_cast<std::size_t>(y)]) continue;
-    const auto* from = reinterpret_cast<const std::uint8_t*>(source.Row(y).data());
+    WidenRow(source.Row(y), words);
+    const std::int16_t* from = words.data();
     std::int16_t* to = intermediate.data() + rowLength * static_cast<std::size_t>(y);
 #ifdef KESTA_RESAMPLE_SSE2
     if (fastRows) {
