@@ -128,64 +128,64 @@ std::int32_t StretchColumnsSse2(const std::vector<const std::int16_t*>& rows, co
 
 #endif
 
+// Every source row that some target row reads, stretched to the target width; rows that no
+// target row reads stay zero.
+std::vector<std::int16_t> StretchRows(const Bitmap32& source, const AxisWeights& columns, const AxisWeights& rows,
+                                      std::int32_t width) {
+  std::vector<bool> needed(static_cast<std::size_t>(source.Height()), false);
+  for (const std::int32_t first : rows.First) std::fill_n(needed.begin() + first, rows.Taps, true);
+
+  const auto rowLength = static_cast<std::size_t>(width) * 4;
+  std::vector<std::int16_t> stretched(rowLength * static_cast<std::size_t>(source.Height()));
+#ifdef KESTA_RESAMPLE_SSE2
+  const bool fast = columns.Taps % 4 == 0;
+  const WeightPairs pairs = fast ? HorizontalWeightPairs(columns) : WeightPairs();
+#endif
+  std::vector<std::int16_t> words;
+  for (std::int32_t y = 0; y < source.Height(); ++y) {
+    if (!needed[static_cast<std::size_t>(y)]) continue;
+    WidenRow(source.Row(y), words);
+    std::int16_t* to = stretched.data() + rowLength * static_cast<std::size_t>(y);
+#ifdef KESTA_RESAMPLE_SSE2
+    if (fast) {
+      StretchRowSse2(words.data(), to, columns, pairs, width);
+      continue;
+    }
+#endif
+    StretchRowPlain(words.data(), to, columns, width);
+  }
+  return stretched;
+}
+
+void StretchColumns(const std::vector<std::int16_t>& stretched, const AxisWeights& rows, Bitmap32& target) {
+  const auto rowLength = static_cast<std::size_t>(target.Width()) * 4;
+  const auto count = static_cast<std::int32_t>(rowLength);
+#ifdef KESTA_RESAMPLE_SSE2
+  const bool fast = rows.Taps % 2 == 0;
+  const WeightPairs pairs = fast ? VerticalWeightPairs(rows) : WeightPairs();
+#endif
+  std::vector<const std::int16_t*> window(static_cast<std::size_t>(rows.Taps));
+  for (std::int32_t y = 0; y < target.Height(); ++y) {
+    const std::int32_t first = rows.First[static_cast<std::size_t>(y)];
+    for (std::int32_t k = 0; k < rows.Taps; ++k) {
+      window[static_cast<std::size_t>(k)] = stretched.data() + rowLength * static_cast<std::size_t>(first + k);
+    }
+    auto* to = reinterpret_cast<std::uint8_t*>(target.Row(y).data());
+    std::int32_t done = 0;
+#ifdef KESTA_RESAMPLE_SSE2
+    if (fast) done = StretchColumnsSse2(window, pairs.data() + static_cast<std::ptrdiff_t>(y) * rows.Taps * 2, to, count);
+#endif
+    StretchColumnsPlain(window, rows.Weights.data() + static_cast<std::ptrdiff_t>(y) * rows.Taps, to, done, count);
+  }
+}
+
 }  // namespace
 
 void Resample(const Bitmap32& source, Bitmap32& target, const TCustomKernel& kernel) {
   if (source.Empty() || target.Empty()) return;
-  const std::int32_t sourceWidth = source.Width();
-  const std::int32_t sourceHeight = source.Height();
-  const std::int32_t width = target.Width();
-  const std::int32_t height = target.Height();
-  const AxisWeights columns = BuildAxisWeights(sourceWidth, width, kernel, 4);
-  const AxisWeights rows = BuildAxisWeights(sourceHeight, height, kernel, 2);
-
-  // Only the source rows some target row reads are stretched.
-  std::vector<bool> needed(static_cast<std::size_t>(sourceHeight), false);
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::int32_t first = rows.First[static_cast<std::size_t>(y)];
-    std::fill_n(needed.begin() + first, rows.Taps, true);
-  }
-
-  const auto rowLength = static_cast<std::size_t>(width) * 4;
-  std::vector<std::int16_t> intermediate(rowLength * static_cast<std::size_t>(sourceHeight));
-#ifdef KESTA_RESAMPLE_SSE2
-  const bool fastRows = columns.Taps % 4 == 0;
-  const WeightPairs columnPairs = fastRows ? HorizontalWeightPairs(columns) : WeightPairs();
-  const bool fastColumns = rows.Taps % 2 == 0;
-  const WeightPairs rowPairs = fastColumns ? VerticalWeightPairs(rows) : WeightPairs();
-#endif
-  std::vector<std::int16_t> words;
-  for (std::int32_t y = 0; y < sourceHeight; ++y) {
-    if (!needed[static_cast<std::size_t>(y)]) continue;
-    WidenRow(source.Row(y), words);
-    const std::int16_t* from = words.data();
-    std::int16_t* to = intermediate.data() + rowLength * static_cast<std::size_t>(y);
-#ifdef KESTA_RESAMPLE_SSE2
-    if (fastRows) {
-      StretchRowSse2(from, to, columns, columnPairs, width);
-      continue;
-    }
-#endif
-    StretchRowPlain(from, to, columns, width);
-  }
-
-  std::vector<const std::int16_t*> window(static_cast<std::size_t>(rows.Taps));
-  const auto count = static_cast<std::int32_t>(rowLength);
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::int32_t first = rows.First[static_cast<std::size_t>(y)];
-    for (std::int32_t k = 0; k < rows.Taps; ++k) {
-      window[static_cast<std::size_t>(k)] = intermediate.data() + rowLength * static_cast<std::size_t>(first + k);
-    }
-    const std::int16_t* weights = rows.Weights.data() + static_cast<std::ptrdiff_t>(y) * rows.Taps;
-    auto* to = reinterpret_cast<std::uint8_t*>(target.Row(y).data());
-    std::int32_t done = 0;
-#ifdef KESTA_RESAMPLE_SSE2
-    if (fastColumns) {
-      done = StretchColumnsSse2(window, rowPairs.data() + static_cast<std::ptrdiff_t>(y) * rows.Taps * 2, to, count);
-    }
-#endif
-    StretchColumnsPlain(window, weights, to, done, count);
-  }
+  const AxisWeights columns = BuildAxisWeights(source.Width(), target.Width(), kernel, 4);
+  const AxisWeights rows = BuildAxisWeights(source.Height(), target.Height(), kernel, 2);
+  StretchColumns(StretchRows(source, columns, rows, target.Width()), rows, target);
 }
 
 }  // namespace kesta
