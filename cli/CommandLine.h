@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/SettingTexts.h"
+#include "graphics/CaptionFont.h"
+
+namespace kesta {
+
+// Everything kesta-cli was asked to do.
+struct CliOptions {
+  std::vector<std::string> Files;
+  SettingTexts Settings;
+  TCaptionFont Font;
+  bool MovieSize = false;             // frames at each movie's own size
+  std::filesystem::path CustomFolder;  // set with --dir: the parent of every output folder
+  bool Plan = false;
+  bool Json = false;
+  bool Quiet = false;
+  bool Open = false;
+};
+
+// Parses the arguments after the program name. Returns nothing when --help or
+// --version was answered on Out; throws UsageError naming the bad option or value.
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out);
+
+}  // namespace kesta

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "cli/FileIndexer.h"
+
+namespace kesta {
+
+class TFileSource;
+
+// One file of the JSON report: "file", "facts" (the source's texts and facts,
+// null when the file was never analysed), "schedule" (null when none was
+// fixed), "output" (null for a plan or before the output folder existed) and
+// "error" (null or the message). Source must still hold this file's analysis.
+nlohmann::json FileReport(const FileOutcome& outcome, const TFileSource& source);
+
+}  // namespace kesta

@@ -1,0 +1,33 @@
+#include "cli/PlanText.h"
+
+#include <ostream>
+
+#include "core/Format.h"
+#include "media/FileSource.h"
+
+namespace kesta {
+
+void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource& source) {
+  const TFileInfo& info = source.FileInfo();
+  out << outcome.File << '\n';
+  out << "  Streams:   " << info.StreamKinds() << '\n';
+  out << "  Length:    " << source.LengthText() << "(" << info.DurationInWords() << ")\n";
+  out << "  Frames:    " << FormatText("%d at %f per second", {info.FrameCount(), info.FrameRate()}) << '\n';
+  if (info.StreamKinds().find('V') != std::string::npos || info.StreamKinds() == "P") {
+    out << "  Video:     " << source.FrameSizeText() << ", " << source.FrameRateText() << " fps, " << source.CodecText()
+        << '\n';
+  }
+  if (info.StreamKinds().find('A') != std::string::npos) {
+    out << "  Audio:     " << source.AudioFormatText() << ", " << source.AudioBitRateText() << " kBit/s, "
+        << source.SampleRateText() << " kHz, " << source.ChannelsText() << '\n';
+  }
+  out << "  Schedule:  "
+      << FormatText("%d captures, %d frames apart, from frame %d",
+                    {outcome.FrameTotal, outcome.CaptureStep, outcome.Schedule.FirstFrame()})
+      << (outcome.Schedule.PickRandom ? ", each after the first shifted at random" : "") << '\n';
+  out << "  Positions:";
+  for (const std::int64_t position : outcome.Positions) out << ' ' << position;
+  out << '\n';
+}
+
+}  // namespace kesta

@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <iostream>
+
+#ifdef _WIN32
+#include <io.h>
+#define KESTA_ISATTY _isatty
+#define KESTA_FILENO _fileno
+#else
+#include <unistd.h>
+#define KESTA_ISATTY isatty
+#define KESTA_FILENO fileno
+#endif
+
+#include "cli/Batch.h"
+#include "cli/Interrupt.h"
+#include "cli/UsageError.h"
+#include "core/Platform.h"
+
+int main(int argc, char** argv) {
+  using namespace kesta;
+  std::optional<CliOptions> options;
+  try {
+    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+  } catch (const UsageError& error) {
+    std::cerr << "kesta-cli: " << error.what() << "\nRun kesta-cli --help to see the options.\n";
+    return kExitUsage;
+  }
+  if (!options) return kExitIndexed;  // --help or --version answered
+
+  // Results are opened only when asked for; a batch run stays headless.
+  if (!options->Open) SetDocumentOpener([](const std::filesystem::path&) {});
+  InstallInterruptHandler();
+
+  ProgressDisplay::Style style = ProgressDisplay::Style::Lines;
+  if (options->Quiet || options->Plan) {
+    style = ProgressDisplay::Style::Quiet;
+  } else if (KESTA_ISATTY(KESTA_FILENO(stderr))) {
+    style = ProgressDisplay::Style::Bar;
+  }
+  return RunBatch(*options, std::cout, std::cerr, style);
+}

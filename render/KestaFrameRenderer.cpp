@@ -1,0 +1,108 @@
+#include "render/KestaFrameRenderer.h"
+
+#include "core/Convert.h"
+#include "core/Error.h"
+#include "core/Platform.h"
+#include "core/Settings.h"
+#include "media/FileSource.h"
+#include "render/FrameRenderer.h"
+
+namespace kesta {
+namespace {
+
+constexpr std::string_view kClassName = "TKestaFrameRenderer";
+
+}  // namespace
+
+TKestaFrameRenderer::TKestaFrameRenderer(RendererFactory factory)
+    : factory_(factory ? std::move(factory) : RendererFactory(&TFrameRenderer::CreateRenderer)) {}
+
+TKestaFrameRenderer::~TKestaFrameRenderer() = default;
+
+void TKestaFrameRenderer::SetFrameIndex(std::int32_t index) {
+  frame_index_ = index;
+  if (renderer_) renderer_->SetFrameIndex(index);
+}
+
+void TKestaFrameRenderer::SetPosition(std::int64_t position) {
+  position_ = position;
+  if (renderer_) renderer_->SetPosition(position);
+}
+
+void TKestaFrameRenderer::Setup(const TSettings& settings) {
+  settings_ = &settings;
+  ReadSettings();
+  if (source_ != nullptr) {
+    schedule_.FrameCount = source_->FileInfo().FrameCount();
+    schedule_.Duration = source_->FileInfo().DurationInSeconds();
+  }
+  schedule_.Unit = StrToInt(settings.ReadValue("IndexEveryUnit"));
+  schedule_.Count = StrToInt(settings.ReadValue("IndexEveryCount"));
+  frame_total_ = schedule_.FrameTotal();
+  schedule_.PickRandom = StrToInt(settings.ReadValue("PickRandom")) != 0;
+  capture_step_ = schedule_.CaptureStep();
+}
+
+void TKestaFrameRenderer::ReadSettings() {
+  const std::int32_t kind = StrToInt(settings_->ReadValue("Renderer"));
+  schedule_.AvoidStartEnd = StrToInt(settings_->ReadValue("AvoidIndexingStartEnd")) != 0;
+  schedule_.Avoidance = StrToInt(settings_->ReadValue("Avoidance"));
+  renderer_ = factory_(kind);
+  renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
+  renderer_->ApplySettings(*settings_);
+  renderer_->SetSource(source_);
+}
+
+void TKestaFrameRenderer::Execute() {
+  if (!renderer_) throw Error("The indexing driver was not set up");
+  SetPosition(schedule_.FirstFrame());
+  SetFrameIndex(0);
+  OpenSource();
+  StartRenderer();
+  try {
+    while (frame_index_ < frame_total_) {
+      RetrieveFrame();
+      RenderFrame();
+      if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
+      SetFrameIndex(frame_index_ + 1);
+      SetPosition(schedule_.Position(frame_index_, *random_));
+      ReleaseFrame();
+      if (process_messages_) process_messages_();
+    }
+  } catch (...) {
+    // The renderer closes its output with the frames done before the error travels on.
+    FinishRenderer();
+    throw;
+  }
+  FinishRenderer();
+}
+
+void TKestaFrameRenderer::OpenSource() {
+  if (source_ != nullptr) {
+    source_->SetOpen(true);
+  } else {
+    DebugTrace("File Source not assigned in OpenSource()", kClassName);
+  }
+}
+
+void TKestaFrameRenderer::RetrieveFrame() {
+  renderer_->PrepareFrame();
+  bitmap_ = &renderer_->Frame();
+}
+
+void TKestaFrameRenderer::RenderFrame() { renderer_->WriteFrame(); }
+
+void TKestaFrameRenderer::StartRenderer() {
+  renderer_->SetFrameTotal(frame_total_);
+  renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
+  renderer_->BeginRender();
+}
+
+void TKestaFrameRenderer::ReleaseFrame() { renderer_->ReleaseFrameImage(); }
+
+void TKestaFrameRenderer::FinishRenderer() {
+  if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
+  renderer_->EndRender();
+}
+
+}  // namespace kesta

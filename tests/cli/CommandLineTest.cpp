@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cli/CommandLine.h"
+#include "cli/UsageError.h"
+#include "core/SettingKeys.h"
+
+namespace kesta {
+namespace {
+
+CliOptions Parse(std::vector<std::string> args) {
+  std::ostringstream out;
+  args.push_back("movie.avi");
+  auto options = ParseCommandLine(args, out);
+  EXPECT_TRUE(options.has_value());
+  return std::move(*options);
+}
+
+std::string UsageMessage(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  try {
+    ParseCommandLine(args, out);
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "no usage error";
+}
+
+TEST(CommandLine, StartsFromTheFirstRunDefaults) {
+  const CliOptions options = Parse({});
+  TSettings stored;
+  options.Settings.Store(stored);
+  ASSERT_EQ(stored.Names().size(), SettingKeys().size());
+  for (const SettingKey& key : SettingKeys()) EXPECT_EQ(stored.ReadValue(key.Key), key.Default) << key.Key;
+  EXPECT_EQ(options.Files, std::vector<std::string>{"movie.avi"});
+  EXPECT_FALSE(options.Plan || options.Json || options.Quiet || options.Open || options.MovieSize);
+}
+
+TEST(CommandLine, FriendlyOptionsSetTheirKeys) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--output", "gallery"}, {{"Renderer", "2"}}},
+      {{"--output", "FILES"}, {{"Renderer", "0"}}},
+      {{"--every", "7"}, {{"IndexEveryCount", "7"}, {"IndexEveryUnit", "0"}}},
+      {{"--every", "10s"}, {{"IndexEveryCount", "10"}, {"IndexEveryUnit", "1"}}},
+      {{"--every", "3m"}, {{"IndexEveryCount", "3"}, {"IndexEveryUnit", "2"}}},
+      {{"--every", "100f"}, {{"IndexEveryCount", "100"}, {"IndexEveryUnit", "3"}}},
+      {{"--every", "1h"}, {{"IndexEveryCount", "1"}, {"IndexEveryUnit", "4"}}},
+      {{"--every", "5%"}, {{"IndexEveryCount", "5"}, {"IndexEveryUnit", "0"}}},
+      {{"--avoid", "10"}, {{"AvoidIndexingStartEnd", "1"}, {"Avoidance", "10"}}},
+      {{"--no-avoid"}, {{"AvoidIndexingStartEnd", "0"}, {"Avoidance", "3"}}},
+      {{"--random"}, {{"PickRandom", "1"}}},
+      {{"--size", "640X360"}, {{"FrameWidth", "640"}, {"FrameHeight", "360"}}},
+      {{"--type", "png"}, {{"FileType", "1"}}},
+      {{"--quality", "poor"}, {{"OutputQuality", "4"}}},
+      {{"--location", "temp"}, {{"IndexLocation", "3"}}},
+      {{"--collage", "5x3"}, {{"Collage", "1"}, {"PicturesPerRow", "5"}, {"RowsPerPage", "3"}}},
+      {{"--thumb", "25%"}, {{"ThumbnailSizeType", "0"}, {"ThumbSize", "25"}}},
+      {{"--thumb", "200px"}, {{"ThumbnailSizeType", "1"}, {"ThumbWidth", "200"}}},
+      {{"--resampler", "LANCZOS"}, {{"Resampler", "0"}}},
+      {{"--resampler", "hermite"}, {{"Resampler", "12"}}},
+      {{"--resampler", "linear"}, {{"Resampler", "2"}}},
+      {{"--watermark", "Mine"}, {{"ActivateWatermark", "1"}, {"Watermark", "Mine"}}},
+      {{"--watermark-position", "bottomright"}, {{"WatermarkPosition", "0"}}},
+      {{"--watermark-position", "TopRight"}, {{"WatermarkPosition", "8"}}},
+      {{"--counter", "frame"}, {{"FrameCounterWatermark", "2"}}},
+      {{"--background", "102030"}, {{"PageBackColor", "$302010"}}},
+      {{"--background", "#0000FF"}, {{"PageBackColor", "$FF0000"}}},
+      {{"--description", "one\ntwo"}, {{"Description", "one\r\ntwo"}}},
+      {{"--set", "renderer=0", "--set", "Watermark=a=b"}, {{"Renderer", "0"}, {"Watermark", "a=b"}}},
+      // Friendly options take effect after --set.
+      {{"--output", "html", "--set", "Renderer=2"}, {{"Renderer", "1"}}},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = Parse(c.args);
+    for (const auto& [key, text] : c.expected) EXPECT_EQ(options.Settings.Get(key), text) << c.args[0] << " " << key;
+  }
+}
+
+TEST(CommandLine, FontAndFlags) {
+  const CliOptions options = Parse({"--font", "DejaVu Serif", "--font-size", "24", "--bold", "--color", "FF8000",
+                                    "--size", "movie", "--plan", "--json", "--quiet", "--open"});
+  EXPECT_EQ(options.Font.Family, "DejaVu Serif");
+  EXPECT_EQ(options.Font.Size, 24);
+  EXPECT_TRUE(options.Font.Bold);
+  EXPECT_EQ(options.Font.Color, 0x000080FFu);  // Windows layout: blue, green, red
+  EXPECT_TRUE(options.MovieSize && options.Plan && options.Json && options.Quiet && options.Open);
+  EXPECT_EQ(options.Settings.Get("FrameWidth"), "320");
+}
+
+TEST(CommandLine, DirSelectsTheCustomLocation) {
+  const auto folder = std::filesystem::temp_directory_path();
+  const CliOptions options = Parse({"--dir", folder.string()});
+  EXPECT_EQ(options.Settings.Get("IndexLocation"), "5");
+  EXPECT_EQ(options.CustomFolder, folder);
+}
+
+TEST(CommandLine, BadOptionsAndValuesAreNamed) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--every", "0", "m.avi"}, "--every: 0 is not within 1 to 100"},
+      {{"--every", "101s", "m.avi"}, "--every: 101 is not within 1 to 100"},
+      {{"--every", "2x", "m.avi"}, "--every: '2x' is not a valid integer value"},
+      {{"--avoid", "0", "m.avi"}, "--avoid: 0 is not within 1 to 100"},
+      {{"--size", "5001x10", "m.avi"}, "--size: 5001 is not within 1 to 5000"},
+      {{"--size", "640", "m.avi"}, "--size: expected AxB, found '640'"},
+      {{"--collage", "33x2", "m.avi"}, "--collage: 33 is not within 1 to 32"},
+      {{"--thumb", "101%", "m.avi"}, "--thumb: 101 is not within 1 to 100"},
+      {{"--thumb", "1001px", "m.avi"}, "--thumb: 1001 is not within 1 to 1000"},
+      {{"--thumb", "50", "m.avi"}, "--thumb: expected N% or Npx, found '50'"},
+      {{"--output", "pdf", "m.avi"}, "--output: 'pdf' is not one of files, html, gallery"},
+      {{"--resampler", "nearest", "m.avi"}, "--resampler: 'nearest' is not one of Lanczos, Box"},
+      {{"--color", "red", "m.avi"}, "--color: expected RRGGBB, found 'red'"},
+      {{"--dir", "/no/such/folder", "m.avi"}, "--dir: '/no/such/folder' is not a folder"},
+      {{"--set", "Colour=1", "m.avi"}, "--set: unknown setting key 'Colour'"},
+      {{"--set", "FrameWidth=0", "m.avi"}, "--set: FrameWidth: 0 is not within 1 to 5000"},
+      {{"--set", "Renderer", "m.avi"}, "--set: expected KEY=VALUE, found 'Renderer'"},
+      {{"--frobnicate", "m.avi"}, "--frobnicate"},
+      {{"--font-size", "0", "m.avi"}, "--font-size"},
+      {{"--avoid", "5", "--no-avoid", "m.avi"}, "excludes --no-avoid"},
+      {{"--plan"}, "FILE is required"},
+  };
+  for (const auto& [args, message] : cases) {
+    EXPECT_NE(UsageMessage(args).find(message), std::string::npos) << args[0] << ": " << UsageMessage(args);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutOptions) {
+  std::ostringstream out;
+  EXPECT_FALSE(ParseCommandLine({"--version"}, out).has_value());
+  EXPECT_EQ(out.str(), "1.0.0.9\n");
+  std::ostringstream help;
+  EXPECT_FALSE(ParseCommandLine({"--help"}, help).has_value());
+  EXPECT_NE(help.str().find("--every"), std::string::npos);
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+  std::filesystem::path Write(const std::string& content) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("kesta-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    std::ofstream(path, std::ios::binary) << content;
+    files_.push_back(path);
+    return path;
+  }
+  void TearDown() override {
+    for (const auto& file : files_) std::filesystem::remove(file);
+  }
+  std::vector<std::filesystem::path> files_;
+};
+
+TEST_F(SettingsFileTest, ReadsKeysCommentsAndBlankLines) {
+  const auto file = Write("# exported\r\n\r\n  renderer = 0\r\nWatermark= two  words \r\nDescription=\nAvoidance=9\n");
+  const CliOptions options = Parse({"--settings", file.string(), "--set", "Avoidance=12"});
+  EXPECT_EQ(options.Settings.Get("Renderer"), "0");
+  EXPECT_EQ(options.Settings.Get("Watermark"), "two  words");
+  EXPECT_EQ(options.Settings.Get("Description"), "");
+  EXPECT_EQ(options.Settings.Get("Avoidance"), "12");  // --set comes after the file
+}
+
+TEST_F(SettingsFileTest, ErrorsNameTheLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Renderer=1\nno equals sign\n", ":2: expected KEY=VALUE, found 'no equals sign'"},
+      {"# c\nColor=5\n", ":2: unknown setting key 'Color'"},
+      {"=5\n", ":1: unknown setting key ''"},
+      {"\n\nThumbWidth=abc\n", ":3: ThumbWidth: 'abc' is not a valid integer value"},
+      {"IndexEveryCount=0\n", ":1: IndexEveryCount: 0 is not within 1 to 100"},
+  };
+  for (const auto& [content, message] : cases) {
+    const auto file = Write(content);
+    const std::string error = UsageMessage({"--settings", file.string(), "m.avi"});
+    EXPECT_NE(error.find(file.string() + message), std::string::npos) << error;
+  }
+  EXPECT_NE(UsageMessage({"--settings", "/no/such/file", "m.avi"}).find("--settings: cannot read '/no/such/file'"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kesta

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Subprocess.h"
+#include "graphics/JpegCodec.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+namespace {
+namespace fs = std::filesystem;
+using testing_support::CliProcess;
+using testing_support::RunCli;
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::int64_t FrameNumberIn(const fs::path& jpeg) {
+  const std::string data = Slurp(jpeg);
+  Bitmap32 picture;
+  if (!DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) return -2;
+  return ReadFrameNumber(picture);
+}
+
+// Movies shared by every test: a 3-second movie (90 frames) under a name with
+// blanks, '#', '%' and non-ASCII letters, and a longer one for interrupting.
+class KestaCliTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new fs::path(fs::temp_directory_path() / ("kesta-cli-test-" + std::to_string(getpid())));
+    fs::create_directories(*folder_);
+    TestMovieOptions shortMovie = TestMoviePreset("avi-mpeg4");
+    shortMovie.frameCount = 90;
+    MakeTestMovie(Movie(), shortMovie);
+    TestMovieOptions longMovie = TestMoviePreset("avi-mpeg4");
+    longMovie.frameCount = 600;
+    longMovie.width = 160;
+    longMovie.height = 120;
+    longMovie.audioCodec.clear();
+    MakeTestMovie(LongMovie(), longMovie);
+    std::ofstream(*folder_ / "not a movie.avi") << "this is text, not a movie\n";
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*folder_);
+    delete folder_;
+  }
+  void SetUp() override {
+    out_ = *folder_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(out_);
+  }
+
+  static fs::path Movie() { return *folder_ / "trip #1 50% été.avi"; }
+  static fs::path LongMovie() { return *folder_ / "long.avi"; }
+  fs::path IndexFolder() const { return out_ / "Index of trip #1 50% été"; }
+
+  static fs::path* folder_;
+  fs::path out_;
+};
+fs::path* KestaCliTest::folder_ = nullptr;
+
+TEST_F(KestaCliTest, FailedFilesAreNamedAndTheBatchGoesOn) {
+  const fs::path missing = *folder_ / "missing.avi";
+  const auto result = RunCli({"--dir", out_.string(), "--quiet", missing.string(), folder_->string(),
+                              (*folder_ / "not a movie.avi").string(), Movie().string()});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find(missing.string() + ": no such file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(folder_->string() + ": not a regular file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("not a movie.avi: "), std::string::npos) << result.err;
+  // The good file after the failures is indexed, and nothing is written for the others.
+  EXPECT_TRUE(fs::exists(IndexFolder() / "index.html"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+  EXPECT_NE(result.out.find((IndexFolder() / "index.html").string()), std::string::npos) << result.out;
+}
+
+TEST_F(KestaCliTest, ExitStatuses) {
+  const std::string dir = out_.string();
+  const fs::path bad_settings = out_ / "bad.txt";
+  std::ofstream(bad_settings) << "Renderer=1\nFrameWidth=0\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--quiet", "--output", "files", "--dir", dir, Movie().string()}, 0, ""},
+      {{"--quiet", "--set", "Renderer=abc", "--dir", dir, Movie().string()}, 1, "'abc' is not a valid integer value"},
+      {{"--every", "0", Movie().string()}, 2, "--every: 0 is not within 1 to 100"},
+      {{"--type", "bmp", Movie().string()}, 2, "--type: 'bmp' is not one of jpg, png, gif"},
+      {{"--nonsense", Movie().string()}, 2, "--nonsense"},
+      {{"--settings", bad_settings.string(), Movie().string()}, 2, bad_settings.string() + ":2: FrameWidth"},
+      {{"--quiet"}, 2, "FILE is required"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunCli(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[1] << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+  const auto version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "1.0.0.9\n");
+}
+
+TEST_F(KestaCliTest, PlanPrintsTheScheduleAndWritesNothing) {
+  const auto result = RunCli({"--plan", "--dir", out_.string(), "--every", "10f", Movie().string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  // 90 frames, 3 percent (3 frames) skipped at each end: 84 frames left, 8 captures 10 apart.
+  EXPECT_NE(result.out.find("8 captures, 10 frames apart, from frame 3"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Positions: 3 13 23 33 43 53 63 73\n"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
+  const auto result = RunCli({"--json", "--quiet", "--dir", out_.string(), Movie().string(),
+                              (*folder_ / "missing.avi").string()});
+  EXPECT_EQ(result.status, 1) << result.err;
+  const auto report = nlohmann::json::parse(result.out);
+  ASSERT_EQ(report["files"].size(), 2u);
+  const auto& movie = report["files"][0];
+  EXPECT_EQ(movie["file"], Movie().string());
+  EXPECT_TRUE(movie["error"].is_null());
+  const auto& facts = movie["facts"];
+  EXPECT_EQ(facts["Width"], 320);
+  EXPECT_EQ(facts["Height"], 240);
+  EXPECT_EQ(facts["FrameCount"], 90);
+  EXPECT_DOUBLE_EQ(facts["DurationInSeconds"].get<double>(), 3.0);
+  EXPECT_EQ(facts["StreamKinds"], "VA");
+  EXPECT_EQ(facts["FrameSizeText"], "320x240");
+
+  // Every 2 percent of the 84 frames between the skipped ends: 42 captures, 2 frames apart.
+  const auto& schedule = movie["schedule"];
+  EXPECT_EQ(schedule["FirstFrame"], 3);
+  EXPECT_EQ(schedule["FrameTotal"], 42);
+  EXPECT_EQ(schedule["CaptureStep"], 2);
+  const auto positions = schedule["positions"].get<std::vector<std::int64_t>>();
+  ASSERT_EQ(positions.size(), 42u);
+  for (std::size_t k = 0; k < positions.size(); ++k) EXPECT_EQ(positions[k], 3 + 2 * static_cast<std::int64_t>(k));
+
+  const auto& output = movie["output"];
+  EXPECT_EQ(fs::path(output["folder"].get<std::string>()), IndexFolder());
+  EXPECT_EQ(fs::path(output["result"].get<std::string>()), IndexFolder() / "index.html");
+  std::vector<fs::path> frames;
+  std::size_t thumbnails = 0;
+  for (const auto& file : output["files"]) {
+    const fs::path path = file.get<std::string>();
+    EXPECT_TRUE(fs::exists(path)) << path;
+    if (path.extension() != ".jpg") continue;
+    if (path.filename().string().rfind("tmb_", 0) == 0) {
+      ++thumbnails;
+    } else {
+      frames.push_back(path);
+    }
+  }
+  EXPECT_EQ(thumbnails, 42u);
+  ASSERT_EQ(frames.size(), 42u);
+  std::sort(frames.begin(), frames.end());
+  // The pictures are the frames the schedule names.
+  for (std::size_t k : {std::size_t{0}, std::size_t{20}, std::size_t{41}}) EXPECT_EQ(FrameNumberIn(frames[k]), positions[k]);
+
+  const auto& missing = report["files"][1];
+  EXPECT_EQ(missing["error"], "no such file");
+  EXPECT_TRUE(missing["facts"].is_null() && missing["schedule"].is_null() && missing["output"].is_null());
+}
+
+TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
+  const fs::path folder = out_ / "Index of long";
+  CliProcess child({"--json", "--dir", out_.string(), "--every", "1f", "--no-avoid", LongMovie().string(),
+                    Movie().string()});
+  // Wait until a few frames are written, then press Ctrl+C.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto frames_written = [&folder] {
+    std::error_code error;
+    std::ptrdiff_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) count += entry.path().extension() == ".jpg";
+    return count;
+  };
+  while (frames_written() < 6 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+  const auto result = child.Wait();
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_NE(result.err.find("Interrupted after"), std::string::npos) << result.err;
+
+  const auto report = nlohmann::json::parse(result.out);
+  ASSERT_EQ(report["files"].size(), 1u);  // the second file is not started
+  const auto positions = report["files"][0]["schedule"]["positions"].get<std::vector<std::int64_t>>();
+  EXPECT_GE(positions.size(), 3u);
+  EXPECT_LT(positions.size(), 600u);
+  // The page lists exactly the frames done.
+  const std::string page = Slurp(folder / "index.html");
+  const std::ptrdiff_t links = std::distance(std::sregex_iterator(page.begin(), page.end(), std::regex("<img ")),
+                                             std::sregex_iterator());
+  EXPECT_EQ(links, static_cast<std::ptrdiff_t>(positions.size()));
+}
+
+}  // namespace
+}  // namespace kesta

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kesta::testing_support {
+
+// Path of the kesta-cli built with the tests.
+std::filesystem::path KestaCli();
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// A kesta-cli process whose standard output and error go to files.
+class CliProcess {
+public:
+  explicit CliProcess(const std::vector<std::string>& args);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Waits for the end and returns the status with everything written.
+  RunResult Wait();
+
+private:
+  pid_t pid_ = -1;
+  std::filesystem::path out_file_;
+  std::filesystem::path err_file_;
+};
+
+// Runs kesta-cli with Args to the end.
+RunResult RunCli(const std::vector<std::string>& args);
+
+}  // namespace kesta::testing_support

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Error.h"
+#include "core/Format.h"
+#include "core/Platform.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
+#include "media/FileSource.h"
+#include "render/FrameRenderer.h"
+#include "render/KestaFrameRenderer.h"
+
+namespace kesta {
+namespace {
+
+// Records every call the driver makes; PrepareFrame fails on one chosen frame.
+class RecordingRenderer : public TFrameRenderer {
+public:
+  RecordingRenderer(std::vector<std::string>& log, std::int32_t failing_frame)
+      : log_(log), failing_frame_(failing_frame) {}
+
+  void BeginRender() override { log_.push_back(FormatText("begin %d", {FrameTotal()})); }
+  void PrepareFrame() override {
+    if (FrameIndex() == failing_frame_) throw Error("grab failed");
+    log_.push_back(FormatText("prepare %d@%d", {FrameIndex(), Position()}));
+  }
+  void WriteFrame() override { log_.push_back(FormatText("write %d", {FrameIndex()})); }
+  void EndRender() override { log_.push_back("end"); }
+
+private:
+  std::vector<std::string>& log_;
+  std::int32_t failing_frame_;
+};
+
+class DriverTest : public testing::Test {
+protected:
+  DriverTest() {
+    StoreFirstRunSettings(settings_);
+    source_.FileInfo().SetFrameCount(600);
+    source_.FileInfo().SetDurationInSeconds(20);
+  }
+
+  // Settings with some keys replaced.
+  void Use(std::initializer_list<std::pair<std::string, std::string>> changes) {
+    TSettings changed;
+    for (std::size_t i = 0; i < settings_.Names().size(); ++i) {
+      std::string value = settings_.Values()[i];
+      for (const auto& [key, text] : changes) {
+        if (key == settings_.Names()[i]) value = text;
+      }
+      changed.Add(settings_.Names()[i], value, settings_.Fallbacks()[i]);
+    }
+    settings_ = changed;
+  }
+
+  std::unique_ptr<TKestaFrameRenderer> MakeDriver(std::int32_t failing_frame = -1) {
+    auto driver = std::make_unique<TKestaFrameRenderer>([this, failing_frame](std::int32_t kind) {
+      kinds_.push_back(kind);
+      return std::make_unique<RecordingRenderer>(log_, failing_frame);
+    });
+    driver->SetFont(font_);
+    driver->SetSource(&source_);
+    driver->SetOnProgress([this](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t from) {
+      EXPECT_EQ(sender.FrameTotal(), from);
+      log_.push_back(FormatText("progress %d/%d", {progress, from}));
+    });
+    return driver;
+  }
+
+  // Frame positions the renderer was asked to prepare, from the log.
+  std::vector<std::int64_t> PreparedPositions() const {
+    std::vector<std::int64_t> positions;
+    for (const std::string& line : log_) {
+      if (line.rfind("prepare", 0) == 0) positions.push_back(std::stoll(line.substr(line.find('@') + 1)));
+    }
+    return positions;
+  }
+
+  TSettings settings_;
+  TFileSource source_;
+  TCaptionFont font_;
+  std::vector<std::string> log_;
+  std::vector<std::int32_t> kinds_;
+};
+
+TEST_F(DriverTest, FiveFramesReportProgressThenEndTheRenderer) {
+  Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
+  source_.FileInfo().SetFrameCount(500);
+  auto driver = MakeDriver();
+  driver->Setup(settings_);
+  EXPECT_EQ(kinds_, std::vector<std::int32_t>{1});
+  int pumps = 0;
+  driver->SetProcessMessages([&pumps] { ++pumps; });
+  driver->Execute();
+  const std::vector<std::string> expected = {
+      "begin 5",   "prepare 0@0",   "write 0", "progress 0/5", "prepare 1@100", "write 1", "progress 1/5",
+      "prepare 2@200", "write 2", "progress 2/5", "prepare 3@300", "write 3", "progress 3/5", "prepare 4@400",
+      "write 4",   "progress 4/5",  "progress 5/5", "end"};
+  EXPECT_EQ(log_, expected);
+  EXPECT_EQ(pumps, 5);
+  EXPECT_EQ(driver->FrameIndex(), 5);
+  EXPECT_EQ(driver->Bitmap(), &driver->Renderer()->Frame());
+}
+
+TEST_F(DriverTest, FollowsTheScheduleWithAvoidance) {
+  // 600 frames every 2 percent, 3 percent skipped at each end.
+  auto driver = MakeDriver();
+  driver->Setup(settings_);
+  EXPECT_EQ(driver->FrameTotal(), 51);
+  EXPECT_EQ(driver->CaptureStep(), 11);
+  EXPECT_TRUE(driver->AvoidStartEnd());
+  driver->Execute();
+  const auto positions = PreparedPositions();
+  ASSERT_EQ(positions.size(), 51u);
+  EXPECT_EQ(positions.front(), 18);
+  EXPECT_EQ(positions[1], 29);
+  EXPECT_EQ(positions.back(), 568);
+}
+
+TEST_F(DriverTest, AnErrorInTheLoopStillEndsTheRenderer) {
+  Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
+  source_.FileInfo().SetFrameCount(500);
+  auto driver = MakeDriver(2);
+  driver->Setup(settings_);
+  EXPECT_THROW(
+      {
+        try {
+          driver->Execute();
+        } catch (const Error& error) {
+          EXPECT_STREQ(error.what(), "grab failed");
+          throw;
+        }
+      },
+      Error);
+  const std::vector<std::string> expected = {"begin 5",      "prepare 0@0", "write 0",      "progress 0/5",
+                                             "prepare 1@100", "write 1",    "progress 1/5", "progress 2/5",
+                                             "end"};
+  EXPECT_EQ(log_, expected);
+}
+
+TEST_F(DriverTest, AStopBetweenFramesKeepsTheFramesDone) {
+  Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
+  source_.FileInfo().SetFrameCount(500);
+  auto driver = MakeDriver();
+  driver->Setup(settings_);
+  int pumps = 0;
+  driver->SetProcessMessages([&pumps] {
+    if (++pumps == 2) throw Error("stopped");
+  });
+  EXPECT_THROW(driver->Execute(), Error);
+  EXPECT_EQ(std::vector<std::string>(log_.end() - 3, log_.end()),
+            (std::vector<std::string>{"progress 1/5", "progress 2/5", "end"}));
+  EXPECT_EQ(PreparedPositions(), (std::vector<std::int64_t>{0, 100}));
+}
+
+TEST_F(DriverTest, AnErrorBeforeTheLoopEndsNothing) {
+  class FailingBegin : public RecordingRenderer {
+  public:
+    using RecordingRenderer::RecordingRenderer;
+    void BeginRender() override { throw Error("Cannot create: /x/"); }
+  };
+  TKestaFrameRenderer driver([this](std::int32_t) { return std::make_unique<FailingBegin>(log_, -1); });
+  driver.SetSource(&source_);
+  driver.SetOnProgress([this](TKestaFrameRenderer&, std::int32_t, std::int32_t) { log_.push_back("progress"); });
+  driver.Setup(settings_);
+  EXPECT_THROW(driver.Execute(), Error);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(DriverTest, RandomShiftsComeFromTheInjectedGenerator) {
+  Use({{"PickRandom", "1"}, {"AvoidIndexingStartEnd", "0"}, {"IndexEveryCount", "10"}});
+  source_.FileInfo().SetFrameCount(3000);  // 10 captures, 300 frames apart
+  std::vector<std::vector<std::int64_t>> runs;
+  for (std::uint64_t seed : {7u, 7u, 8u}) {
+    log_.clear();
+    RandomGenerator random(seed);
+    auto driver = MakeDriver();
+    driver->SetRandomGenerator(random);
+    driver->Setup(settings_);
+    ASSERT_EQ(driver->CaptureStep(), 300);
+    driver->Execute();
+    runs.push_back(PreparedPositions());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_NE(runs[0], runs[2]);
+  for (const auto& positions : runs) {
+    ASSERT_EQ(positions.size(), 10u);
+    EXPECT_EQ(positions[0], 0);
+    std::set<std::int64_t> offsets;
+    for (std::size_t k = 1; k < positions.size(); ++k) {
+      const std::int64_t offset = positions[k] - 300 * static_cast<std::int64_t>(k);
+      EXPECT_GE(offset, 0);
+      EXPECT_LT(offset, 150);
+      offsets.insert(offset);
+    }
+    EXPECT_GT(offsets.size(), 1u);  // the shift is drawn anew for each capture
+  }
+}
+
+TEST_F(DriverTest, SettingsThatAreNoNumberFailSetup) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Renderer", "html"}, {"Avoidance", "3%"}, {"IndexEveryCount", ""}, {"PickRandom", "yes"}};
+  for (const auto& [key, text] : cases) {
+    StoreFirstRunSettings(settings_);
+    Use({{key, text}});
+    auto driver = MakeDriver();
+    try {
+      driver->Setup(settings_);
+      ADD_FAILURE() << key << " was accepted";
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
+    }
+  }
+}
+
+TEST_F(DriverTest, WithoutASourceOnlyTraces) {
+  std::vector<std::string> traces;
+  const auto previous = SetDebugTraceSink([&traces](const std::string& line) { traces.push_back(line); });
+  Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "1"}});
+  auto driver = MakeDriver();
+  driver->SetSource(nullptr);
+  driver->Setup(settings_);
+  driver->Execute();
+  SetDebugTraceSink(previous);
+  EXPECT_EQ(traces, std::vector<std::string>{"Kesta.TKestaFrameRenderer.File Source not assigned in OpenSource()"});
+  EXPECT_EQ(log_.back(), "end");
+}
+
+}  // namespace
+}  // namespace kesta
