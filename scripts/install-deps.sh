@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   qt6-base-dev libsodium-dev
   libcli11-dev libfmt-dev nlohmann-json3-dev
-  ffmpeg libxml2-utils ccache
+  ffmpeg libxml2-utils ccache time
 )
 
 missing=()
