@@ -5,7 +5,6 @@
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -147,7 +146,7 @@ TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
   for (std::size_t k = 0; k < positions.size(); ++k) EXPECT_EQ(positions[k], 3 + 2 * static_cast<std::int64_t>(k));
 
   const auto& output = movie["output"];
-  EXPECT_EQ(fs::path(output["folder"].get<std::string>()), IndexFolder());
+  EXPECT_EQ(fs::path(output["folder"].get<std::string>()), IndexFolder() / "");  // with its trailing separator
   EXPECT_EQ(fs::path(output["result"].get<std::string>()), IndexFolder() / "index.html");
   std::vector<fs::path> frames;
   std::size_t thumbnails = 0;
@@ -199,9 +198,9 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   EXPECT_LT(positions.size(), 600u);
   // The page lists exactly the frames done.
   const std::string page = Slurp(folder / "index.html");
-  const std::ptrdiff_t links = std::distance(std::sregex_iterator(page.begin(), page.end(), std::regex("<img ")),
-                                             std::sregex_iterator());
-  EXPECT_EQ(links, static_cast<std::ptrdiff_t>(positions.size()));
+  std::size_t links = 0;
+  for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
+  EXPECT_EQ(links, positions.size());
 }
 
 }  // namespace

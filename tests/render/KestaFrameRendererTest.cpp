@@ -35,9 +35,9 @@ private:
   std::int32_t failing_frame_;
 };
 
-class DriverTest : public testing::Test {
+class KestaFrameRendererTest : public testing::Test {
 protected:
-  DriverTest() {
+  KestaFrameRendererTest() {
     StoreFirstRunSettings(settings_);
     source_.FileInfo().SetFrameCount(600);
     source_.FileInfo().SetDurationInSeconds(20);
@@ -86,7 +86,7 @@ protected:
   std::vector<std::int32_t> kinds_;
 };
 
-TEST_F(DriverTest, FiveFramesReportProgressThenEndTheRenderer) {
+TEST_F(KestaFrameRendererTest, FiveFramesReportProgressThenEndTheRenderer) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver();
@@ -105,7 +105,7 @@ TEST_F(DriverTest, FiveFramesReportProgressThenEndTheRenderer) {
   EXPECT_EQ(driver->Bitmap(), &driver->Renderer()->Frame());
 }
 
-TEST_F(DriverTest, FollowsTheScheduleWithAvoidance) {
+TEST_F(KestaFrameRendererTest, FollowsTheScheduleWithAvoidance) {
   // 600 frames every 2 percent, 3 percent skipped at each end.
   auto driver = MakeDriver();
   driver->Setup(settings_);
@@ -120,7 +120,7 @@ TEST_F(DriverTest, FollowsTheScheduleWithAvoidance) {
   EXPECT_EQ(positions.back(), 568);
 }
 
-TEST_F(DriverTest, AnErrorInTheLoopStillEndsTheRenderer) {
+TEST_F(KestaFrameRendererTest, AnErrorInTheLoopStillEndsTheRenderer) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver(2);
@@ -141,7 +141,7 @@ TEST_F(DriverTest, AnErrorInTheLoopStillEndsTheRenderer) {
   EXPECT_EQ(log_, expected);
 }
 
-TEST_F(DriverTest, AStopBetweenFramesKeepsTheFramesDone) {
+TEST_F(KestaFrameRendererTest, AStopBetweenFramesKeepsTheFramesDone) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver();
@@ -156,7 +156,7 @@ TEST_F(DriverTest, AStopBetweenFramesKeepsTheFramesDone) {
   EXPECT_EQ(PreparedPositions(), (std::vector<std::int64_t>{0, 100}));
 }
 
-TEST_F(DriverTest, AnErrorBeforeTheLoopEndsNothing) {
+TEST_F(KestaFrameRendererTest, AnErrorBeforeTheLoopEndsNothing) {
   class FailingBegin : public RecordingRenderer {
   public:
     using RecordingRenderer::RecordingRenderer;
@@ -170,7 +170,7 @@ TEST_F(DriverTest, AnErrorBeforeTheLoopEndsNothing) {
   EXPECT_TRUE(log_.empty());
 }
 
-TEST_F(DriverTest, RandomShiftsComeFromTheInjectedGenerator) {
+TEST_F(KestaFrameRendererTest, RandomShiftsComeFromTheInjectedGenerator) {
   Use({{"PickRandom", "1"}, {"AvoidIndexingStartEnd", "0"}, {"IndexEveryCount", "10"}});
   source_.FileInfo().SetFrameCount(3000);  // 10 captures, 300 frames apart
   std::vector<std::vector<std::int64_t>> runs;
@@ -200,7 +200,7 @@ TEST_F(DriverTest, RandomShiftsComeFromTheInjectedGenerator) {
   }
 }
 
-TEST_F(DriverTest, SettingsThatAreNoNumberFailSetup) {
+TEST_F(KestaFrameRendererTest, SettingsThatAreNoNumberFailSetup) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Renderer", "html"}, {"Avoidance", "3%"}, {"IndexEveryCount", ""}, {"PickRandom", "yes"}};
   for (const auto& [key, text] : cases) {
@@ -216,7 +216,7 @@ TEST_F(DriverTest, SettingsThatAreNoNumberFailSetup) {
   }
 }
 
-TEST_F(DriverTest, WithoutASourceOnlyTraces) {
+TEST_F(KestaFrameRendererTest, WithoutASourceOnlyTraces) {
   std::vector<std::string> traces;
   const auto previous = SetDebugTraceSink([&traces](const std::string& line) { traces.push_back(line); });
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "1"}});
