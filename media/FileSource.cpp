@@ -24,7 +24,11 @@ std::string LengthTextOf(double len) {
 
 }  // namespace
 
-TFileSource::TFileSource(MediaDetectorFactory detector_factory) : detector_factory_(std::move(detector_factory)) {}
+TFileSource::TFileSource(MediaDetectorFactory detector_factory) : detector_factory_(std::move(detector_factory)) {
+  fat_.SetOnRecordSeek([this](TFAT& sender, std::int64_t record_id, std::int32_t& operation) {
+    FATRecordSeek(sender, record_id, operation);
+  });
+}
 
 TFileSource::~TFileSource() {
   graph_.SetActive(false);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/Bitmap32.h"
+#include "media/FAT.h"
 #include "media/FileInfo.h"
 #include "media/MediaDetector.h"
 #include "media/MediaType.h"
@@ -73,6 +74,8 @@ public:
   std::int32_t FrameHeight() const { return frame_height_; }
   // The picture of the cached frame route.
   Bitmap32& CurrentBitmap() { return current_bitmap_; }
+  // The frame cache of the cached route; it stays inert until streams are attached.
+  TFAT& FAT() { return fat_; }
 
   // Texts of the last analysis; empty where the movie has no matching stream.
   const std::string& LengthText() const { return length_text_; }
@@ -94,6 +97,13 @@ public:
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
   // "hh:mm:ss.ff" of a frame number, hours modulo 60.
   std::string FrameTimeText(std::int64_t frame_no) const;
+
+  // The cached route: the frame cache answers through FATRecordSeek, which
+  // fills CurrentBitmap and then raises OnBitmapSeek.
+  void SeekCachedFrame(std::int64_t frame_no);
+  // Grabs and stores an absent frame, reads a stored one or copies a held one.
+  // A frame that cannot be grabbed is not stored.
+  void FATRecordSeek(TFAT& sender, std::int64_t record_id, std::int32_t& operation);
 
 private:
   void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
@@ -121,6 +131,7 @@ private:
   std::int32_t frame_width_ = -1;
   std::int32_t frame_height_ = -1;
   Bitmap32 current_bitmap_;
+  TFAT fat_;
 
   std::string length_text_;
   std::string frame_size_text_;
