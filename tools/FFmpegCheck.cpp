@@ -2,11 +2,8 @@
 
 #include <string>
 
-extern "C" {
-#include <libavutil/error.h>
-}
-
 #include "core/Error.h"
+#include "media/FFmpegError.h"
 
 namespace kesta {
 
@@ -14,9 +11,7 @@ int CheckFFmpeg(int result, std::string_view what) {
   if (result >= 0) {
     return result;
   }
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(result, text, sizeof text);
-  throw Error(std::string(what) + ": " + text);
+  throw Error(std::string(what) + ": " + AVErrorText(result));
 }
 
 }  // namespace kesta

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   app.add_option("-W,--width", width, "Frame width in pixels")->check(CLI::Range(16, 8192));
   app.add_option("-H,--height", height, "Frame height in pixels")->check(CLI::Range(16, 8192));
   app.add_option("-r,--rate", rate, "Frame rate, e.g. 30, 25 or 30000/1001");
-  app.add_option("-n,--frames", frames, "Number of frames")->check(CLI::Range(std::int64_t{1}, kesta::kMaxTestFrameNumber + 1));
+  app.add_option("-n,--frames", frames, "Number of frames")
+      ->check(CLI::Range(std::int64_t{1}, kesta::kMaxTestFrameNumber + 1));
   app.add_option("-d,--duration", duration, "Length in seconds (instead of --frames)")->check(CLI::PositiveNumber);
   app.add_option("-g,--gop", gop, "Keyframe interval in frames")->check(CLI::Range(1, 10000));
   app.add_flag("--b-frames", bFrames, "Use B-frames where the codec has them");

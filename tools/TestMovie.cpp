@@ -19,40 +19,17 @@ extern "C" {
 
 #include "core/Error.h"
 #include "core/Rounding.h"
+#include "media/FFmpegPtr.h"
 #include "tools/FFmpegCheck.h"
 #include "tools/TestPicture.h"
 
 namespace kesta {
 namespace {
 
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsDeleter {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct SwrDeleter {
-  void operator()(SwrContext* s) const { swr_free(&s); }
+  void operator()(SwrContext* context) const { swr_free(&context); }
 };
-// Closes the file (when the muxer does not manage it) and frees the muxer.
-struct OutputDeleter {
-  void operator()(AVFormatContext* f) const {
-    if (!(f->oformat->flags & AVFMT_NOFILE)) {
-      avio_closep(&f->pb);
-    }
-    avformat_free_context(f);
-  }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using OutputPtr = std::unique_ptr<AVFormatContext, OutputDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 
 // Options handed to an encoder or muxer; FFmpeg takes out what it uses.
 struct Dictionary {
@@ -101,7 +78,8 @@ public:
   AVCodecContext* Codec() { return codec_.get(); }
 
   void Open(AVFormatContext* output, AVDictionary** options) {
-    CheckFFmpeg(avcodec_open2(codec_.get(), codec_->codec, options), std::string("Opening encoder ") + codec_->codec->name);
+    CheckFFmpeg(avcodec_open2(codec_.get(), codec_->codec, options),
+                std::string("Opening encoder ") + codec_->codec->name);
     CheckFFmpeg(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "Stream parameters");
     stream_->codecpar->codec_tag = codec_->codec_tag;
     stream_->time_base = codec_->time_base;
@@ -124,7 +102,7 @@ public:
   // Sends a frame (nullptr flushes) and writes every packet the encoder gives back.
   void Encode(AVFormatContext* output, const AVFrame* frame) {
     CheckFFmpeg(avcodec_send_frame(codec_.get(), frame), std::string("Encoding with ") + codec_->codec->name);
-    PacketPtr packet(NotNull(av_packet_alloc(), "Packet"));
+    PacketPtr packet = NewPacket();
     for (;;) {
       const int result = avcodec_receive_packet(codec_.get(), packet.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
@@ -238,7 +216,7 @@ private:
   }
 
   static FramePtr AllocateFrame(AVPixelFormat format, int width, int height) {
-    FramePtr frame(NotNull(av_frame_alloc(), "Picture"));
+    FramePtr frame = NewFrame();
     frame->format = format;
     frame->width = width;
     frame->height = height;
@@ -251,7 +229,7 @@ private:
   std::int64_t next_ = 0;
   FramePtr picture_;
   FramePtr converted_;
-  std::unique_ptr<SwsContext, SwsDeleter> scaler_;
+  SwsContextPtr scaler_;
 };
 
 // A sine tone, the same on every channel.
@@ -302,9 +280,9 @@ public:
       }
     }
     CheckFFmpeg(av_frame_make_writable(encoded_.get()), "Sound");
-    encoded_->nb_samples = CheckFFmpeg(
-        swr_convert(converter_.get(), encoded_->data, count, const_cast<const std::uint8_t**>(tone_->extended_data), count),
-        "Sample conversion");
+    encoded_->nb_samples = CheckFFmpeg(swr_convert(converter_.get(), encoded_->data, count,
+                                                   const_cast<const std::uint8_t**>(tone_->extended_data), count),
+                                       "Sample conversion");
     encoded_->pts = next_;
     next_ += count;
     stream_.Encode(output, encoded_.get());
@@ -314,7 +292,7 @@ public:
 
 private:
   FramePtr AllocateFrame(AVSampleFormat format, const AVCodecContext* c) const {
-    FramePtr frame(NotNull(av_frame_alloc(), "Sound"));
+    FramePtr frame = NewFrame();
     frame->format = format;
     frame->sample_rate = c->sample_rate;
     frame->nb_samples = frameSize_;
@@ -328,7 +306,7 @@ private:
   std::int64_t total_ = 0;
   std::int64_t next_ = 0;
   int frameSize_ = 0;
-  std::unique_ptr<SwrContext, SwrDeleter> converter_;
+  SwrPtr converter_;
   FramePtr tone_;
   FramePtr encoded_;
 };
@@ -353,10 +331,10 @@ void CheckOptions(const TestMovieOptions& o) {
 
 void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
   AVFormatContext* context = nullptr;
-  CheckFFmpeg(avformat_alloc_output_context2(&context, nullptr, options.format.empty() ? nullptr : options.format.c_str(),
-                                             file.string().c_str()),
+  CheckFFmpeg(avformat_alloc_output_context2(
+                  &context, nullptr, options.format.empty() ? nullptr : options.format.c_str(), file.string().c_str()),
               "No container format for " + file.string());
-  OutputPtr output(context);
+  FormatContextPtr output(context);
 
   std::vector<std::unique_ptr<StreamWriter>> writers;
   if (!options.videoCodec.empty()) {
@@ -368,8 +346,12 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
     }
   }
 
+  IOContextPtr written;  // closed before the muxer is freed
   if (!(output->oformat->flags & AVFMT_NOFILE)) {
-    CheckFFmpeg(avio_open(&output->pb, file.string().c_str(), AVIO_FLAG_WRITE), file.string());
+    AVIOContext* io = nullptr;
+    CheckFFmpeg(avio_open(&io, file.string().c_str(), AVIO_FLAG_WRITE), file.string());
+    written.reset(io);
+    output->pb = io;
   }
   output->max_delay = 700000;  // what MPEG program streams need to interleave without underflow
   Dictionary muxerOptions;
@@ -381,8 +363,8 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
   for (;;) {
     StreamWriter* behind = nullptr;
     for (const auto& writer : writers) {
-      if (!writer->Done() &&
-          (behind == nullptr || av_compare_ts(writer->Next(), writer->TimeBase(), behind->Next(), behind->TimeBase()) < 0)) {
+      if (!writer->Done() && (behind == nullptr || av_compare_ts(writer->Next(), writer->TimeBase(), behind->Next(),
+                                                                 behind->TimeBase()) < 0)) {
         behind = writer.get();
       }
     }
@@ -403,9 +385,7 @@ std::int64_t TestMovieOptions::Frames() const {
   return duration ? Round(*duration * rateNumerator / rateDenominator) : frameCount;
 }
 
-double TestMovieOptions::Seconds() const {
-  return static_cast<double>(Frames()) * rateDenominator / rateNumerator;
-}
+double TestMovieOptions::Seconds() const { return static_cast<double>(Frames()) * rateDenominator / rateNumerator; }
 
 void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
   CheckOptions(options);
@@ -426,9 +406,9 @@ Bitmap32 TestFramePicture(std::int64_t frame, std::int32_t width, std::int32_t h
   DrawTestPicture(frame, YuvPlanes{y.data(), u.data(), v.data(), width, chromaWidth, chromaWidth, width, height});
 
   Bitmap32 picture(width, height);
-  std::unique_ptr<SwsContext, SwsDeleter> converter(NotNull(
-      sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr),
-      "Picture conversion"));
+  SwsContextPtr converter(NotNull(sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB32,
+                                                 SWS_POINT, nullptr, nullptr, nullptr),
+                                  "Picture conversion"));
   const std::uint8_t* source[] = {y.data(), u.data(), v.data(), nullptr};
   const int sourceStrides[] = {width, chromaWidth, chromaWidth, 0};
   std::uint8_t* target[] = {reinterpret_cast<std::uint8_t*>(picture.Data()), nullptr, nullptr, nullptr};

@@ -13,25 +13,25 @@ namespace kesta {
 
 // What MakeTestMovie writes. Codec and format names are FFmpeg's encoder and muxer names.
 struct TestMovieOptions {
-  std::string format;                 // muxer name; empty: chosen from the file's extension
-  std::string extension = "avi";      // the usual extension of the file, without the dot
-  std::string videoCodec = "mpeg4";   // empty: no video stream
-  std::string fourCC;                 // four characters written as the video tag; empty: the muxer's default
-  std::string pixelFormat;            // empty: the encoder's first
+  std::string format;                // muxer name; empty: chosen from the file's extension
+  std::string extension = "avi";     // the usual extension of the file, without the dot
+  std::string videoCodec = "mpeg4";  // empty: no video stream
+  std::string fourCC;                // four characters written as the video tag; empty: the muxer's default
+  std::string pixelFormat;           // empty: the encoder's first
   std::int32_t width = 320;
   std::int32_t height = 240;
-  std::int32_t rateNumerator = 30;    // frames per second as numerator / denominator
+  std::int32_t rateNumerator = 30;  // frames per second as numerator / denominator
   std::int32_t rateDenominator = 1;
   std::int64_t frameCount = 90;
-  std::optional<double> duration;     // seconds; when set, the frame count is duration x rate
-  std::int32_t keyframeInterval = 30; // GOP length in frames
-  bool bFrames = false;               // two B-frames between references where the codec has them
+  std::optional<double> duration;      // seconds; when set, the frame count is duration x rate
+  std::int32_t keyframeInterval = 30;  // GOP length in frames
+  bool bFrames = false;                // two B-frames between references where the codec has them
   std::string x264Preset = "ultrafast";
-  std::string audioCodec = "pcm_s16le"; // empty: no audio
-  std::int32_t audioStreams = 1;      // 0, 1 or 2
+  std::string audioCodec = "pcm_s16le";  // empty: no audio
+  std::int32_t audioStreams = 1;         // 0, 1 or 2
   std::int32_t sampleRate = 44100;
   std::int32_t channels = 2;
-  std::int64_t audioBitRate = 128000; // for compressed audio
+  std::int64_t audioBitRate = 128000;  // for compressed audio
 
   // Frames written: duration x rate rounded when a duration is set, otherwise frameCount.
   std::int64_t Frames() const;

@@ -1,7 +1,6 @@
 #include "MovieDecoder.h"
 
 #include <memory>
-#include <stdexcept>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,41 +9,18 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/Error.h"
+#include "media/FFmpegPtr.h"
+#include "tools/FFmpegCheck.h"
+
 namespace kesta::testing {
 namespace {
 
-void Check(int result, const char* what) {
-  if (result < 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(result, text, sizeof text);
-    throw std::runtime_error(std::string(what) + ": " + text);
-  }
-}
-
-struct InputDeleter {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecDeleter {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsDeleter {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
 Bitmap32 ToBitmap(const AVFrame& frame, int width, int height, int flags) {
-  std::unique_ptr<SwsContext, SwsDeleter> scaler(sws_getContext(frame.width, frame.height,
-                                                                 static_cast<AVPixelFormat>(frame.format), width, height,
-                                                                 AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr));
+  SwsContextPtr scaler(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width,
+                                      height, AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr));
   if (!scaler) {
-    throw std::runtime_error("sws_getContext failed");
+    throw Error("sws_getContext failed");
   }
   Bitmap32 picture(width, height);
   std::uint8_t* target[4] = {reinterpret_cast<std::uint8_t*>(picture.Data())};
@@ -55,7 +31,7 @@ Bitmap32 ToBitmap(const AVFrame& frame, int width, int height, int flags) {
 
 // Wraps a Bitmap32 as an RGB32 frame without copying.
 FramePtr FrameOf(const Bitmap32& picture) {
-  FramePtr frame(av_frame_alloc());
+  FramePtr frame = NewFrame();
   frame->format = AV_PIX_FMT_RGB32;
   frame->width = picture.Width();
   frame->height = picture.Height();
@@ -71,7 +47,7 @@ void DrainDecoder(AVCodecContext* codec, AVFrame* frame, StreamFacts& facts, Mov
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
       return;
     }
-    Check(result, "Decoding");
+    CheckFFmpeg(result, "Decoding");
     if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
       facts.samples += frame->nb_samples;
     } else if (firstVideo) {
@@ -88,13 +64,13 @@ void DrainDecoder(AVCodecContext* codec, AVFrame* frame, StreamFacts& facts, Mov
 
 MovieFacts DecodeMovie(const std::filesystem::path& file, const std::function<void(const Bitmap32&)>& onFrame) {
   AVFormatContext* raw = nullptr;
-  Check(avformat_open_input(&raw, file.string().c_str(), nullptr, nullptr), "Opening");
-  std::unique_ptr<AVFormatContext, InputDeleter> input(raw);
-  Check(avformat_find_stream_info(input.get(), nullptr), "Stream info");
+  CheckFFmpeg(avformat_open_input(&raw, file.string().c_str(), nullptr, nullptr), "Opening");
+  FormatContextPtr input(raw);
+  CheckFFmpeg(avformat_find_stream_info(input.get(), nullptr), "Stream info");
 
   MovieFacts movie;
   movie.format = input->iformat->name;
-  std::vector<CodecPtr> decoders;
+  std::vector<CodecContextPtr> decoders;
   int firstVideo = -1;
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     const AVStream* stream = input->streams[i];
@@ -113,22 +89,22 @@ MovieFacts DecodeMovie(const std::filesystem::path& file, const std::function<vo
     if (p->codec_type == AVMEDIA_TYPE_VIDEO && firstVideo < 0) {
       firstVideo = static_cast<int>(i);
     }
-    CodecPtr codec(avcodec_alloc_context3(avcodec_find_decoder(p->codec_id)));
-    Check(avcodec_parameters_to_context(codec.get(), p), "Decoder parameters");
-    Check(avcodec_open2(codec.get(), codec->codec, nullptr), "Opening decoder");
+    CodecContextPtr codec(avcodec_alloc_context3(avcodec_find_decoder(p->codec_id)));
+    CheckFFmpeg(avcodec_parameters_to_context(codec.get(), p), "Decoder parameters");
+    CheckFFmpeg(avcodec_open2(codec.get(), codec->codec, nullptr), "Opening decoder");
     decoders.push_back(std::move(codec));
   }
 
-  FramePtr frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  FramePtr frame = NewFrame();
+  PacketPtr packet = NewPacket();
   while (av_read_frame(input.get(), packet.get()) >= 0) {
     const int index = packet->stream_index;
-    Check(avcodec_send_packet(decoders[index].get(), packet.get()), "Decoding");
+    CheckFFmpeg(avcodec_send_packet(decoders[index].get(), packet.get()), "Decoding");
     av_packet_unref(packet.get());
     DrainDecoder(decoders[index].get(), frame.get(), movie.streams[index], movie, index == firstVideo, onFrame);
   }
   for (std::size_t i = 0; i < decoders.size(); ++i) {
-    Check(avcodec_send_packet(decoders[i].get(), nullptr), "Flushing");
+    CheckFFmpeg(avcodec_send_packet(decoders[i].get(), nullptr), "Flushing");
     DrainDecoder(decoders[i].get(), frame.get(), movie.streams[i], movie, static_cast<int>(i) == firstVideo, onFrame);
   }
   return movie;
@@ -136,35 +112,34 @@ MovieFacts DecodeMovie(const std::filesystem::path& file, const std::function<vo
 
 Bitmap32 JpegRoundTrip(const Bitmap32& picture, int quantiser) {
   const FramePtr source = FrameOf(picture);
-  CodecPtr encoder(avcodec_alloc_context3(avcodec_find_encoder(AV_CODEC_ID_MJPEG)));
+  CodecContextPtr encoder(avcodec_alloc_context3(avcodec_find_encoder(AV_CODEC_ID_MJPEG)));
   encoder->width = picture.Width();
   encoder->height = picture.Height();
   encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
   encoder->time_base = AVRational{1, 25};
   encoder->flags |= AV_CODEC_FLAG_QSCALE;
   encoder->global_quality = FF_QP2LAMBDA * quantiser;
-  Check(avcodec_open2(encoder.get(), encoder->codec, nullptr), "Opening the JPEG encoder");
+  CheckFFmpeg(avcodec_open2(encoder.get(), encoder->codec, nullptr), "Opening the JPEG encoder");
 
-  FramePtr yuv(av_frame_alloc());
+  FramePtr yuv = NewFrame();
   yuv->format = AV_PIX_FMT_YUVJ420P;
   yuv->width = picture.Width();
   yuv->height = picture.Height();
-  Check(av_frame_get_buffer(yuv.get(), 0), "Picture");
-  std::unique_ptr<SwsContext, SwsDeleter> toYuv(sws_getContext(picture.Width(), picture.Height(), AV_PIX_FMT_RGB32,
-                                                                picture.Width(), picture.Height(), AV_PIX_FMT_YUVJ420P,
-                                                                SWS_BILINEAR, nullptr, nullptr, nullptr));
+  CheckFFmpeg(av_frame_get_buffer(yuv.get(), 0), "Picture");
+  SwsContextPtr toYuv(sws_getContext(picture.Width(), picture.Height(), AV_PIX_FMT_RGB32, picture.Width(),
+                                     picture.Height(), AV_PIX_FMT_YUVJ420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
   sws_scale(toYuv.get(), source->data, source->linesize, 0, picture.Height(), yuv->data, yuv->linesize);
   yuv->pts = 0;
   yuv->quality = encoder->global_quality;
-  Check(avcodec_send_frame(encoder.get(), yuv.get()), "JPEG encoding");
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-  Check(avcodec_receive_packet(encoder.get(), packet.get()), "JPEG encoding");
+  CheckFFmpeg(avcodec_send_frame(encoder.get(), yuv.get()), "JPEG encoding");
+  PacketPtr packet = NewPacket();
+  CheckFFmpeg(avcodec_receive_packet(encoder.get(), packet.get()), "JPEG encoding");
 
-  CodecPtr decoder(avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_MJPEG)));
-  Check(avcodec_open2(decoder.get(), decoder->codec, nullptr), "Opening the JPEG decoder");
-  Check(avcodec_send_packet(decoder.get(), packet.get()), "JPEG decoding");
-  FramePtr decoded(av_frame_alloc());
-  Check(avcodec_receive_frame(decoder.get(), decoded.get()), "JPEG decoding");
+  CodecContextPtr decoder(avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_MJPEG)));
+  CheckFFmpeg(avcodec_open2(decoder.get(), decoder->codec, nullptr), "Opening the JPEG decoder");
+  CheckFFmpeg(avcodec_send_packet(decoder.get(), packet.get()), "JPEG decoding");
+  FramePtr decoded = NewFrame();
+  CheckFFmpeg(avcodec_receive_frame(decoder.get(), decoded.get()), "JPEG decoding");
   return ToBitmap(*decoded, decoded->width, decoded->height, SWS_POINT);
 }
 

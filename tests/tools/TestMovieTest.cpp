@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -61,6 +61,12 @@ Bitmap32 BoxDownscale(const Bitmap32& picture, int factor) {
   return result;
 }
 
+TestMovieOptions Changed(const char* preset, const std::function<void(TestMovieOptions&)>& change) {
+  TestMovieOptions options = TestMoviePreset(preset);
+  change(options);
+  return options;
+}
+
 struct PresetCase {
   const char* preset;
   const char* format;
@@ -97,7 +103,8 @@ TEST(TestMovieTest, EveryPresetWritesItsCodecsAndNumbersEveryFrame) {
     MakeTestMovie(file, options);
 
     std::vector<std::int64_t> numbers;
-    const MovieFacts movie = DecodeMovie(file, [&](const Bitmap32& frame) { numbers.push_back(ReadFrameNumber(frame)); });
+    const MovieFacts movie =
+        DecodeMovie(file, [&](const Bitmap32& frame) { numbers.push_back(ReadFrameNumber(frame)); });
     EXPECT_EQ(movie.format, c.format);
     std::vector<std::string> audioCodecs;
     for (const auto& stream : movie.streams) {
@@ -139,7 +146,8 @@ TEST(TestMovieTest, OptionsChangeSizeRateLengthAndStreams) {
   MakeTestMovie(file, options);
 
   std::int64_t wrong = 0, index = 0;
-  const MovieFacts movie = DecodeMovie(file, [&](const Bitmap32& frame) { wrong += ReadFrameNumber(frame) != index++; });
+  const MovieFacts movie =
+      DecodeMovie(file, [&](const Bitmap32& frame) { wrong += ReadFrameNumber(frame) != index++; });
   ASSERT_EQ(movie.streams.size(), 1u);
   EXPECT_EQ(movie.streams[0].width, 176);
   EXPECT_EQ(movie.streams[0].height, 144);
@@ -156,11 +164,11 @@ TEST(TestMovieTest, FailuresNameTheCauseAndLeaveNoFile) {
     TestMovieOptions options;
     const char* message;
   } cases[] = {
-      {"unknown encoder", [] { auto o = TestMoviePreset("avi-mpeg4"); o.videoCodec = "no-such-codec"; return o; }(),
+      {"unknown encoder", Changed("avi-mpeg4", [](auto& o) { o.videoCodec = "no-such-codec"; }),
        "No encoder named 'no-such-codec'"},
-      {"size the encoder refuses", [] { auto o = TestMoviePreset("dv"); o.width = 320; return o; }(), "dvvideo"},
-      {"no streams", [] { auto o = TestMoviePreset("wav"); o.audioCodec = ""; return o; }(), "needs a video or an audio"},
-      {"too many frames", [] { auto o = TestMoviePreset("avi-raw"); o.frameCount = kMaxTestFrameNumber + 2; return o; }(),
+      {"size the encoder refuses", Changed("dv", [](auto& o) { o.width = 320; }), "dvvideo"},
+      {"no streams", Changed("wav", [](auto& o) { o.audioCodec = ""; }), "needs a video or an audio"},
+      {"too many frames", Changed("avi-raw", [](auto& o) { o.frameCount = kMaxTestFrameNumber + 2; }),
        "1 to 1048576 frames"},
   };
   for (const auto& c : cases) {
@@ -202,9 +210,15 @@ TEST(FrameCodeTest, SurvivesResamplingStretchingAndJpeg) {
 
 TEST(FrameCodeTest, ReadsDecodedLossyFramesAfterThumbnailing) {
   TempFolder folder;
-  for (const char* preset : {"mpg", "wmv", "dv"}) {
-    SCOPED_TRACE(preset);
-    TestMovieOptions options = TestMoviePreset(preset);
+  const struct {
+    const char* preset;
+    int width, height;
+  } cases[] = {{"mpg", 320, 240}, {"wmv", 320, 240}, {"dv", 720, 576}, {"mp4", 1920, 1080}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    TestMovieOptions options = TestMoviePreset(c.preset);
+    options.width = c.width;
+    options.height = c.height;
     options.frameCount = 20;
     options.audioStreams = 0;
     const fs::path file = folder.Path() / (std::string("movie.") + options.extension);
@@ -243,7 +257,8 @@ TEST(FrameCodeTest, PicturesWithoutAValidCodeReadAsMinusOne) {
       {"white", Bitmap32(320, 240, 0xFFFFFFFFu)},
       {"noise", noise},
       {"one bit wrong", oneBitWrong},
-      {"upside down", [] {
+      {"upside down",
+       [] {
          const Bitmap32 upright = TestFramePicture(1000, 320, 240);
          Bitmap32 flipped(320, 240);
          for (int y = 0; y < 240; ++y) {
