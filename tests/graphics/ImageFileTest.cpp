@@ -108,6 +108,23 @@ double MeanError(const Bitmap32& a, const Bitmap32& b) {
   return total / (3.0 * a.Width() * a.Height());
 }
 
+// The mean colour of each 4 x 4 block.
+Bitmap32 BlockMeans(const Bitmap32& bitmap) {
+  Bitmap32 means(bitmap.Width() / 4, bitmap.Height() / 4);
+  for (std::int32_t by = 0; by < means.Height(); ++by) {
+    for (std::int32_t bx = 0; bx < means.Width(); ++bx) {
+      int r = 0, g = 0, b = 0;
+      for (std::int32_t y = by * 4; y < by * 4 + 4; ++y) {
+        for (std::int32_t x = bx * 4; x < bx * 4 + 4; ++x) {
+          r += Red(bitmap.Pixel(x, y)), g += Green(bitmap.Pixel(x, y)), b += Blue(bitmap.Pixel(x, y));
+        }
+      }
+      means.SetPixel(bx, by, 0xFF000000u | static_cast<std::uint32_t>((r + 8) / 16 << 16 | (g + 8) / 16 << 8 | (b + 8) / 16));
+    }
+  }
+  return means;
+}
+
 Bitmap32 Opaque(Bitmap32 bitmap) {
   for (std::int32_t y = 0; y < bitmap.Height(); ++y)
     for (std::uint32_t& pixel : bitmap.Row(y)) pixel |= 0xFF000000u;
@@ -299,13 +316,24 @@ TEST(ImageFile, GifKeepsFewColoursExactlyAndReducesManyToAPalette) {
   EXPECT_EQ(bands.color_count, 8);
   EXPECT_EQ(bands.pixels, Bands());
 
+  Bitmap32 full(16, 16);  // exactly 256 colours: the most a palette holds unchanged
+  for (std::int32_t y = 0; y < 16; ++y)
+    for (std::int32_t x = 0; x < 16; ++x) full.SetPixel(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 16 << 16 | y * 16 << 8 | (x ^ y)));
+  SaveImage(full, folder / "full.gif", 85);
+  const GifFile kept = DecodeGifFile(folder / "full.gif");
+  EXPECT_EQ(kept.color_count, 256);
+  EXPECT_EQ(kept.pixels, full);
+
   const Bitmap32 gradient = Gradient(200, 120);  // thousands of colours
   SaveImage(gradient, folder / "gradient.gif", 85);
   const GifFile reduced = DecodeGifFile(folder / "gradient.gif");
   EXPECT_EQ(reduced.image_count, 1);
   EXPECT_FALSE(reduced.has_extensions);
   EXPECT_LE(reduced.color_count, 256);
-  EXPECT_LT(MeanError(reduced.pixels, gradient), 4.0);
+  // Each pixel is off by about half a palette step, but diffusion keeps the
+  // average colour of every small area close to the source.
+  EXPECT_LT(MeanError(reduced.pixels, gradient), 6.0);
+  EXPECT_LT(MeanError(BlockMeans(reduced.pixels), BlockMeans(gradient)), 1.5);
 }
 
 TEST(ImageFile, ExtensionChoosesTheEncoderWithoutRegardToCase) {
