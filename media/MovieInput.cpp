@@ -101,6 +101,9 @@ MovieInput::MovieInput(const fs::path& file_name)
 
   const AVInputFormat* input_format = nullptr;
   CheckAV(av_probe_input_buffer2(io_.get(), &input_format, url.c_str(), nullptr, 0, kProbeBytes));
+  // The image demuxer opens files by name (numbered sequences among them); its
+  // pipe form reads the same picture from the one file already open.
+  if (std::string_view(input_format->name) == "image2") input_format = av_find_input_format("image2pipe");
   if (Refused(input_format)) throw FFmpegError(AVERROR(EPERM));
 
   format_.reset(avformat_alloc_context());

@@ -25,7 +25,7 @@ bool IsFourCCKey(std::uint32_t code) {
 
 bool IsImageDemuxer(const AVFormatContext* format) {
   const std::string_view name = format->iformat->name;
-  return name == "image2" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
 }
 
 BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
