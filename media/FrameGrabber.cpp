@@ -21,6 +21,29 @@ std::int64_t TimestampOf(const AVPacket* packet) {
   return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
 }
 
+// The full-range YUV formats of JPEG pictures are their plain formats with full range.
+AVPixelFormat WithoutRangeAlias(AVPixelFormat format, bool& full_range) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+      full_range = true;
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      full_range = true;
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      full_range = true;
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      full_range = true;
+      return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+      full_range = true;
+      return AV_PIX_FMT_YUV411P;
+    default:
+      return format;
+  }
+}
+
 // Some demuxers flag every packet of their index as a keyframe. An index that
 // lists keyframes and other frames apart is one whose keyframes can be trusted.
 bool IndexTellsKeyframes(AVStream* stream) {
@@ -69,7 +92,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   const std::int64_t delay = stream_->codecpar->video_delay;
   skip_before_ = limit - frame_duration_ * (3 + 2 * delay) / 2;
   try {
-    if (ShouldSeek(limit)) SeekTo(limit);
+  if (ShouldSeek(limit)) SeekTo(limit);
     Advance(limit);
   } catch (...) {
     // Where the decoder stopped is unknown now: the next grab seeks afresh.
@@ -155,6 +178,8 @@ bool FrameGrabber::DecodeNext() {
     if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
     const int received = avcodec_receive_frame(decoder_.get(), frame);
     if (received == 0) {
+      // A frame the decoder could only partly rebuild is no picture of the movie.
+      if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) continue;
       std::int64_t pts = frame->best_effort_timestamp;
       if (pts == AV_NOPTS_VALUE) pts = (shown_.valid ? shown_.pts : origin_) + frame_duration_;
       if (awaiting_keyframe_) {
@@ -221,11 +246,15 @@ bool FrameGrabber::ReadPacket() {
 }
 
 bool FrameGrabber::Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  bool full_range = frame->color_range == AVCOL_RANGE_JPEG;
+  const AVPixelFormat source_format = WithoutRangeAlias(static_cast<AVPixelFormat>(frame->format), full_range);
   // RGB32 is one native-endian 0xAARRGGBB word per pixel, Bitmap32's layout.
-  scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height,
-                                     static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_RGB32,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
+  scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, source_format, width, height,
+                                     AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
+  const int* matrix = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+  sws_setColorspaceDetails(scaler_.get(), matrix, full_range ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                           1 << 16, 1 << 16);
   bitmap.SetSize(width, height);
   std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(bitmap.Data()), nullptr, nullptr, nullptr};
   const int strides[4] = {width * 4, 0, 0, 0};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "MovieFolder.h"
+#include "core/Error.h"
+#include "media/FileSource.h"
+#include "media/MovieInput.h"
+
+namespace kesta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MovieFolder;
+
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Get() const { return fd_; }
+
+private:
+  int fd_;
+};
+
+// A listening socket on 127.0.0.1 that records whether anyone connected.
+class LocalListener {
+public:
+  LocalListener() : socket_(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(socket_.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket_.Get(), 4) != 0 ||
+        getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw Error("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  int Port() const { return port_; }
+  bool Connected() const {
+    pollfd waiting{socket_.Get(), POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
+  }
+
+private:
+  Descriptor socket_;
+  int port_ = 0;
+};
+
+// Records every open of a file.
+class OpenWatch {
+public:
+  explicit OpenWatch(const fs::path& file) : inotify_(inotify_init1(IN_NONBLOCK)) {
+    if (inotify_add_watch(inotify_.Get(), file.c_str(), IN_OPEN | IN_ACCESS) < 0) throw Error("cannot watch " + file.string());
+  }
+  bool Opened() const {
+    char events[4096];
+    return read(inotify_.Get(), events, sizeof events) > 0;
+  }
+
+private:
+  Descriptor inotify_;
+};
+
+void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// Playlists and manifests that name a local listener and another local movie,
+// renamed as movies: opening them must touch neither.
+TEST(MediaDetectorHostileTest, MovieCannotReachTheNetworkOrAnotherFile) {
+  MovieFolder& folder = MovieFolder::Shared();
+  const fs::path canary = folder.Path() / "canary.mpg";
+  fs::copy_file(folder.Movie("mpg"), canary, fs::copy_options::overwrite_existing);
+  LocalListener listener;
+  const std::string remote = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/segment.ts";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:10.0,\n" + remote +
+                           "\n#EXTINF:10.0,\n" + canary.string() + "\n#EXTINF:10.0,\nfile:" + canary.string() +
+                           "\n#EXT-X-ENDLIST\n"},
+      {"list.avi", "ffconcat version 1.0\nfile '" + canary.string() + "'\nfile '" + remote + "'\n"},
+      {"manifest.mpg",
+       "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+       "mediaPresentationDuration=\"PT3S\"><Period><AdaptationSet><Representation id=\"1\" bandwidth=\"1000\">"
+       "<BaseURL>" + remote + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n"},
+      {"session.avi", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\nm=video " +
+                          std::to_string(listener.Port()) + " RTP/AVP 96\na=rtpmap:96 H264/90000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder.Path() / c.name;
+    WriteText(file, c.text);
+    OpenWatch watch(canary);
+    TFileSource source;
+    source.SetFileName(file);
+    EXPECT_EQ(source.MediaInfo(), "");
+    Bitmap32 picture;
+    EXPECT_FALSE(source.GetFrameBitmap(picture, 0));
+    EXPECT_THROW(source.SetOpen(true), Error);
+    EXPECT_FALSE(listener.Connected());
+    EXPECT_FALSE(watch.Opened());
+  }
+}
+
+// The same movie is read normally, so the watch above would see a read.
+TEST(MediaDetectorHostileTest, WatchSeesAnOrdinaryRead) {
+  const fs::path movie = MovieFolder::Shared().Movie("mpg");
+  OpenWatch watch(movie);
+  TFileSource source;
+  source.SetFileName(movie);
+  EXPECT_TRUE(watch.Opened());
+}
+
+// A tiny file that claims an enormous frame is refused before anything is decoded.
+TEST(MediaDetectorHostileTest, OversizedFrameClaimsAreRefused) {
+  for (const char* size : {"W65535 H65535", "W12000 H12000"}) {
+    SCOPED_TRACE(size);
+    const fs::path file = MovieFolder::Shared().Path() / "huge frame.avi";
+    WriteText(file, std::string("YUV4MPEG2 ") + size + " F30:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(64, '\x80'));
+    TFileSource source;
+    source.SetFileName(file);
+    EXPECT_EQ(source.MediaInfo(), "");
+    EXPECT_EQ(source.FrameWidth(), 0);
+    EXPECT_EQ(source.FileInfo().FileType(), 5u);  // from the extension
+    EXPECT_THROW(source.SetOpen(true), Error);
+  }
+}
+
+// A valid movie followed by gigabytes of nothing: a grab far into it would
+// read for minutes, the time budget ends it with no picture.
+TEST(MediaDetectorHostileTest, TimeBudgetEndsEndlessReading) {
+  const fs::path file = MovieFolder::Shared().Path() / "endless.mpg";
+  fs::copy_file(MovieFolder::Shared().Movie("mpg"), file, fs::copy_options::overwrite_existing);
+  std::error_code error;
+  fs::resize_file(file, 8LL << 30, error);
+  if (error) GTEST_SKIP() << "no sparse 8 GiB file here: " << error.message();
+  const auto previous = SetMovieOperationBudget(std::chrono::milliseconds(1000));
+  TFileSource source;
+  source.SetFileName(file);
+  Bitmap32 picture;
+  const auto start = std::chrono::steady_clock::now();
+  const bool grabbed = source.GrabBitmapAt(320, 240, picture, 3000.0);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  SetMovieOperationBudget(previous);
+  fs::remove(file);
+  EXPECT_FALSE(grabbed);
+  EXPECT_LT(elapsed, std::chrono::seconds(30));  // unguarded, this read takes minutes
+}
+
+}  // namespace
+}  // namespace kesta
