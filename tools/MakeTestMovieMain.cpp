@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Error.h"
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "core/Convert.h"
 #include "tools/TestMovie.h"
 
 namespace {
@@ -11,12 +15,8 @@ namespace {
 // "30", "25" or "30000/1001".
 void ParseRate(const std::string& text, kesta::TestMovieOptions& options) {
   const auto slash = text.find('/');
-  std::size_t used = 0;
-  options.rateNumerator = std::stoi(text.substr(0, slash), &used);
-  options.rateDenominator = slash == std::string::npos ? 1 : std::stoi(text.substr(slash + 1));
-  if (used != (slash == std::string::npos ? text.size() : slash)) {
-    throw kesta::Error("'" + text + "' is not a frame rate");
-  }
+  options.rateNumerator = kesta::StrToInt(text.substr(0, slash));
+  options.rateDenominator = slash == std::string::npos ? 1 : kesta::StrToInt(text.substr(slash + 1));
 }
 
 std::string PresetList() {
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   app.add_option("--sample-rate", sampleRate, "Audio sample rate in Hz")->check(CLI::Range(8000, 192000));
   app.add_option("--channels", channels, "Audio channels")->check(CLI::Range(1, 8));
   CLI11_PARSE(app, argc, argv);
+  av_log_set_level(AV_LOG_WARNING);  // the encoders' statistics are noise here
 
   try {
     kesta::TestMovieOptions options = kesta::TestMoviePreset(preset);
