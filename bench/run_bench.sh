@@ -55,13 +55,16 @@ ffmpeg_time=$(elapsed "$start")
 
 # Peak memory: 500 captures (every 20 frames of the 10000) against the 50 above.
 rm -rf "$work/kesta500" && mkdir -p "$work/kesta500"
+start=$(seconds)
 /usr/bin/time -v -o "$work/kesta-500.time" "$build/cli/kesta-cli" --quiet --dir "$work/kesta500" \
   --every 20f --no-avoid --size 320x240 --type jpg "$movie" > /dev/null
+kesta500_time=$(elapsed "$start")
 captures500=$(find "$work/kesta500" -name 'tmb_*' | wc -l)
 
 printf '\nMovie: %s (1920x1080 H.264, %d frames)\n' "$movie" $frames
 printf '%-48s %8.2f s\n' "kesta-cli, $captures captures, HTML page + thumbnails" "$kesta_time"
 printf '%-48s %8.2f s\n' "ffmpeg, $k captures, one process per capture" "$ffmpeg_time"
 printf '%-48s %8.2f x\n' "kesta-cli speed-up over ffmpeg" "$(awk -v f="$ffmpeg_time" -v k="$kesta_time" 'BEGIN { print f / k }')"
+printf '%-48s %8.2f s\n' "kesta-cli, $captures500 captures, HTML page + thumbnails" "$kesta500_time"
 printf '%-48s %8d KiB\n' "kesta-cli peak memory, $captures captures" "$(peak_kb "$work/kesta-50.time")"
 printf '%-48s %8d KiB\n' "kesta-cli peak memory, $captures500 captures" "$(peak_kb "$work/kesta-500.time")"

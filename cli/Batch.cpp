@@ -15,7 +15,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   const auto file_count = static_cast<std::int32_t>(options.Files.size());
   ProgressDisplay progress(err, style, file_count);
   TFileSource source;
-  nlohmann::json reports = nlohmann::json::array();
+  nlohmann::ordered_json reports = nlohmann::ordered_json::array();
   bool failed = false;
   bool interrupted = false;
   for (std::int32_t i = 0; i < file_count && !interrupted; ++i) {
@@ -38,8 +38,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
     }
   }
   if (options.Json) {
-    const nlohmann::json document = {{"version", kVersionText}, {"files", reports}};
-    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    const nlohmann::ordered_json document = {{"version", kVersionText}, {"files", reports}};
+    out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
   if (interrupted) return kExitInterrupted;
   return failed ? kExitFailed : kExitIndexed;

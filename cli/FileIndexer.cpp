@@ -73,7 +73,9 @@ void CheckFile(const std::string& file) {
 }
 
 void Analyse(const std::string& file, TFileSource& source) {
-  source.SetFileName(file);
+  // The source's name is the full path, as a file picked in a dialog would be:
+  // the page shows it and "next to the movie" is its folder.
+  source.SetFileName(fs::absolute(file));
   if (source.MediaDet() == nullptr || source.FileInfo().StreamKinds().empty()) {
     throw Error("not a movie, sound or picture file that can be read");
   }

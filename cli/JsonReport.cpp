@@ -5,7 +5,7 @@
 namespace kesta {
 namespace {
 
-nlohmann::json Facts(const TFileSource& source) {
+nlohmann::ordered_json Facts(const TFileSource& source) {
   const TFileInfo& info = source.FileInfo();
   return {
       {"FrameSizeText", source.FrameSizeText()},
@@ -26,7 +26,7 @@ nlohmann::json Facts(const TFileSource& source) {
   };
 }
 
-nlohmann::json Schedule(const FileOutcome& outcome) {
+nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
   return {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
@@ -35,8 +35,8 @@ nlohmann::json Schedule(const FileOutcome& outcome) {
   };
 }
 
-nlohmann::json Output(const FileOutcome& outcome) {
-  nlohmann::json files = nlohmann::json::array();
+nlohmann::ordered_json Output(const FileOutcome& outcome) {
+  nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const auto& file : outcome.FilesWritten) files.push_back(file.string());
   return {
       {"folder", outcome.OutputFolder.string()},
@@ -47,13 +47,13 @@ nlohmann::json Output(const FileOutcome& outcome) {
 
 }  // namespace
 
-nlohmann::json FileReport(const FileOutcome& outcome, const TFileSource& source) {
-  nlohmann::json report;
+nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source) {
+  nlohmann::ordered_json report;
   report["file"] = outcome.File;
-  report["facts"] = outcome.Analysed ? Facts(source) : nlohmann::json();
-  report["schedule"] = outcome.Scheduled ? Schedule(outcome) : nlohmann::json();
-  report["output"] = outcome.OutputFolder.empty() ? nlohmann::json() : Output(outcome);
-  report["error"] = outcome.Error.empty() ? nlohmann::json() : nlohmann::json(outcome.Error);
+  report["facts"] = outcome.Analysed ? Facts(source) : nlohmann::ordered_json();
+  report["schedule"] = outcome.Scheduled ? Schedule(outcome) : nlohmann::ordered_json();
+  report["output"] = outcome.OutputFolder.empty() ? nlohmann::ordered_json() : Output(outcome);
+  report["error"] = outcome.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Error);
   return report;
 }
 

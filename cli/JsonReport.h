@@ -12,6 +12,6 @@ class TFileSource;
 // null when the file was never analysed), "schedule" (null when none was
 // fixed), "output" (null for a plan or before the output folder existed) and
 // "error" (null or the message). Source must still hold this file's analysis.
-nlohmann::json FileReport(const FileOutcome& outcome, const TFileSource& source);
+nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source);
 
 }  // namespace kesta
