@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/TextFile.h"
+#include "RenderTestSupport.h"
 #include "XmlCheck.h"
 
 namespace kesta {
@@ -46,7 +47,7 @@ TEST(GalleryDescriptionTest, HostileNameAndDescriptionStayWellFormedAndIntact) {
   facts.FileExt = ".png";
   facts.FilePrefix = "Tom & \"Jerry\" <3> 'x' \xC3\xA9t\xC3\xA9";
   facts.Description = "ends ]]> early\r\n<b>bold</b> & \x01 more ]]>";
-  const std::filesystem::path file = testing::TempDir() + "gallery_hostile.xml";
+  const std::filesystem::path file = FreshFolder("hostile_xml") / "gallery.xml";
   ReplaceFileContent(file, JoinLinesCrLf(GalleryDocumentLines(facts)));
   const XmlCheckResult parsed = ParseXmlWithXmllint(file);
   ASSERT_TRUE(parsed.WellFormed) << parsed.Output;

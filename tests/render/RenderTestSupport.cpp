@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "core/Platform.h"
 #include "core/SettingKeys.h"
@@ -16,8 +19,14 @@ TSettings SettingsWith(const std::vector<std::pair<std::string, std::string>>& v
   return settings;
 }
 
+std::filesystem::path TestRoot() {
+  static const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("kesta_render_" + std::to_string(getpid()));
+  return root;
+}
+
 std::filesystem::path FreshFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("kesta_render_" + name);
+  const std::filesystem::path folder = TestRoot() / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -29,6 +38,10 @@ class NoDesktopEnvironment : public testing::Environment {
 public:
   void SetUp() override {
     SetDocumentOpener([](const std::filesystem::path&) {});
+  }
+  void TearDown() override {
+    std::error_code ignored;  // a leftover temporary folder is no test failure
+    std::filesystem::remove_all(TestRoot(), ignored);
   }
 };
 

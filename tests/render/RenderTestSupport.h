@@ -14,7 +14,11 @@ namespace kesta {
 // First-run settings with some values replaced.
 TSettings SettingsWith(const std::vector<std::pair<std::string, std::string>>& values);
 
-// A fresh empty folder below the test's temporary folder.
+// This test process's own temporary folder (test processes run side by side),
+// removed when the tests end.
+std::filesystem::path TestRoot();
+
+// A fresh empty folder below TestRoot.
 std::filesystem::path FreshFolder(const std::string& name);
 
 // Collects what DebugTrace and OpenDocument receive while it lives. Outside one,

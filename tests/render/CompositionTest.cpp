@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "MovieRun.h"
+#include "RenderTestSupport.h"
+#include "graphics/BitmapOps.h"
+#include "graphics/CaptionLayout.h"
+
+namespace kesta {
+namespace fs = std::filesystem;
+namespace {
+
+class CompositionTest : public testing::Test {
+protected:
+  void SetUp() override {
+    source_.SetFileName(SharedTestMovie("compose", "avi-mpeg4", 120));
+    source_.SetOpen(true);
+  }
+
+  // The frame a renderer of the kind composes at a position, as the first of a run.
+  Bitmap32 Composed(std::int32_t kind, std::vector<std::pair<std::string, std::string>> values, std::int64_t position,
+                    std::int32_t* margin_x = nullptr) {
+    values.emplace_back("IndexLocation", "5");
+    const TSettings settings = SettingsWith(values);
+    const auto renderer = TFrameRenderer::CreateRenderer(kind);
+    renderer->SetFont(font_);
+    renderer->ApplySettings(settings);
+    renderer->SetSource(&source_);
+    renderer->SetPosition(position);
+    renderer->SetFrameTotal(1);
+    renderer->SetCustomFolder(FreshFolder("compose"));
+    renderer->BeginRender();
+    renderer->PrepareFrame();
+    if (margin_x != nullptr) *margin_x = renderer->Geometry().MarginX;
+    return renderer->Frame();
+  }
+
+  void Caption(Bitmap32& bitmap, const std::string& text, std::int32_t position, bool collage, std::int32_t margin_x) {
+    DrawCaption(bitmap, text, font_, OpaqueColor(font_.Color), ChooseOutlineColor(font_.Color), 1, position, collage,
+                margin_x);
+  }
+
+  TFileSource source_;
+  TCaptionFont font_;
+};
+
+TEST_F(CompositionTest, CounterAndWatermarkLieOnTheGrabbedFrame) {
+  font_.Size = 14;
+  font_.Color = 0x0000FFFF;  // yellow: light text, black outline
+  const Bitmap32 plain = Composed(kRendererThirdParty, {}, 40);
+  ASSERT_EQ(ReadFrameNumber(plain), 40);
+
+  const std::vector<std::pair<std::string, std::string>> numbered = {
+      {"FrameCounterWatermark", "2"}, {"ActivateWatermark", "1"}, {"Watermark", "Kesta & co"}, {"WatermarkPosition", "6"}};
+  Bitmap32 expected = plain;
+  Caption(expected, "40", 0, false, 0);
+  Caption(expected, "Kesta & co", 6, false, 0);
+  EXPECT_TRUE(Composed(kRendererThirdParty, numbered, 40) == expected);
+
+  const std::vector<std::pair<std::string, std::string>> timed = {{"FrameCounterWatermark", "1"}};
+  expected = plain;
+  Caption(expected, source_.FrameTimeText(40), 0, false, 0);
+  EXPECT_TRUE(Composed(kRendererThirdParty, timed, 40) == expected);
+}
+
+TEST_F(CompositionTest, CollageFramesCarryTheCounterButNotTheWatermark) {
+  const Bitmap32 plain = Composed(kRendererThirdParty, {}, 70);
+  const std::vector<std::pair<std::string, std::string>> collage = {
+      {"Collage", "1"}, {"FrameCounterWatermark", "2"}, {"ActivateWatermark", "1"}, {"WatermarkPosition", "5"}};
+  std::int32_t margin_x = 0;
+  const Bitmap32 composed = Composed(kRendererFileSequence, collage, 70, &margin_x);
+  Bitmap32 expected = plain;
+  Caption(expected, "70", 0, true, margin_x);
+  EXPECT_EQ(margin_x, 80);
+  EXPECT_TRUE(composed == expected);
+
+  // The page renderers switch collage off, so their frames carry the watermark again.
+  const TSettings page = SettingsWith({{"Collage", "1"}, {"ActivateWatermark", "1"}, {"WatermarkPosition", "5"}});
+  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
+  renderer->ApplySettings(page);
+  EXPECT_FALSE(renderer->WatermarkEachFrame());
+  const fs::path folder = FreshFolder("collage_off");
+  renderer->SetCustomFolder(folder);
+  const TSettings custom = SettingsWith({{"Collage", "1"}, {"IndexLocation", "5"}});
+  renderer->ApplySettings(custom);
+  renderer->BeginRender();
+  EXPECT_FALSE(renderer->Collage());
+  EXPECT_TRUE(renderer->WatermarkEachFrame());
+}
+
+}  // namespace
+}  // namespace kesta

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "MovieRun.h"
+#include "RenderTestSupport.h"
+#include "render/FileRenderer.h"
+
+namespace kesta {
+namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::string> Names(const std::string& root, std::int32_t count, std::int32_t digits) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    names.push_back(root + std::string(digits - number.size(), '0') + number + ".jpg");
+  }
+  return names;
+}
+
+TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
+  const struct {
+    const char* preset;
+    std::int32_t rate;
+    std::int64_t frames;
+    std::int32_t every;
+    std::int32_t width, height;
+    std::int32_t captures;
+    std::int32_t digits;
+  } cases[] = {
+      {"avi-mpeg4", 30, 120, 10, 320, 240, 12, 2},  // the movie's own size: copied as grabbed
+      {"mp4", 25, 75, 9, 160, 120, 10, 2},         // 25 frames a second, scaled down
+      {"avi-mpeg4", 30, 120, 40, 200, 300, 3, 1},   // stretched to a portrait size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset + std::string(" ") + std::to_string(c.width));
+    const fs::path made = SharedTestMovie("sequence", c.preset, c.frames, c.rate);
+    const fs::path movie = MovieCopy(made, "sequence", "trip" + made.extension().string());
+    RecordedEffects effects;
+    TFileSource source;
+    TFileRenderer renderer;
+    const TSettings settings =
+        SettingsWith({{"IndexLocation", "0"}, {"Resampler", "1"}, {"OutputQuality", "1"},
+                      {"FrameWidth", std::to_string(c.width)}, {"FrameHeight", std::to_string(c.height)}});
+    const MovieRun run = RunRenderer(renderer, source, movie, settings, c.every);
+    ASSERT_EQ(run.Error, "");
+    ASSERT_EQ(run.FramesDone, c.captures);
+
+    const fs::path folder = movie.parent_path() / "Index of trip";
+    EXPECT_EQ(FileNamesIn(folder), Names("trip", c.captures, c.digits));
+    for (std::int32_t k = 0; k < c.captures; ++k) {
+      const Bitmap32 picture = ReadJpeg(folder / Names("trip", c.captures, c.digits)[k]);
+      EXPECT_EQ(picture.Width(), c.width);
+      EXPECT_EQ(picture.Height(), c.height);
+      EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreen(run.Positions[k], c.rate)) << "capture " << k;
+    }
+    EXPECT_EQ(effects.Opened, std::vector<fs::path>{renderer.OutputFolder()});
+    EXPECT_EQ(effects.Traces, std::vector<std::string>{});
+  }
+}
+
+TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "unwritable", "trip.avi");
+  const fs::path folder = movie.parent_path() / "Index of trip";
+  fs::create_directories(folder / "trip03.jpg");  // a folder where the frame file should go
+  RecordedEffects effects;
+  TFileSource source;
+  TFileRenderer renderer;
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
+  const MovieRun run = RunRenderer(renderer, source, movie, settings, 10);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.FramesDone, 12);
+  ASSERT_FALSE(effects.Traces.empty());
+  EXPECT_EQ(effects.Traces[0], "Kesta.Cannot write to file: " + (renderer.OutputFolder() / "trip03.jpg").string());
+  for (const std::string& name : Names("trip", 12, 2)) {
+    EXPECT_EQ(fs::is_regular_file(folder / name), name != "trip03.jpg") << name;
+  }
+  EXPECT_EQ(effects.Opened.size(), 1u);
+}
+
+TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sound", "wav", 60), "sound", "song.wav");
+  RecordedEffects effects;
+  TFileSource source;
+  TFileRenderer renderer;
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "64"}, {"FrameHeight", "48"}});
+  const MovieRun run = RunRenderer(renderer, source, movie, settings, 5);
+  ASSERT_EQ(run.Error, "");
+  ASSERT_GT(run.FramesDone, 0);
+  for (const std::string& name : FileNamesIn(movie.parent_path() / "Index of song")) {
+    const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of song" / name);
+    ASSERT_EQ(picture.Width(), 64);
+    ASSERT_EQ(picture.Height(), 48);
+    for (std::int32_t y = 0; y < 48; ++y) {
+      for (std::int32_t x = 0; x < 64; ++x) ASSERT_LT(picture.Pixel(x, y) & 0xFFFFFF, 0x101010u) << name;
+    }
+  }
+}
+
+TEST(FileSequenceTest, TheComposingRendererWritesAndOpensNothing) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "compose", "trip.avi");
+  RecordedEffects effects;
+  TFileSource source;
+  const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
+  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 30);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.FramesDone, 4);
+  EXPECT_EQ(FileNamesIn(movie.parent_path()), std::vector<std::string>{"trip.avi"});
+  EXPECT_TRUE(effects.Opened.empty());
+  EXPECT_EQ(ReadFrameNumber(renderer->Frame()), run.Positions.back());
+}
+
+}  // namespace
+}  // namespace kesta

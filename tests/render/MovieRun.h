@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+#include "graphics/Bitmap32.h"
+#include "media/FileSource.h"
+#include "render/FrameRenderer.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+
+// A test movie written once per test program: `preset` changed to size and
+// frame rate, stored in a shared temporary folder under `stem` + the preset's extension.
+std::filesystem::path SharedTestMovie(const std::string& stem, const std::string& preset, std::int64_t frames,
+                                      std::int32_t rate = 30);
+
+// A copy of a movie under another name in a fresh folder, so each test writes its own output beside it.
+std::filesystem::path MovieCopy(const std::filesystem::path& movie, const std::string& folder,
+                                const std::string& file_name);
+
+struct MovieRun {
+  std::vector<std::int64_t> Positions;  // capture positions, in frame order
+  std::int32_t FramesDone = 0;
+  std::string Error;                    // what ended the run early; empty after a complete run
+};
+
+// Analyses the movie and drives the renderer over it in the order the indexing
+// driver uses, capturing every `every` frames (from frame 0). An error out of a
+// frame stops the loop; EndRender still runs. Errors of BeginRender and EndRender
+// are reported in Error too.
+MovieRun RunRenderer(TFrameRenderer& renderer, TFileSource& source, const std::filesystem::path& movie,
+                     const TSettings& settings, std::int32_t every);
+
+// The movie frame on screen at a capture position: positions count at 30 per
+// second, the test movie's frames at `rate` per second.
+std::int64_t FrameOnScreen(std::int64_t position, std::int32_t rate);
+
+// The picture in a JPEG file; fails the test when it cannot be read.
+Bitmap32 ReadJpeg(const std::filesystem::path& file);
+
+// The part of a bitmap from (left, top), width x height.
+Bitmap32 Crop(const Bitmap32& bitmap, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+
+}  // namespace kesta
