@@ -137,6 +137,7 @@ void TFrameRenderer::GrabFrame() {
 
 void TFrameRenderer::SeekFrame(std::int64_t position) {
   position_ = position;
+  if (source_ != nullptr) source_->SeekCachedFrame(position);
 }
 
 void TFrameRenderer::DrawCaption(Bitmap32& bitmap, std::string_view text, std::uint32_t color,

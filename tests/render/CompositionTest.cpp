@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "graphics/BitmapOps.h"
@@ -85,6 +87,23 @@ TEST_F(CompositionTest, CollageFramesCarryTheCounterButNotTheWatermark) {
   renderer->BeginRender();
   EXPECT_FALSE(renderer->Collage());
   EXPECT_TRUE(renderer->WatermarkEachFrame());
+}
+
+TEST_F(CompositionTest, SeekingMovesToTheFrameThroughTheSourceCache) {
+  std::vector<std::int64_t> seen;
+  source_.SetOnBitmapSeek([&](TFileSource&, std::int64_t record, Bitmap32& bitmap, std::int32_t) {
+    seen.push_back(record);
+    EXPECT_EQ(ReadFrameNumber(bitmap), record);
+  });
+  std::stringstream data;
+  source_.FAT().SetIndexStream(std::make_unique<std::stringstream>());
+  source_.FAT().SetDataStream(&data);
+  const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
+  renderer->SetSource(&source_);
+  renderer->SeekFrame(55);
+  EXPECT_EQ(renderer->Position(), 55);
+  EXPECT_EQ(seen, std::vector<std::int64_t>{55});
+  source_.FAT().SetDataStream(nullptr);  // the stream ends with this test
 }
 
 }  // namespace

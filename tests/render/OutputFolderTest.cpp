@@ -90,5 +90,14 @@ TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
   EXPECT_EQ(BeginError(blocked), "Cannot create: " + (movies / "Index of trip/").string());
 }
 
+TEST(OutputFolderTest, ACollagePageBeyondWhatImagesHoldIsRefusedAtTheStart) {
+  const fs::path movies = FreshFolder("huge_page");
+  NamedRenderer renderer(movies / "trip.avi");
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"ThumbnailSizeType", "1"},
+                                           {"ThumbWidth", "1000"}, {"PicturesPerRow", "32"}, {"RowsPerPage", "120"}});
+  renderer.ApplySettings(settings);
+  EXPECT_EQ(BeginError(renderer), "Collage page too large: 34600 x 95310 pixels");
+}
+
 }  // namespace
 }  // namespace kesta
