@@ -77,6 +77,21 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
   EXPECT_EQ(effects.Opened.size(), 1u);
 }
 
+TEST(FileSequenceTest, AnEmptyFrameIsTracedAndTheRunGoesOn) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "empty_frame", "trip.avi");
+  RecordedEffects effects;
+  TFileSource source;
+  TFileRenderer renderer;
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "0"}});
+  const MovieRun run = RunRenderer(renderer, source, movie, settings, 60);
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.FramesDone, 2);
+  ASSERT_GE(effects.Traces.size(), 2u);
+  EXPECT_EQ(effects.Traces[0], "Kesta.TFileRenderer.Empty Bitmap");
+  EXPECT_EQ(effects.Traces[1], "Kesta.Cannot write to file: " + (renderer.OutputFolder() / "trip0.jpg").string());
+  EXPECT_EQ(effects.Opened.size(), 1u);
+}
+
 TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
   const fs::path movie = MovieCopy(SharedTestMovie("sound", "wav", 60), "sound", "song.wav");
   RecordedEffects effects;

@@ -137,6 +137,33 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
 INSTANTIATE_TEST_SUITE_P(Names, IndexPageRenderTest,
                          testing::Values("trip", "trip #2 50% off & <b> 'x' \xC3\xA9t\xC3\xA9 a:b?c"));
 
+TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLinks) {
+  std::string name = "\xE6\x97\xA5\xE6\x9C\xAC ";  // Japanese letters are outside windows-1252
+  while (name.size() < 240) name += "\xC3\xA9";
+  const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_long", name + ".avi");
+  RecordedEffects effects;
+  TFileSource source;
+  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
+  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  ASSERT_EQ(run.Error, "");
+  const std::string root = renderer->RootName();
+  EXPECT_LT(root.size(), name.size());
+  EXPECT_EQ(name.compare(0, root.size(), root), 0);
+  EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
+  const fs::path folder = renderer->OutputFolder();
+  for (const std::string& file : FileNamesIn(folder)) EXPECT_LE(file.size(), 255u) << file;
+  const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_NE(lines[0].find("<title>Kesta - &#26085;&#26412; \xE9\xE9"), std::string::npos);
+  for (std::int32_t k = 0; k < 3; ++k) {
+    std::string href, src;
+    ASSERT_TRUE(LinkTargets(lines[3 + k], href, src)) << lines[3 + k];
+    EXPECT_EQ(PercentDecoded(href), root + std::to_string(k) + ".jpg");
+    EXPECT_TRUE(fs::is_regular_file(folder / PercentDecoded(href)));
+    EXPECT_TRUE(fs::is_regular_file(folder / PercentDecoded(src)));
+  }
+}
+
 TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_thumb", "trip.avi");
   const fs::path folder = movie.parent_path() / "Index of trip";
