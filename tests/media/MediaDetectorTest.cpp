@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "MovieFolder.h"
+#include "media/MediaDetector.h"
+
+namespace kesta {
+namespace {
+
+using testing::MovieFolder;
+
+TestMovieOptions Mpeg1Movie() {
+  TestMovieOptions movie = TestMoviePreset("mpg");
+  movie.format = "mpeg";
+  movie.videoCodec = "mpeg1video";
+  return movie;
+}
+
+// How the FFmpeg detector lays out each kind of stream for the stream description.
+TEST(MediaDetectorTest, StreamsAsMediaTypes) {
+  const struct {
+    const char* name;
+    TestMovieOptions movie;
+    GUID majortype;
+    GUID formattype;
+    std::uint32_t compression;  // video: biCompression; audio: wFormatTag
+  } cases[] = {
+      {"avi-mpeg4", TestMoviePreset("avi-mpeg4"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('X', 'V', 'I', 'D')},
+      {"avi-raw", TestMoviePreset("avi-raw"), MEDIATYPE_Video, FORMAT_VideoInfo, 0},
+      {"mp4", TestMoviePreset("mp4"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('H', '2', '6', '4')},
+      {"mpg", TestMoviePreset("mpg"), MEDIATYPE_Video, FORMAT_MPEG2Video, 0},
+      {"mpeg1", Mpeg1Movie(), MEDIATYPE_Video, FORMAT_MPEGVideo, 0},
+      {"dv", TestMoviePreset("dv"), MEDIATYPE_Interleaved, FORMAT_DvInfo, 0},
+      {"wav", TestMoviePreset("wav"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0001},
+      {"mp3", TestMoviePreset("mp3"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0055},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto detector = CreateFFmpegMediaDetector();
+    ASSERT_TRUE(detector->SetFilename(MovieFolder::Shared().Movie(c.name, c.movie)));
+    detector->SetCurrentStream(0);
+    const std::optional<double> length = detector->StreamLength();
+    ASSERT_TRUE(length.has_value());
+    EXPECT_NEAR(*length, c.movie.Seconds(), 0.05);
+    const std::optional<TAMMediaType> type = detector->StreamMediaType();
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(type->majortype, c.majortype);
+    EXPECT_EQ(type->formattype, c.formattype);
+    if (c.formattype == FORMAT_WaveFormatEx) {
+      const auto wave = ReadWaveFormatEx(type->Format);
+      ASSERT_TRUE(wave.has_value());
+      EXPECT_EQ(wave->wFormatTag, c.compression);
+      EXPECT_EQ(wave->nChannels, c.movie.channels);
+      EXPECT_EQ(wave->nSamplesPerSec, static_cast<std::uint32_t>(c.movie.sampleRate));
+    } else if (c.formattype == FORMAT_MPEG2Video) {
+      const auto header = ReadVideoInfoHeader2(type->Format);
+      ASSERT_TRUE(header.has_value());
+      EXPECT_EQ(header->AvgTimePerFrame, 333333);
+      EXPECT_EQ(header->bmiHeader.biWidth, c.movie.width);
+      EXPECT_EQ(header->bmiHeader.biCompression, c.compression);
+    } else if (c.formattype != FORMAT_DvInfo) {
+      const auto header = ReadVideoInfoHeader(type->Format);
+      ASSERT_TRUE(header.has_value());
+      EXPECT_EQ(header->AvgTimePerFrame, 333333);
+      EXPECT_EQ(header->bmiHeader.biWidth, c.movie.width);
+      EXPECT_EQ(header->bmiHeader.biHeight, c.movie.height);
+      EXPECT_EQ(header->bmiHeader.biCompression, c.compression);
+    }
+  }
+}
+
+TEST(MediaDetectorTest, QueriesBeforeAFileAndOutsideTheStreams) {
+  const auto detector = CreateFFmpegMediaDetector();
+  EXPECT_FALSE(detector->OutputStreams().has_value());
+  Bitmap32 picture;
+  EXPECT_FALSE(detector->GetBitmapBits(0, 32, 32, picture));
+  ASSERT_TRUE(detector->SetFilename(MovieFolder::Shared().Movie("two-audio")));
+  EXPECT_EQ(detector->OutputStreams(), 3);
+  detector->SetCurrentStream(3);
+  EXPECT_FALSE(detector->StreamMediaType().has_value());
+  EXPECT_FALSE(detector->StreamLength().has_value());
+  detector->SetCurrentStream(2);  // the grab uses the first video stream whatever is selected
+  ASSERT_TRUE(detector->GetBitmapBits(1.0, 64, 48, picture));
+  EXPECT_EQ(picture.Width(), 64);
+  EXPECT_EQ(ReadFrameNumber(picture), 30);
+}
+
+}  // namespace
+}  // namespace kesta
