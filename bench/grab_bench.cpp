@@ -44,36 +44,26 @@ struct BenchMovie {
   TestMovieOptions options;
 };
 
+// A silent movie of a preset's codec and container at the given size, rate, length and keyframe interval.
+TestMovieOptions SilentMovie(const char* preset, std::int32_t height, double seconds, std::int32_t keyframe_interval) {
+  TestMovieOptions movie = TestMoviePreset(preset);
+  movie.audioCodec.clear();
+  movie.width = height * 16 / 9;
+  movie.height = height;
+  movie.rateNumerator = 25;
+  movie.duration = seconds;
+  movie.keyframeInterval = keyframe_interval;
+  return movie;
+}
+
 std::vector<BenchMovie> Movies() {
-  TestMovieOptions h264 = TestMoviePreset("mp4");
-  h264.audioCodec.clear();
-  h264.width = 1920;
-  h264.height = 1080;
-  h264.rateNumerator = 25;
-  h264.duration = 180.0;
-  h264.keyframeInterval = 250;
+  TestMovieOptions h264 = SilentMovie("mp4", 1080, 180.0, 250);
   h264.x264Preset = "veryfast";
-
-  TestMovieOptions mpeg4 = TestMoviePreset("avi-mpeg4");
-  mpeg4.audioCodec.clear();
-  mpeg4.width = 1280;
-  mpeg4.height = 720;
-  mpeg4.rateNumerator = 25;
-  mpeg4.duration = 120.0;
-  mpeg4.keyframeInterval = 12;
+  TestMovieOptions mpeg4 = SilentMovie("avi-mpeg4", 720, 120.0, 12);
   mpeg4.bFrames = true;
-
-  TestMovieOptions mpeg2 = TestMoviePreset("mpg");
-  mpeg2.audioCodec.clear();
-  mpeg2.width = 1280;
-  mpeg2.height = 720;
-  mpeg2.rateNumerator = 25;
-  mpeg2.duration = 120.0;
-  mpeg2.keyframeInterval = 15;
-
   return {{"1080p H.264 MP4, keyframe every 10 s", "bench-1080p-h264.mp4", h264},
           {"720p MPEG-4 AVI, keyframe every 12 frames", "bench-720p-mpeg4.avi", mpeg4},
-          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", mpeg2}};
+          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)}};
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
