@@ -169,7 +169,10 @@ int Main(int argc, char** argv) {
     if (!fs::exists(file)) {
       std::printf("Making %s ...\n", file.c_str());
       std::fflush(stdout);
-      MakeTestMovie(file, movie.options);
+      // Made under another name first, so an interrupted run leaves no half movie in the cache.
+      const fs::path partial = cache / ("partial-" + std::string(movie.file));
+      MakeTestMovie(partial, movie.options);
+      fs::rename(partial, file);
     }
     const KestaRun kesta = GrabWithKesta(file, movie.options);
 
