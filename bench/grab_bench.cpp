@@ -10,7 +10,7 @@
 // picture is checked against the frame it must show. Peak memory of 500
 // captures is set beside that of 50, each measured in a child process.
 // Movies are made once into the cache folder (default: $TMPDIR/kesta-bench):
-// a 3-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, and 2-minute
+// a 6-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, and 2-minute
 // 1280x720 MPEG-4 AVI and MPEG-2 program stream movies with short keyframe
 // intervals.
 #include <spawn.h>
@@ -57,7 +57,7 @@ TestMovieOptions SilentMovie(const char* preset, std::int32_t height, double sec
 }
 
 std::vector<BenchMovie> Movies() {
-  TestMovieOptions h264 = SilentMovie("mp4", 1080, 180.0, 250);
+  TestMovieOptions h264 = SilentMovie("mp4", 1080, 360.0, 250);
   h264.x264Preset = "veryfast";
   TestMovieOptions mpeg4 = SilentMovie("avi-mpeg4", 720, 120.0, 12);
   mpeg4.bFrames = true;

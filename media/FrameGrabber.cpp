@@ -92,7 +92,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   const std::int64_t delay = stream_->codecpar->video_delay;
   skip_before_ = limit - frame_duration_ * (3 + 2 * delay) / 2;
   try {
-  if (ShouldSeek(limit)) SeekTo(limit);
+    if (ShouldSeek(limit)) SeekTo(limit);
     Advance(limit);
   } catch (...) {
     // Where the decoder stopped is unknown now: the next grab seeks afresh.
