@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the media source as a movie dropped on Kesta:
+// analysis, opening and grabbing every scheduled frame.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "media/FileSource.h"
+#include "media/MovieInput.h"
+#include "tools/MovieProbe.h"
+
+namespace {
+
+// The media layer opens files by name, so each input goes through a file of
+// its own in the temporary folder, named once per process.
+const std::filesystem::path& InputFile() {
+  static const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("kesta_media_fuzz_" + std::to_string(::getpid()));
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A grab that takes longer than this on a few KiB is a hang worth reporting,
+  // not a budget to wait for; libFuzzer's own -timeout catches the rest.
+  kesta::SetMovieOperationBudget(std::chrono::milliseconds(2000));
+  av_log_set_level(AV_LOG_QUIET);  // damaged input makes the demuxers and decoders talk
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+  {
+    std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(input), static_cast<std::streamsize>(size));
+  }
+  kesta::TFileSource source;
+  kesta::ProbeMovie(source, InputFile());
+  return 0;
+}
