@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "media/FFmpegError.h"
+#include "media/FFmpegLog.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -84,6 +85,7 @@ bool FrameTooLarge(const AVStream* stream) {
 
 MovieInput::MovieInput(const fs::path& file_name)
     : deadline_(std::make_unique<std::chrono::steady_clock::time_point>()) {
+  RouteFFmpegLogToDebugTrace();
   CheckLocalFile(file_name);
   StartOperation();
   const AVIOInterruptCB interrupt{Interrupted, deadline_.get()};
