@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the media source as a movie dropped on Kesta:
-// analysis, opening and grabbing every scheduled frame.
+// analysis, opening and grabbing the first, middle and last scheduled frames.
+// Grabbing them all would spend a run's time converting the same huge
+// claimed frame a hundred times rather than finding new paths.
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     out.write(reinterpret_cast<const char*>(input), static_cast<std::streamsize>(size));
   }
   kesta::TFileSource source;
-  kesta::ProbeMovie(source, InputFile());
+  kesta::ProbeMovie(source, InputFile(), 3);
   return 0;
 }

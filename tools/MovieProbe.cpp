@@ -1,5 +1,7 @@
 #include "tools/MovieProbe.h"
 
+#include <algorithm>
+
 #include "core/CaptureSchedule.h"
 #include "core/Error.h"
 #include "graphics/Bitmap32.h"
@@ -7,7 +9,7 @@
 
 namespace kesta {
 
-ProbeResult ProbeMovie(TFileSource& source, const std::filesystem::path& file) {
+ProbeResult ProbeMovie(TFileSource& source, const std::filesystem::path& file, std::int32_t most_grabs) {
   ProbeResult result;
   try {
     source.SetFileName(file);
@@ -23,7 +25,10 @@ ProbeResult ProbeMovie(TFileSource& source, const std::filesystem::path& file) {
     schedule.Duration = source.FileInfo().DurationInSeconds();
     result.Scheduled = schedule.FrameTotal();
     Bitmap32 picture;
-    for (std::int32_t k = 0; k < result.Scheduled; ++k) {
+    const std::int32_t grabs = std::min(result.Scheduled, std::max(most_grabs, 1));
+    for (std::int32_t i = 0; i < grabs; ++i) {
+      const std::int32_t k =
+          grabs == result.Scheduled ? i : static_cast<std::int32_t>(std::int64_t{i} * (result.Scheduled - 1) / std::max(grabs - 1, 1));
       if (source.GetFrameBitmap(picture, schedule.Position(k))) ++result.Grabbed;
     }
   } catch (const Error&) {
