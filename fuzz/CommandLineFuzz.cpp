@@ -55,5 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   } catch (const kesta::Error&) {
     // A bad option or value is a usage error with its message; that is the sound outcome.
   }
+  std::error_code ignored;  // libFuzzer ends without exit handlers, so each input cleans up after itself
+  std::filesystem::remove(SettingsFile(), ignored);
   return 0;
 }

@@ -21,8 +21,8 @@ extern "C" {
 
 namespace {
 
-// The media layer opens files by name, so each input goes through a file of
-// its own in the temporary folder, named once per process.
+// The media layer opens files by name, so each input goes through a file in
+// the temporary folder, named once per process.
 const std::filesystem::path& InputFile() {
   static const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("kesta_media_fuzz_" + std::to_string(::getpid()));
@@ -46,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   kesta::TFileSource source;
   kesta::ProbeMovie(source, InputFile(), 3);
+  std::error_code ignored;  // libFuzzer ends without exit handlers, so each input cleans up after itself
+  std::filesystem::remove(InputFile(), ignored);
   return 0;
 }

@@ -1,7 +1,5 @@
 #include "HardeningMovies.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -11,36 +9,12 @@ extern "C" {
 }
 
 #include "media/FileSource.h"
+#include "media/MovieFolder.h"
 #include "media/MovieInput.h"
 
 namespace kesta::testing {
-namespace {
-
-class TemporaryFolder {
-public:
-  TemporaryFolder()
-      : path_(std::filesystem::temp_directory_path() / ("kesta_hardening_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    // Forked children leave by _exit, so only the test program itself removes the folder.
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
-
-}  // namespace
-
-const std::filesystem::path& HardeningFolder() {
-  static TemporaryFolder folder;
-  return folder.Path();
-}
+// Forked children leave by _exit, so only the test program itself removes the folder.
+const std::filesystem::path& HardeningFolder() { return MovieFolder::Shared().Path(); }
 
 std::filesystem::path SmallMovie(const std::string& preset) {
   TestMovieOptions options = TestMoviePreset(preset);
@@ -52,9 +26,7 @@ std::filesystem::path SmallMovie(const std::string& preset) {
   } else {
     options.frameCount = 3;
   }
-  const std::filesystem::path file = HardeningFolder() / ("small-" + preset + "." + options.extension);
-  if (!std::filesystem::exists(file)) MakeTestMovie(file, options);
-  return file;
+  return MovieFolder::Shared().Movie("small-" + preset, options);
 }
 
 ChildProbe ProbeInChild(const std::filesystem::path& file) {
