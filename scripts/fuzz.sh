@@ -14,7 +14,7 @@ build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS_PER_TARGET]}
 seconds=${2:-60}
 
 # Each target, its seed corpus under fuzz/corpus/ and the runs of a short run.
-targets=(FATFuzz:fat:20000 MediaFuzz:media:1000 CommandLineFuzz:command-line:3000)
+targets=(FATFuzz:fat:50000 MediaFuzz:media:3000 CommandLineFuzz:command-line:8000)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-fuzz.XXXXXX")
 status=0
