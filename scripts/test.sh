@@ -10,13 +10,14 @@ build=${KESTA_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTA_SANITIZE=ON -DKESTA_WERROR=ON -DKESTA_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
-
 # The fuzz targets: a clang build of only them, each run briefly from its seed corpus.
 fuzz_build=${KESTA_FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTA_FUZZ=ON \
   -DKESTA_SANITIZE=ON -DKESTA_WERROR=ON -DKESTA_BUILD_TESTS=OFF -DKESTA_BUILD_BENCH=OFF
 cmake --build "$fuzz_build" -j "$(nproc)" --target FATFuzz MediaFuzz CommandLineFuzz
 bash scripts/fuzz.sh "$fuzz_build"
+
+# The test suite last, so its summary closes the output.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
