@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "TestHttpServer.h"
@@ -99,9 +102,18 @@ TEST(UpdateCheck, RedirectIsNotFollowed) {
 }
 
 TEST(UpdateCheck, ConnectionRefusedFails) {
-  TestHttpServer server;
   const QString base = QStringLiteral("http://127.0.0.1:%1/kesta/updates/").arg(testing::ClosedPort());
   EXPECT_EQ(Check(base), QStringList{"failed"});
+}
+
+TEST(UpdateCheck, OnlyWebAddressesAreFetched) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("kesta/updates")));
+  QFile file(dir.filePath("kesta/updates/lastversion.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("VERSION=9.0\nVERSION=9.1\n");
+  file.close();
+  EXPECT_EQ(Check(QUrl::fromLocalFile(dir.filePath("kesta/updates/")).toString()), QStringList{"failed"});
 }
 
 TEST(UpdateCheck, SendsUpdaterHeadersAndKeepsCookies) {
