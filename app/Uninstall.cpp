@@ -71,7 +71,9 @@ void RemoveExecutable(const QString& program) {
   file.close();
   QProcess launcher;
   launcher.setProgram(QStringLiteral("cmd.exe"));
-  launcher.setArguments({QStringLiteral("/C"), QDir::toNativeSeparators(script)});
+  // cmd strips the outer pair of quotes after /C, so the inner pair keeps a
+  // path with blanks, "&" or parentheses one word.
+  launcher.setNativeArguments(QStringLiteral("/C \"\"") + QDir::toNativeSeparators(script) + QStringLiteral("\"\""));
   launcher.setCreateProcessArgumentsModifier(
       [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= 0x08000000; /* CREATE_NO_WINDOW */ });
   launcher.startDetached();
