@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Utf8.h"
 
 // Text is rasterised at four times its size and every 4 x 4 block averaged into one coverage
 // value, so edges get 17+ levels of grey whatever hinting the font has.
@@ -124,25 +125,6 @@ FaceCache& Cache() {
   return cache;
 }
 
-// Code points of a UTF-8 text; a malformed sequence becomes U+FFFD.
-std::vector<char32_t> DecodeUtf8(std::string_view text) {
-  std::vector<char32_t> codes;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    bool valid = length != 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    codes.push_back(valid ? code : U'\uFFFD');
-    i += valid ? static_cast<std::size_t>(length) : 1;
-  }
-  return codes;
-}
-
 struct PlacedGlyph {
   FT_UInt Index;
   FT_Pos PenX;  // 26.6, at the supersampled size
@@ -163,7 +145,8 @@ TextLayout LayOut(FT_Face face, std::string_view text) {
   layout.Ascender = face->size->metrics.ascender;
   layout.Height = face->size->metrics.ascender - face->size->metrics.descender;
   FT_UInt previous = 0;
-  for (const char32_t code : DecodeUtf8(text)) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t code = NextCodePoint(text, pos);
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (previous != 0 && index != 0 && FT_HAS_KERNING(face)) {
       FT_Vector delta{};
@@ -288,7 +271,7 @@ TextSize MeasureText(const TCaptionFont& font, std::string_view text) {
   return SizeOf(LayOut(cache.Face(font), text));
 }
 
-void DrawText(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
+void DrawTextAt(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
               std::uint32_t argb) {
   const std::uint32_t alpha = argb >> 24;
   if (text.empty() || alpha == 0 || bitmap.Empty()) return;

@@ -40,10 +40,10 @@ void DrawCaption(Bitmap32& bitmap, std::string_view text, const TCaptionFont& fo
     const std::array<CaptionPoint, 8> shifts = {{{-a, 0}, {a, 0}, {0, -a}, {0, a}, {-a, -a}, {-a, a}, {a, -a}, {a, a}}};
     const std::size_t count = collage ? 8 : 4;
     for (std::size_t i = 0; i < count; ++i) {
-      DrawText(bitmap, at.X + shifts[i].X, at.Y + shifts[i].Y, text, font, outlineArgb);
+      DrawTextAt(bitmap, at.X + shifts[i].X, at.Y + shifts[i].Y, text, font, outlineArgb);
     }
   }
-  DrawText(bitmap, at.X, at.Y, text, font, argb);
+  DrawTextAt(bitmap, at.X, at.Y, text, font, argb);
 }
 
 std::uint32_t ChooseOutlineColor(std::uint32_t windowsColor) {

@@ -30,11 +30,11 @@ void THTMLRenderer::BeginRender() {
   SetCollage(false);
   TFileRenderer::BeginRender();
   lines_.clear();
-  if (source_ != nullptr) {
-    const IndexPageFacts facts = FactsOf(*source_);
-    texts_ = IndexPageTextsFor(&facts, description_);
+  if (Source() != nullptr) {
+    const IndexPageFacts facts = FactsOf(*Source());
+    texts_ = IndexPageTextsFor(&facts, Settings().Description);
   } else {
-    texts_ = IndexPageTextsFor(nullptr, description_);
+    texts_ = IndexPageTextsFor(nullptr, Settings().Description);
   }
   lines_.push_back(IndexHeadLine(texts_));
   lines_.push_back(IndexStyleLine());
@@ -49,15 +49,15 @@ void THTMLRenderer::PrepareFrame() {
 void THTMLRenderer::WriteFrame() {
   TFileRenderer::WriteFrame();
   thumb_file_name_ = WriteThumbnail();
-  lines_.push_back(IndexFrameLine(file_name_, thumb_file_name_));
+  lines_.push_back(IndexFrameLine(FileName(), thumb_file_name_));
 }
 
 void THTMLRenderer::EndRender() {
-  result_path_ = output_folder_ / "index.html";
+  const std::filesystem::path page = OutputFolder() / "index.html";
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
-  ReplaceFileContent(result_path_, Windows1252Text(JoinLinesCrLf(lines_)));
-  OpenResult();
+  ReplaceFileContent(page, Windows1252Text(JoinLinesCrLf(lines_)));
+  OpenResult(page);
 }
 
 }  // namespace kesta

@@ -62,7 +62,7 @@ TEST(Caption, DrawnTextChangesPixelsInsideItsBoxOnly) {
   const TextSize size = MeasureText(font, "Kesta 1500");
   Bitmap32 bitmap(120, 40, kBlack);
   const Bitmap32 before = bitmap;
-  DrawText(bitmap, 7, 9, "Kesta 1500", font, kWhite);
+  DrawTextAt(bitmap, 7, 9, "Kesta 1500", font, kWhite);
   const auto [inside, outside] = ChangesInsideAndOutside(before, bitmap, {7, 9, 7 + size.Width, 9 + size.Height});
   EXPECT_GT(inside, size.Width * size.Height / 8);
   EXPECT_EQ(outside, 0);
@@ -82,11 +82,11 @@ TEST(Caption, TextIsClippedAtEveryEdge) {
   const TCaptionFont font = Font(30);
   const TextSize size = MeasureText(font, "Kesta");
   Bitmap32 reference(size.Width + 20, size.Height + 20, kBlack);
-  DrawText(reference, 10, 10, "Kesta", font, kWhite);
+  DrawTextAt(reference, 10, 10, "Kesta", font, kWhite);
   // Drawn partly off the bitmap, the visible part is the matching part of the whole text.
   for (const auto& [x, y] : {std::pair{-15, -12}, {size.Width / 2, size.Height / 2}, {-1000, 3}, {5, 5000}}) {
     Bitmap32 small(size.Width, size.Height, kBlack);
-    DrawText(small, x, y, "Kesta", font, kWhite);
+    DrawTextAt(small, x, y, "Kesta", font, kWhite);
     for (std::int32_t sy = 0; sy < small.Height(); ++sy) {
       for (std::int32_t sx = 0; sx < small.Width(); ++sx) {
         const std::int32_t rx = sx - x + 10, ry = sy - y + 10;
@@ -102,9 +102,9 @@ TEST(Caption, ColourAlphaIsTheOpacity) {
   Bitmap32 opaque(80, 60, kBlack);
   Bitmap32 half(80, 60, kBlack);
   Bitmap32 invisible(80, 60, kBlack);
-  DrawText(opaque, 5, 5, "I", font, kWhite);
-  DrawText(half, 5, 5, "I", font, 0x80FFFFFFu);
-  DrawText(invisible, 5, 5, "I", font, 0x00FFFFFFu);
+  DrawTextAt(opaque, 5, 5, "I", font, kWhite);
+  DrawTextAt(half, 5, 5, "I", font, 0x80FFFFFFu);
+  DrawTextAt(invisible, 5, 5, "I", font, 0x00FFFFFFu);
   EXPECT_EQ(invisible, Bitmap32(80, 60, kBlack));
   int fullPixels = 0;
   for (std::int32_t y = 0; y < 60; ++y) {

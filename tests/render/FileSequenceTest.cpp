@@ -77,8 +77,8 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
   EXPECT_EQ(effects.Opened.size(), 1u);
 }
 
-TEST(FileSequenceTest, AnEmptyFrameIsTracedAndTheRunGoesOn) {
-  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "empty_frame", "trip.avi");
+TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "narrow_frame", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
   TFileRenderer renderer;
@@ -86,10 +86,10 @@ TEST(FileSequenceTest, AnEmptyFrameIsTracedAndTheRunGoesOn) {
   const MovieRun run = RunRenderer(renderer, source, movie, settings, 60);
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 2);
-  ASSERT_GE(effects.Traces.size(), 2u);
-  EXPECT_EQ(effects.Traces[0], "Kesta.TFileRenderer.Empty Bitmap");
-  EXPECT_EQ(effects.Traces[1], "Kesta.Cannot write to file: " + (renderer.OutputFolder() / "trip0.jpg").string());
-  EXPECT_EQ(effects.Opened.size(), 1u);
+  EXPECT_EQ(effects.Traces, std::vector<std::string>{});
+  EXPECT_EQ(renderer.Frame().Width(), 1);
+  EXPECT_EQ(renderer.Frame().Height(), 240);
+  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(renderer.OutputFolder() / name));
 }
 
 TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {

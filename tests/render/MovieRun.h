@@ -8,7 +8,7 @@
 #include "core/Settings.h"
 #include "graphics/Bitmap32.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
+#include "render/RendererBase.h"
 #include "tools/TestMovie.h"
 
 namespace kesta {
