@@ -8,20 +8,7 @@ namespace kesta {
 namespace {
 
 IndexPageFacts FactsOf(const TFileSource& source) {
-  IndexPageFacts facts;
-  facts.FileName = source.FileName().string();
-  facts.RootFileName = source.FileInfo().RootFileName();
-  facts.Extension = source.FileInfo().Extension();
-  facts.FrameSizeText = source.FrameSizeText();
-  facts.LengthText = source.LengthText();
-  facts.FrameCountText = source.FrameCountText();
-  facts.FrameRateText = source.FrameRateText();
-  facts.CodecText = source.CodecText();
-  facts.AudioFormatText = source.AudioFormatText();
-  facts.AudioBitRateText = source.AudioBitRateText();
-  facts.SampleRateText = source.SampleRateText();
-  facts.ChannelsText = source.ChannelsText();
-  return facts;
+  return {source.FileName().string(), source.FileInfo().RootFileName(), source.FileInfo().Extension(), source.Facts()};
 }
 
 }  // namespace

@@ -111,8 +111,8 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
             "content=\"Kesta.Index.Document\"><meta http-equiv=\"Content-Type\" content=\"text/html; "
             "charset=windows-1252\"><meta name=\"Distribution\" content=\"Global\" ><meta name=\"Robots\" "
             "content=\"index,follow\" ><meta name=\"Description\" content=\"" +
-                OnPage("Kesta " + file_name + " .avi " + source.CodecText() + " " + source.AudioFormatText() + " " +
-                       source.ChannelsText()) +
+                OnPage("Kesta " + file_name + " .avi " + source.Facts().CodecText + " " + source.Facts().AudioFormatText + " " +
+                       source.Facts().ChannelsText) +
                 "\" ><title>" + OnPage("Kesta - " + file_name) + "</title>");
   EXPECT_EQ(lines[1].size(), 803u);
   EXPECT_EQ(lines[2], "</head><body><h2>Index for " + OnPage(file_name) + "</h2><p>Source File - " +
@@ -125,11 +125,11 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
     EXPECT_EQ(ReadFrameNumber(ReadJpeg(folder / PercentDecoded(href))), run.Positions[k]);
     ExpectThumbnail(folder / PercentDecoded(src), run.Positions[k]);
   }
-  EXPECT_EQ(lines[15], "<br><br>" + OnPage("Video: " + source.FrameSizeText() + " - " + source.LengthText() + " - " +
-                                           source.FrameCountText() + " frame(s) - " + source.FrameRateText() +
-                                           " FPS - " + source.CodecText() + " Audio: " + source.AudioFormatText() +
-                                           " - " + source.AudioBitRateText() + " Kbps - " + source.SampleRateText() +
-                                           " KHz - " + source.ChannelsText()) +
+  EXPECT_EQ(lines[15], "<br><br>" + OnPage("Video: " + source.Facts().FrameSizeText + " - " + source.Facts().LengthText + " - " +
+                                           source.Facts().FrameCountText + " frame(s) - " + source.Facts().FrameRateText +
+                                           " FPS - " + source.Facts().CodecText + " Audio: " + source.Facts().AudioFormatText +
+                                           " - " + source.Facts().AudioBitRateText + " Kbps - " + source.Facts().SampleRateText +
+                                           " KHz - " + source.Facts().ChannelsText) +
                            "<br>");
   EXPECT_EQ(lines[16], "<br>Made with Kesta</body></html>");
 }
