@@ -57,12 +57,12 @@ TEST(CollageTest, SeventeenFramesFillOnePageAndStartAnother) {
   const fs::path movie = MovieCopy(SharedTestMovie("collage", "avi-mpeg4", 120), "collage", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings =
       SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"RowsPerPage", "4"}, {"PicturesPerRow", "4"},
                     {"ThumbSize", "50"}, {"PageBackColor", "$0000FF"}, {"ActivateWatermark", "0"},
                     {"Watermark", "Kesta page"}, {"WatermarkPosition", "1"}, {"Resampler", "1"}, {"OutputQuality", "1"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 7);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 7);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   ASSERT_EQ(run.Error, "");
   ASSERT_EQ(run.FramesDone, 17);
 
@@ -106,10 +106,11 @@ TEST(CollageTest, AnEarlyEndKeepsTheWrittenPages) {
   const fs::path movie = MovieCopy(SharedTestMovie("collage", "avi-mpeg4", 120), "collage_early", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  FailingRenderer renderer(16);  // the first frame of the second page
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"RowsPerPage", "4"},
                                           {"PicturesPerRow", "4"}, {"Resampler", "1"}, {"OutputQuality", "1"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 7);
+  // The grab fails at the first frame of the second page.
+  const MovieRun run = RunRenderer(std::make_unique<FailingRenderer>(16), source, movie, settings, 7);
+  const FailingRenderer& renderer = run.Renderer<FailingRenderer>();
   EXPECT_EQ(run.Error, "grab failed");
   EXPECT_EQ(run.FramesDone, 16);
   const fs::path folder = movie.parent_path() / "Index of trip";

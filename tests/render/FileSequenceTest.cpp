@@ -37,11 +37,11 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
     const fs::path movie = MovieCopy(made, "sequence", "trip" + made.extension().string());
     RecordedEffects effects;
     TFileSource source;
-    TFileRenderer renderer;
     const TSettings settings =
         SettingsWith({{"IndexLocation", "0"}, {"Resampler", "1"}, {"OutputQuality", "1"},
                       {"FrameWidth", std::to_string(c.width)}, {"FrameHeight", std::to_string(c.height)}});
-    const MovieRun run = RunRenderer(renderer, source, movie, settings, c.every);
+    const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, c.every);
+    const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
     ASSERT_EQ(run.Error, "");
     ASSERT_EQ(run.FramesDone, c.captures);
 
@@ -64,9 +64,9 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
   fs::create_directories(folder / "trip03.jpg");  // a folder where the frame file should go
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 10);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 10);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 12);
   ASSERT_FALSE(effects.Traces.empty());
@@ -81,9 +81,9 @@ TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
   const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "narrow_frame", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "0"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 60);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 60);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 2);
   EXPECT_EQ(effects.Traces, std::vector<std::string>{});
@@ -96,9 +96,8 @@ TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
   const fs::path movie = MovieCopy(SharedTestMovie("sound", "wav", 60), "sound", "song.wav");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "64"}, {"FrameHeight", "48"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 5);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 5);
   ASSERT_EQ(run.Error, "");
   ASSERT_GT(run.FramesDone, 0);
   for (const std::string& name : FileNamesIn(movie.parent_path() / "Index of song")) {
@@ -115,9 +114,9 @@ TEST(FileSequenceTest, TheComposingRendererWritesAndOpensNothing) {
   const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "compose", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 30);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererThirdParty), source, movie, settings, 30);
+  const TFrameRenderer* const renderer = &run.Renderer();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 4);
   EXPECT_EQ(FileNamesIn(movie.parent_path()), std::vector<std::string>{"trip.avi"});

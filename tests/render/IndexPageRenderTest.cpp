@@ -84,11 +84,10 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page", root + ".avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
   const TSettings settings =
       SettingsWith({{"IndexLocation", "0"}, {"Description", "Summer <i>2008</i>"}, {"ThumbSize", "50"},
                     {"Resampler", "1"}, {"OutputQuality", "1"}, {"ActivateWatermark", "0"}});
-  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, settings, 10);
   ASSERT_EQ(run.Error, "");
   ASSERT_EQ(run.FramesDone, 12);
 
@@ -143,8 +142,8 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_long", name + ".avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const TFrameRenderer* const renderer = &run.Renderer();
   ASSERT_EQ(run.Error, "");
   const std::string root = renderer->RootName();
   EXPECT_LT(root.size(), name.size());
@@ -170,8 +169,7 @@ TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   fs::create_directories(folder / "tmb_trip02.jpg");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 10);
   EXPECT_NE(run.Error.find((folder / "tmb_trip02.jpg").string()), std::string::npos) << run.Error;
   EXPECT_EQ(run.FramesDone, 2);
   EXPECT_TRUE(fs::is_regular_file(folder / "trip02.jpg"));
@@ -187,8 +185,7 @@ TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
   fs::create_directories(folder / "index.html" / "occupied");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
   EXPECT_NE(run.Error.find((folder / "index.html").string()), std::string::npos) << run.Error;
   EXPECT_TRUE(effects.Opened.empty());
   EXPECT_EQ(FileNamesIn(folder),

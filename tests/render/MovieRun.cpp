@@ -8,6 +8,7 @@
 
 #include "RenderTestSupport.h"
 #include "core/CaptureSchedule.h"
+#include "render/IndexingDriver.h"
 #include "graphics/JpegCodec.h"
 
 namespace kesta {
@@ -39,49 +40,37 @@ fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::
   return copy;
 }
 
-MovieRun RunRenderer(TFrameRenderer& renderer, TFileSource& source, const fs::path& movie, const TSettings& settings,
-                     std::int32_t every) {
-  MovieRun run;
+MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source, const fs::path& movie,
+                     const TSettings& settings, std::int32_t every) {
   source.SetFileName(movie);
-  CaptureSchedule schedule;
-  schedule.Unit = kUnitFrame;
-  schedule.Count = every;
-  schedule.FrameCount = source.FileInfo().FrameCount();
-  schedule.Duration = source.FileInfo().DurationInSeconds();
-  const std::int32_t total = schedule.FrameTotal();
-  const TCaptionFont font = renderer.Font();
-  try {
-    renderer.SetFont(font);
-    renderer.ApplySettings(settings);
-    renderer.SetSource(&source);
-    renderer.SetPosition(schedule.Position(0));
-    renderer.SetFrameIndex(0);
-    source.SetOpen(true);
-    renderer.SetFrameTotal(total);
-    renderer.SetFont(font);
-    renderer.BeginRender();
-  } catch (const std::exception& error) {
-    run.Error = error.what();
-    return run;
+  // The schedule's keys go first: the store answers with the first entry of a name.
+  TSettings scheduled;
+  scheduled.Add("IndexEveryUnit", std::to_string(kUnitFrame), "0");
+  scheduled.Add("IndexEveryCount", std::to_string(every), "5");
+  scheduled.Add("AvoidIndexingStartEnd", "0", "0");
+  scheduled.Add("PickRandom", "0", "0");
+  for (std::size_t i = 0; i < settings.Names().size(); ++i) {
+    scheduled.Add(settings.Names()[i], settings.Values()[i], settings.Fallbacks()[i]);
   }
+
+  MovieRun run;
+  run.Driver = std::make_unique<TKestaFrameRenderer>([&renderer](std::int32_t) { return std::move(renderer); });
+  TKestaFrameRenderer& driver = *run.Driver;
+  // The last report tells how many frames were done; each one before it follows a frame.
+  std::vector<std::int64_t> reported;
+  driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t) {
+    reported.push_back(sender.Position());
+    run.FramesDone = progress;
+  });
+  driver.SetSource(&source);
   try {
-    for (std::int32_t k = 0; k < total; ++k) {
-      run.Positions.push_back(schedule.Position(k));
-      renderer.PrepareFrame();
-      renderer.WriteFrame();
-      run.FramesDone = k + 1;
-      renderer.SetFrameIndex(k + 1);
-      renderer.SetPosition(schedule.Position(k + 1));
-      renderer.ReleaseFrameImage();
-    }
+    driver.Setup(scheduled);
+    driver.Execute();
   } catch (const std::exception& error) {
     run.Error = error.what();
   }
-  try {
-    renderer.EndRender();
-  } catch (const std::exception& error) {
-    if (run.Error.empty()) run.Error = error.what();
-  }
+  if (!reported.empty()) reported.pop_back();
+  run.Positions = reported;
   return run;
 }
 
