@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "core/Error.h"
 #include "media/FileSource.h"
 

@@ -3,6 +3,7 @@
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "render/FileRenderer.h"
+#include "support/FrameOnScreen.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
       const Bitmap32 picture = ReadJpeg(folder / Names("trip", c.captures, c.digits)[k]);
       EXPECT_EQ(picture.Width(), c.width);
       EXPECT_EQ(picture.Height(), c.height);
-      EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreen(run.Positions[k], c.rate)) << "capture " << k;
+      EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreenAtPosition(run.Positions[k], c.rate)) << "capture " << k;
     }
     EXPECT_EQ(effects.Opened, std::vector<fs::path>{renderer.OutputFolder()});
     EXPECT_EQ(effects.Traces, std::vector<std::string>{});

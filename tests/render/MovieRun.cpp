@@ -4,9 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include "RenderTestSupport.h"
+#include "support/MovieFolder.h"
+#include "support/ScratchFolder.h"
 #include "core/CaptureSchedule.h"
 #include "render/IndexingDriver.h"
 #include "graphics/JpegCodec.h"
@@ -15,22 +16,7 @@ namespace kesta {
 namespace fs = std::filesystem;
 
 fs::path SharedTestMovie(const std::string& stem, const std::string& preset, std::int64_t frames, std::int32_t rate) {
-  static std::map<std::string, fs::path> made;
-  const std::string key = stem + "|" + preset + "|" + std::to_string(frames) + "|" + std::to_string(rate);
-  if (const auto found = made.find(key); found != made.end()) return found->second;
-  TestMovieOptions options = TestMoviePreset(preset);
-  options.width = 320;
-  options.height = 240;
-  options.rateNumerator = rate;
-  options.rateDenominator = 1;
-  options.frameCount = frames;
-  options.keyframeInterval = 12;
-  const fs::path folder = TestRoot() / "movies";
-  fs::create_directories(folder);
-  const fs::path file = folder / (stem + "." + options.extension);
-  MakeTestMovie(file, options);
-  made[key] = file;
-  return file;
+  return testing::MovieFolder::Shared().Movie(stem, preset, frames, rate);
 }
 
 fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::string& file_name) {
@@ -73,8 +59,6 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   run.Positions = reported;
   return run;
 }
-
-std::int64_t FrameOnScreen(std::int64_t position, std::int32_t rate) { return position * rate / 30; }
 
 Bitmap32 ReadJpeg(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -44,10 +44,6 @@ struct MovieRun {
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source,
                      const std::filesystem::path& movie, const TSettings& settings, std::int32_t every);
 
-// The movie frame on screen at a capture position: positions count at 30 per
-// second, the test movie's frames at `rate` per second.
-std::int64_t FrameOnScreen(std::int64_t position, std::int32_t rate);
-
 // The picture in a JPEG file; fails the test when it cannot be read.
 Bitmap32 ReadJpeg(const std::filesystem::path& file);
 
