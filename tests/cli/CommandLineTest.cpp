@@ -9,6 +9,7 @@
 #include "cli/ListOptions.h"
 #include "cli/UsageError.h"
 #include "core/SettingKeys.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -129,7 +130,9 @@ TEST(CommandLine, ListOptionsOfferEveryOfferedItemOfTheirKey) {
     std::size_t offered = 0;
     for (std::string_view item : KeyOf(list.Id).Items) offered += item.starts_with(';') ? 0 : 1;
     EXPECT_EQ(OfferedWords(list).size(), offered) << list.Option;
-    if (!list.Words.empty()) EXPECT_EQ(list.Words.size(), offered) << list.Option;
+    if (!list.Words.empty()) {
+      EXPECT_EQ(list.Words.size(), offered) << list.Option;
+    }
     const std::vector<std::string> words = OfferedWords(list);
     for (std::size_t i = 0; i < words.size(); ++i) {
       std::ostringstream out;
@@ -182,17 +185,12 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutOptions) {
 class SettingsFileTest : public testing::Test {
 protected:
   std::filesystem::path Write(const std::string& content) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("kesta-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    const auto path = folder_ / ("settings" + std::to_string(++count_) + ".txt");
     std::ofstream(path, std::ios::binary) << content;
-    files_.push_back(path);
     return path;
   }
-  void TearDown() override {
-    for (const auto& file : files_) std::filesystem::remove(file);
-  }
-  std::vector<std::filesystem::path> files_;
+  ScratchFolder folder_;
+  int count_ = 0;
 };
 
 TEST_F(SettingsFileTest, ReadsKeysCommentsAndBlankLines) {
