@@ -225,23 +225,23 @@ CoverageMask Rasterise(FT_Face face, const TextLayout& layout) {
   std::vector<std::uint16_t> sums(static_cast<std::size_t>(mask.Width) * static_cast<std::size_t>(mask.Height));
   std::vector<std::uint8_t> fine(static_cast<std::size_t>(mask.Width * kSupersample) *
                                  static_cast<std::size_t>(mask.Height * kSupersample));
-  const std::int32_t fineWidth = mask.Width * kSupersample;
+  const std::int32_t fine_width = mask.Width * kSupersample;
   for (const GlyphImage& image : images) {
     for (std::int32_t row = 0; row < image.Height; ++row) {
       const std::int32_t y = image.Top + row - mask.Top * kSupersample;
       for (std::int32_t column = 0; column < image.Width; ++column) {
         const std::int32_t x = image.Left + column - mask.Left * kSupersample;
-        auto& value = fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fineWidth) + static_cast<std::size_t>(x)];
+        auto& value = fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fine_width) + static_cast<std::size_t>(x)];
         value = static_cast<std::uint8_t>(
             std::min(255, value + image.Values[static_cast<std::size_t>(row * image.Width + column)]));
       }
     }
   }
   for (std::int32_t y = 0; y < mask.Height * kSupersample; ++y) {
-    for (std::int32_t x = 0; x < fineWidth; ++x) {
+    for (std::int32_t x = 0; x < fine_width; ++x) {
       sums[static_cast<std::size_t>(y / kSupersample) * static_cast<std::size_t>(mask.Width) +
            static_cast<std::size_t>(x / kSupersample)] +=
-          fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fineWidth) + static_cast<std::size_t>(x)];
+          fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fine_width) + static_cast<std::size_t>(x)];
     }
   }
   mask.Values.resize(sums.size());
@@ -282,18 +282,18 @@ void DrawTextAt(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_vi
     FT_Face face = cache.Face(font);
     mask = Rasterise(face, LayOut(face, text));
   }
-  const std::int64_t originX = std::int64_t{x} + mask.Left;
-  const std::int64_t originY = std::int64_t{y} + mask.Top;
-  const std::int64_t fromRow = std::max<std::int64_t>(0, -originY);
-  const std::int64_t toRow = std::min<std::int64_t>(mask.Height, bitmap.Height() - originY);
-  const std::int64_t fromColumn = std::max<std::int64_t>(0, -originX);
-  const std::int64_t toColumn = std::min<std::int64_t>(mask.Width, bitmap.Width() - originX);
-  for (std::int64_t row = fromRow; row < toRow; ++row) {
-    const auto target = bitmap.Row(static_cast<std::int32_t>(originY + row));
-    for (std::int64_t column = fromColumn; column < toColumn; ++column) {
+  const std::int64_t origin_x = std::int64_t{x} + mask.Left;
+  const std::int64_t origin_y = std::int64_t{y} + mask.Top;
+  const std::int64_t from_row = std::max<std::int64_t>(0, -origin_y);
+  const std::int64_t to_row = std::min<std::int64_t>(mask.Height, bitmap.Height() - origin_y);
+  const std::int64_t from_column = std::max<std::int64_t>(0, -origin_x);
+  const std::int64_t to_column = std::min<std::int64_t>(mask.Width, bitmap.Width() - origin_x);
+  for (std::int64_t row = from_row; row < to_row; ++row) {
+    const auto target = bitmap.Row(static_cast<std::int32_t>(origin_y + row));
+    for (std::int64_t column = from_column; column < to_column; ++column) {
       const std::uint32_t coverage = mask.Values[static_cast<std::size_t>(row * mask.Width + column)];
       if (coverage == 0) continue;
-      auto& pixel = target[static_cast<std::size_t>(originX + column)];
+      auto& pixel = target[static_cast<std::size_t>(origin_x + column)];
       pixel = Blend(pixel, argb, (coverage * alpha + 127) / 255);
     }
   }

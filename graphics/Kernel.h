@@ -30,6 +30,6 @@ struct KernelEntry {
 std::span<const KernelEntry> KernelTable();
 
 // The kernel for a "Resampler" number; 0 and any number outside 1 to 12 give Lanczos.
-std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resamplerNumber);
+std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resampler_number);
 
 }  // namespace kesta

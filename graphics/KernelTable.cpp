@@ -32,9 +32,9 @@ constexpr std::array<KernelEntry, 13> kKernels = {{
 
 std::span<const KernelEntry> KernelTable() { return kKernels; }
 
-std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resamplerNumber) {
-  const bool listed = resamplerNumber >= 0 && static_cast<std::size_t>(resamplerNumber) < kKernels.size();
-  return kKernels[listed ? static_cast<std::size_t>(resamplerNumber) : 0].Create();
+std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resampler_number) {
+  const bool listed = resampler_number >= 0 && static_cast<std::size_t>(resampler_number) < kKernels.size();
+  return kKernels[listed ? static_cast<std::size_t>(resampler_number) : 0].Create();
 }
 
 }  // namespace kesta

@@ -90,8 +90,8 @@ TEST(Caption, TextIsClippedAtEveryEdge) {
     for (std::int32_t sy = 0; sy < small.Height(); ++sy) {
       for (std::int32_t sx = 0; sx < small.Width(); ++sx) {
         const std::int32_t rx = sx - x + 10, ry = sy - y + 10;
-        const bool onReference = rx >= 0 && ry >= 0 && rx < reference.Width() && ry < reference.Height();
-        ASSERT_EQ(small.Pixel(sx, sy), onReference ? reference.Pixel(rx, ry) : kBlack) << x << "," << y;
+        const bool on_reference = rx >= 0 && ry >= 0 && rx < reference.Width() && ry < reference.Height();
+        ASSERT_EQ(small.Pixel(sx, sy), on_reference ? reference.Pixel(rx, ry) : kBlack) << x << "," << y;
       }
     }
   }
@@ -106,15 +106,15 @@ TEST(Caption, ColourAlphaIsTheOpacity) {
   DrawTextAt(half, 5, 5, "I", font, 0x80FFFFFFu);
   DrawTextAt(invisible, 5, 5, "I", font, 0x00FFFFFFu);
   EXPECT_EQ(invisible, Bitmap32(80, 60, kBlack));
-  int fullPixels = 0;
+  int full_pixels = 0;
   for (std::int32_t y = 0; y < 60; ++y) {
     for (std::int32_t x = 0; x < 80; ++x) {
       if (opaque.Pixel(x, y) != kWhite) continue;
-      ++fullPixels;
+      ++full_pixels;
       EXPECT_EQ(half.Pixel(x, y), 0xFF808080u) << x << "," << y;
     }
   }
-  EXPECT_GT(fullPixels, 50);
+  EXPECT_GT(full_pixels, 50);
 }
 
 TEST(Caption, CaptionDrawsOutlineAroundTextAtItsPlace) {
@@ -147,7 +147,7 @@ TEST(Caption, CollageOutlineAlsoCoversTheDiagonals) {
   // A single full-coverage pixel of text would spread to a plus shape with four neighbours and
   // to a square with eight; compare the outline area of the two modes.
   const TCaptionFont font = Font(20);
-  auto outlinePixels = [&](bool collage) {
+  auto outline_pixels = [&](bool collage) {
     Bitmap32 page(200, 100, 0xFF404040u);
     DrawCaption(page, "Kesta", font, 0x00FFFFFFu, kBlack, 2, 5, collage, 20);
     int count = 0;
@@ -156,7 +156,7 @@ TEST(Caption, CollageOutlineAlsoCoversTheDiagonals) {
     }
     return count;
   };
-  EXPECT_GT(outlinePixels(true), outlinePixels(false));
+  EXPECT_GT(outline_pixels(true), outline_pixels(false));
 }
 
 }  // namespace

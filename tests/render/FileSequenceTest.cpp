@@ -101,7 +101,9 @@ TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
   const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 5);
   ASSERT_EQ(run.Error, "");
   ASSERT_GT(run.FramesDone, 0);
-  for (const std::string& name : FileNamesIn(movie.parent_path() / "Index of song")) {
+  const std::vector<std::string> names = FileNamesIn(movie.parent_path() / "Index of song");
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(run.FramesDone));  // every frame written
+  for (const std::string& name : names) {
     const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of song" / name);
     ASSERT_EQ(picture.Width(), 64);
     ASSERT_EQ(picture.Height(), 48);

@@ -150,7 +150,9 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   EXPECT_EQ(name.compare(0, root.size(), root), 0);
   EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
   const fs::path folder = renderer->OutputFolder();
-  for (const std::string& file : FileNamesIn(folder)) EXPECT_LE(file.size(), 255u) << file;
+  const std::vector<std::string> files = FileNamesIn(folder);
+  ASSERT_EQ(files.size(), 2u * static_cast<std::size_t>(run.FramesDone) + 1);  // frames, thumbnails, index.html
+  for (const std::string& file : files) EXPECT_LE(file.size(), 255u) << file;
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_NE(lines[0].find("<title>Kesta - &#26085;&#26412; \xE9\xE9"), std::string::npos);
