@@ -4,6 +4,7 @@
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
 #include "core/Settings.h"
+#include "support/SettingsBuilder.h"
 
 namespace kesta {
 namespace {
@@ -81,19 +82,10 @@ TEST(SettingsTest, EachIdNamesItsRowOfTheTable) {
 }
 
 TEST(SettingsTest, TypedReadersApplyTheTable) {
-  TSettings settings;
-  settings.Add("Collage", "2", "0");
-  settings.Add("FrameWidth", "0", "320");
-  settings.Add("FrameHeight", "7000", "240");
-  settings.Add("Avoidance", "-5", "3");
-  settings.Add("ThumbWidth", "120", "120");
-  settings.Add("Resampler", "13", "0");
-  settings.Add("IndexEveryUnit", "-1", "0");
-  settings.Add("OutputQuality", "4", "0");
-  settings.Add("WatermarkPosition", "11", "");
-  settings.Add("IndexLocation", "5", "0");
-  settings.Add("PageBackColor", "$0000FF", "4");
-  settings.Add("Description", " a\r\nb ", "");
+  const TSettings settings = SettingsWith({{"Collage", "2"}, {"FrameWidth", "0"}, {"FrameHeight", "7000"},
+                                           {"Avoidance", "-5"}, {"Resampler", "13"}, {"IndexEveryUnit", "-1"},
+                                           {"OutputQuality", "4"}, {"WatermarkPosition", "11"}, {"IndexLocation", "5"},
+                                           {"PageBackColor", "$0000FF"}, {"Description", " a\r\nb "}});
   EXPECT_TRUE(ReadFlag(settings, SettingId::Collage));
   // Edit fields: the number brought within the field's limits.
   EXPECT_EQ(ReadNumber(settings, SettingId::FrameWidth), 1);
