@@ -98,8 +98,10 @@ public:
   std::int32_t FrameTotal() const { return frame_total_; }
   std::int32_t PageCount() const { return page_count_; }
   std::int32_t LastPageCount() const { return last_page_count_; }
-  // The collage page of the current frame.
-  std::int32_t PageIndex() const { return frame_index_ / settings_.PicturesPerPage; }
+  // The collage page of the current frame (0 before ApplySettings).
+  std::int32_t PageIndex() const {
+    return settings_.PicturesPerPage > 0 ? frame_index_ / settings_.PicturesPerPage : 0;
+  }
 
 protected:
   // The class name DebugTrace reports as the sender.
