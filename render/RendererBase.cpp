@@ -53,9 +53,9 @@ void TFrameRenderer::PrepareFrame() {
   if (source_ == nullptr) return;
   source_->GetFrameBitmap(source_bitmap_, position_);
   // Before any picture was grabbed the frame is black.
-  const Bitmap32 grabbed = source_bitmap_.Empty()
-                               ? Bitmap32(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u)
-                               : source_bitmap_;
+  Bitmap32 black;
+  if (source_bitmap_.Empty()) black.SetSize(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u);
+  const Bitmap32& grabbed = source_bitmap_.Empty() ? black : source_bitmap_;
   std::string counter;
   if (settings_.FrameCounter == FrameCounterKind::Time) counter = source_->FrameTimeText(position_);
   if (settings_.FrameCounter == FrameCounterKind::FrameNumber) counter = std::to_string(position_);
