@@ -6,12 +6,15 @@
 #include <array>
 #include <ostream>
 
+#include "cli/ListOptions.h"
 #include "cli/SettingsFile.h"
 #include "cli/UsageError.h"
-#include "core/Convert.h"
+#include "core/CaptureSchedule.h"
+#include "core/Error.h"
 #include "core/Format.h"
 #include "core/Globals.h"
 #include "core/SettingKeys.h"
+#include "core/SettingReaders.h"
 #include "core/TextCompare.h"
 #include "core/Version.h"
 
@@ -22,8 +25,9 @@ namespace {
 struct RawOptions {
   std::string settings_file;
   std::vector<std::string> sets;
-  std::string output, every, avoid, size, type, quality, location, dir, collage, thumb;
-  std::string resampler, watermark, watermark_position, counter, font, color, background;
+  std::array<std::string, kListOptions.size()> lists;  // the names given to the list options
+  std::string every, avoid, size, dir, collage, thumb;
+  std::string watermark, font, color, background;
   std::string description;
   std::int32_t font_size = 0;
   bool no_avoid = false, random = false, bold = false;
@@ -31,19 +35,15 @@ struct RawOptions {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// A whole number for Option within Range; Key names the table row of the limits.
-std::int32_t NumberFor(std::string_view option, std::string_view text, std::string_view key) {
-  std::int32_t value = 0;
+std::string Decimal(std::int32_t value) { return std::to_string(value); }
+
+// A whole number for Option within the limits of Id's edit field.
+std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId id) {
   try {
-    value = StrToInt(text);
+    return NumberWithin(text, *KeyOf(id).Range);
   } catch (const Error& error) {
     throw UsageError(FormatText("%s: %s", {option, error.what()}));
   }
-  const IntRange range = *FindSettingKey(key)->Range;
-  if (value < range.Min || value > range.Max) {
-    throw UsageError(FormatText("%s: %d is not within %d to %d", {option, value, range.Min, range.Max}));
-  }
-  return value;
 }
 
 // Splits "AxB" (either letter case of x) into its two parts.
@@ -53,28 +53,25 @@ std::pair<std::string_view, std::string_view> SplitPair(std::string_view option,
   return {text.substr(0, x), text.substr(x + 1)};
 }
 
-// Position of Name among Names (any letter case).
-template <std::size_t N>
-std::int32_t ChoiceFor(std::string_view option, std::string_view name, const std::array<std::string_view, N>& names) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (SameText(names[i], name)) return static_cast<std::int32_t>(i);
+// Position of the offered item whose word is Name (any letter case); the item's
+// own first word is taken too ("BotomRight").
+std::int32_t ItemFor(const ListOption& list, std::string_view name) {
+  const std::vector<std::string> words = OfferedWords(list);
+  const auto items = KeyOf(list.Id).Items;
+  std::string choices;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view first_word = items[i].substr(0, items[i].find(' '));
+    if (SameText(words[i], name) || SameText(first_word, name)) return static_cast<std::int32_t>(i);
+    choices += (choices.empty() ? "" : ", ") + (list.Words.empty() ? std::string(first_word) : words[i]);
   }
-  std::string list;
-  for (std::string_view each : names) list += (list.empty() ? "" : ", ") + std::string(each);
-  throw UsageError(FormatText("%s: %s is not one of %s", {option, Quoted(name), list}));
+  throw UsageError(FormatText("%s: %s is not one of %s", {list.Option, Quoted(name), choices}));
 }
 
-// Position of the item of Key's list whose first word is Name (any letter case):
-// "lanczos" for "Lanczos", "box" for "Box (Fastest)", "frame" for "Frame Number".
-std::int32_t ItemFor(std::string_view option, std::string_view name, std::string_view key) {
-  const auto items = FindSettingKey(key)->Items;
-  std::string list;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view word = items[i].substr(0, items[i].find(' '));
-    if (SameText(word, name)) return static_cast<std::int32_t>(i);
-    list += (list.empty() ? "" : ", ") + std::string(word);
+void SetItem(const CLI::App& app, const RawOptions& raw, const ListOption& list, SettingTexts& texts) {
+  const std::string& name = raw.lists[static_cast<std::size_t>(&list - kListOptions.data())];
+  if (app.count(std::string(list.Option)) > 0) {
+    texts.Set(KeyOf(list.Id).Key, Decimal(ItemFor(list, name)), list.Option);
   }
-  throw UsageError(FormatText("%s: %s is not one of %s", {option, Quoted(name), list}));
 }
 
 // "RRGGBB" or "#RRGGBB" as a colour value in the 0x00BBGGRR layout.
@@ -89,7 +86,6 @@ std::uint32_t ColourFor(std::string_view option, std::string_view text) {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
 }
 
-std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
 // Lines separated by CR LF, as the description memo stores them.
 std::string WithCrLf(std::string_view text) {
@@ -111,24 +107,24 @@ void ApplySets(const RawOptions& raw, SettingTexts& texts) {
 }
 
 void ApplyEvery(std::string_view every, SettingTexts& texts) {
-  constexpr std::string_view kUnitLetters = "%smfh";  // the order of "IndexEveryUnit"'s items
+  const std::string letters = UnitLetters();
   std::string_view count = every;
-  std::int32_t unit = 0;
-  if (!count.empty() && kUnitLetters.find(count.back()) != std::string_view::npos) {
-    unit = static_cast<std::int32_t>(kUnitLetters.find(count.back()));
+  std::int32_t unit = kUnitPercent;
+  if (!count.empty() && letters.find(count.back()) != std::string::npos) {
+    unit = static_cast<std::int32_t>(letters.find(count.back()));
     count.remove_suffix(1);
   }
-  texts.Set("IndexEveryCount", Decimal(NumberFor("--every", count, "IndexEveryCount")), "--every");
+  texts.Set("IndexEveryCount", Decimal(NumberFor("--every", count, SettingId::IndexEveryCount)), "--every");
   texts.Set("IndexEveryUnit", Decimal(unit), "--every");
 }
 
 void ApplyThumb(std::string_view thumb, SettingTexts& texts) {
   if (thumb.ends_with('%')) {
     texts.Set("ThumbnailSizeType", "0", "--thumb");
-    texts.Set("ThumbSize", Decimal(NumberFor("--thumb", thumb.substr(0, thumb.size() - 1), "ThumbSize")), "--thumb");
+    texts.Set("ThumbSize", Decimal(NumberFor("--thumb", thumb.substr(0, thumb.size() - 1), SettingId::ThumbSize)), "--thumb");
   } else if (thumb.ends_with("px")) {
     texts.Set("ThumbnailSizeType", "1", "--thumb");
-    texts.Set("ThumbWidth", Decimal(NumberFor("--thumb", thumb.substr(0, thumb.size() - 2), "ThumbWidth")), "--thumb");
+    texts.Set("ThumbWidth", Decimal(NumberFor("--thumb", thumb.substr(0, thumb.size() - 2), SettingId::ThumbWidth)), "--thumb");
   } else {
     throw UsageError("--thumb: expected N% or Npx, found " + Quoted(thumb));
   }
@@ -137,13 +133,10 @@ void ApplyThumb(std::string_view thumb, SettingTexts& texts) {
 void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions& options) {
   SettingTexts& texts = options.Settings;
   const auto given = [&app](const char* name) { return app.count(name) > 0; };
-  if (given("--output")) {
-    constexpr std::array<std::string_view, 3> kOutputs = {"files", "html", "gallery"};
-    texts.Set("Renderer", Decimal(ChoiceFor("--output", raw.output, kOutputs)), "--output");
-  }
+  for (const ListOption& list : kListOptions) SetItem(app, raw, list, texts);
   if (given("--every")) ApplyEvery(raw.every, texts);
   if (given("--avoid")) {
-    texts.Set("Avoidance", Decimal(NumberFor("--avoid", raw.avoid, "Avoidance")), "--avoid");
+    texts.Set("Avoidance", Decimal(NumberFor("--avoid", raw.avoid, SettingId::Avoidance)), "--avoid");
     texts.Set("AvoidIndexingStartEnd", "1", "--avoid");
   }
   if (raw.no_avoid) texts.Set("AvoidIndexingStartEnd", "0", "--no-avoid");
@@ -152,18 +145,9 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
     options.MovieSize = SameText(raw.size, "movie");
     if (!options.MovieSize) {
       const auto [width, height] = SplitPair("--size", raw.size);
-      texts.Set("FrameWidth", Decimal(NumberFor("--size", width, "FrameWidth")), "--size");
-      texts.Set("FrameHeight", Decimal(NumberFor("--size", height, "FrameHeight")), "--size");
+      texts.Set("FrameWidth", Decimal(NumberFor("--size", width, SettingId::FrameWidth)), "--size");
+      texts.Set("FrameHeight", Decimal(NumberFor("--size", height, SettingId::FrameHeight)), "--size");
     }
-  }
-  if (given("--type")) {
-    constexpr std::array<std::string_view, 3> kTypes = {"jpg", "png", "gif"};
-    texts.Set("FileType", Decimal(ChoiceFor("--type", raw.type, kTypes)), "--type");
-  }
-  if (given("--quality")) texts.Set("OutputQuality", Decimal(ItemFor("--quality", raw.quality, "OutputQuality")), "--quality");
-  if (given("--location")) {
-    constexpr std::array<std::string_view, 4> kLocations = {"source", "desktop", "documents", "temp"};
-    texts.Set("IndexLocation", Decimal(ChoiceFor("--location", raw.location, kLocations)), "--location");
   }
   if (given("--dir")) {
     std::error_code error;
@@ -173,24 +157,14 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   }
   if (given("--collage")) {
     const auto [columns, rows] = SplitPair("--collage", raw.collage);
-    texts.Set("PicturesPerRow", Decimal(NumberFor("--collage", columns, "PicturesPerRow")), "--collage");
-    texts.Set("RowsPerPage", Decimal(NumberFor("--collage", rows, "RowsPerPage")), "--collage");
+    texts.Set("PicturesPerRow", Decimal(NumberFor("--collage", columns, SettingId::PicturesPerRow)), "--collage");
+    texts.Set("RowsPerPage", Decimal(NumberFor("--collage", rows, SettingId::RowsPerPage)), "--collage");
     texts.Set("Collage", "1", "--collage");
   }
   if (given("--thumb")) ApplyThumb(raw.thumb, texts);
-  if (given("--resampler")) texts.Set("Resampler", Decimal(ItemFor("--resampler", raw.resampler, "Resampler")), "--resampler");
   if (given("--watermark")) {
     texts.Set("Watermark", raw.watermark, "--watermark");
     texts.Set("ActivateWatermark", "1", "--watermark");
-  }
-  if (given("--watermark-position")) {
-    // The list spells its first item "BotomRight"; the correct spelling is accepted too.
-    const std::string name = SameText(raw.watermark_position, "BottomRight") ? "BotomRight" : raw.watermark_position;
-    texts.Set("WatermarkPosition", Decimal(ItemFor("--watermark-position", name, "WatermarkPosition")),
-              "--watermark-position");
-  }
-  if (given("--counter")) {
-    texts.Set("FrameCounterWatermark", Decimal(ItemFor("--counter", raw.counter, "FrameCounterWatermark")), "--counter");
   }
   if (given("--background")) {
     texts.Set("PageBackColor", "$" + SpacesToZeros(FormatText("%6x", {ColourFor("--background", raw.background)})),
@@ -204,6 +178,11 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
 
+CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
+  const ListOption& list = kListOptions[i];
+  return app.add_option(std::string(list.Option), raw.lists[i], ListHelp(list))->type_name(std::string(list.TypeName));
+}
+
 void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
   app.set_version_flag("--version", std::string(kVersionText));
   app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
@@ -214,32 +193,29 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
   app.add_flag("--open", options.Open, "Open each result (folder, page or gallery file) when it is done");
 
   app.add_option("--settings", raw.settings_file, "Read KEY=VALUE lines of stored setting texts")->type_name("FILE");
-  app.add_option("--set", raw.sets, "Set one key's stored text (after --settings)")->type_name("KEY=VALUE");
+  // One value per --set, so the files that follow stay files.
+  app.add_option("--set", raw.sets, "Set one key's stored text (after --settings)")
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);
 
-  app.add_option("--output", raw.output, "Output form: files, html (default) or gallery")->type_name("FORM");
-  app.add_option("--every", raw.every, "Capture every N percent (default), s(econds), m(inutes), f(rames), h(ours)")
-      ->type_name("N[%|s|m|f|h]");
+  AddListOption(app, raw, 0);
+  app.add_option("--every", raw.every, EveryHelp())->type_name(EveryTypeName());
   auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end")
                     ->type_name("PERCENT");
   app.add_flag("--no-avoid", raw.no_avoid, "Capture from the very start to the very end")->excludes(avoid);
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
   app.add_option("--size", raw.size, "Frame size, or 'movie' for each movie's own size")->type_name("WxH|movie");
-  app.add_option("--type", raw.type, "Image type: jpg, png or gif")->type_name("TYPE");
-  app.add_option("--quality", raw.quality, "normal, best, medium, low or poor")->type_name("QUALITY");
-  auto* location = app.add_option("--location", raw.location, "Where the output folder goes: source, desktop, documents or temp")
-                       ->type_name("PLACE");
+  AddListOption(app, raw, 1);
+  AddListOption(app, raw, 2);
+  CLI::Option* location = AddListOption(app, raw, 3);
   app.add_option("--dir", raw.dir, "Put the output folder into DIR")->type_name("DIR")->excludes(location);
   app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)")
       ->type_name("COLSxROWS");
   app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width, or pixels")->type_name("N%|Npx");
-  app.add_option("--resampler", raw.resampler, "Resampling kernel: lanczos, box, linear, cosine, spline, cubic, "
-                                               "mitchell, gaussian, blackman, hann, hamming, sinsh or hermite")
-      ->type_name("NAME");
+  AddListOption(app, raw, 4);
   app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame")->type_name("TEXT");
-  app.add_option("--watermark-position", raw.watermark_position,
-                 "bottomright, bottom, bottomleft, left, right, center, topleft, top or topright")
-      ->type_name("NAME");
-  app.add_option("--counter", raw.counter, "Frame counter: none, time or frame")->type_name("KIND");
+  AddListOption(app, raw, 5);
+  AddListOption(app, raw, 6);
   app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
   app.add_option("--font-size", raw.font_size, "Caption font size")->type_name("POINTS")->check(CLI::Range(1, 500));
   app.add_flag("--bold", raw.bold, "Bold captions");

@@ -7,8 +7,8 @@
 #include "core/Error.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/RendererBase.h"
+#include "render/IndexingDriver.h"
 
 namespace kesta {
 namespace fs = std::filesystem;

@@ -7,23 +7,15 @@ namespace {
 
 nlohmann::ordered_json Facts(const TFileSource& source) {
   const TFileInfo& info = source.FileInfo();
-  return {
-      {"FrameSizeText", source.FrameSizeText()},
-      {"LengthText", source.LengthText()},
-      {"FrameCountText", source.FrameCountText()},
-      {"FrameRateText", source.FrameRateText()},
-      {"CodecText", source.CodecText()},
-      {"AudioFormatText", source.AudioFormatText()},
-      {"AudioBitRateText", source.AudioBitRateText()},
-      {"SampleRateText", source.SampleRateText()},
-      {"ChannelsText", source.ChannelsText()},
-      {"StreamKinds", info.StreamKinds()},
-      {"FileType", info.FileType()},
-      {"FrameCount", info.FrameCount()},
-      {"DurationInSeconds", info.DurationInSeconds()},
-      {"Width", info.Width()},
-      {"Height", info.Height()},
-  };
+  nlohmann::ordered_json facts;
+  ForEachFactText(source.Facts(), [&facts](const char* name, const std::string& text) { facts[name] = text; });
+  facts["StreamKinds"] = info.StreamKinds();
+  facts["FileType"] = info.FileType();
+  facts["FrameCount"] = info.FrameCount();
+  facts["DurationInSeconds"] = info.DurationInSeconds();
+  facts["Width"] = info.Width();
+  facts["Height"] = info.Height();
+  return facts;
 }
 
 nlohmann::ordered_json Schedule(const FileOutcome& outcome) {

@@ -9,17 +9,18 @@ namespace kesta {
 
 void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource& source) {
   const TFileInfo& info = source.FileInfo();
+  const StreamFacts& facts = source.Facts();
   out << outcome.File << '\n';
   out << "  Streams:   " << info.StreamKinds() << '\n';
-  out << "  Length:    " << source.LengthText() << "(" << info.DurationInWords() << ")\n";
+  out << "  Length:    " << facts.LengthText << "(" << info.DurationInWords() << ")\n";
   out << "  Frames:    " << FormatText("%d at %f per second", {info.FrameCount(), info.FrameRate()}) << '\n';
   if (info.StreamKinds().find('V') != std::string::npos || info.StreamKinds() == "P") {
-    out << "  Video:     " << source.FrameSizeText() << ", " << source.FrameRateText() << " fps, " << source.CodecText()
+    out << "  Video:     " << facts.FrameSizeText << ", " << facts.FrameRateText << " fps, " << facts.CodecText
         << '\n';
   }
   if (info.StreamKinds().find('A') != std::string::npos) {
-    out << "  Audio:     " << source.AudioFormatText() << ", " << source.AudioBitRateText() << " kBit/s, "
-        << source.SampleRateText() << " kHz, " << source.ChannelsText() << '\n';
+    out << "  Audio:     " << facts.AudioFormatText << ", " << facts.AudioBitRateText << " kBit/s, "
+        << facts.SampleRateText << " kHz, " << facts.ChannelsText << '\n';
   }
   out << "  Schedule:  "
       << FormatText("%d captures, %d frames apart, from frame %d",

@@ -1,10 +1,10 @@
 #include "cli/SettingTexts.h"
 
 #include "cli/UsageError.h"
-#include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/SettingKeys.h"
+#include "core/SettingReaders.h"
 
 namespace kesta {
 namespace {
@@ -25,15 +25,10 @@ void SettingTexts::Set(std::string_view key, std::string_view text, std::string_
   const std::size_t position = KeyPosition(key, origin);
   const SettingKey& entry = SettingKeys()[position];
   if (entry.Range) {
-    std::int32_t value = 0;
     try {
-      value = StrToInt(text);
+      NumberWithin(text, *entry.Range);
     } catch (const Error& error) {
       throw UsageError(FormatText("%s: %s: %s", {origin, entry.Key, error.what()}));
-    }
-    if (value < entry.Range->Min || value > entry.Range->Max) {
-      throw UsageError(FormatText("%s: %s: %d is not within %d to %d",
-                                  {origin, entry.Key, value, entry.Range->Min, entry.Range->Max}));
     }
   }
   texts_[position] = std::string(text);

@@ -1,8 +1,9 @@
 #include "core/Format.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <locale>
 #include <optional>
 
@@ -22,22 +23,71 @@ char SeparatorFromEnvironment() {
   }
 }
 
-std::string Pad(std::string text, int width, bool left_align) {
-  if (width > 0 && static_cast<int>(text.size()) < width) {
-    const std::string fill(static_cast<std::size_t>(width) - text.size(), ' ');
-    text = left_align ? text + fill : fill + text;
-  }
-  return text;
+// One conversion of a format text: %[-][width][.precision]letter.
+struct Conversion {
+  bool LeftAlign = false;
+  int Width = 0;
+  std::optional<int> Precision;
+  char Letter = 0;
+};
+
+[[noreturn]] void Refuse(std::string_view format) {
+  throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
 }
 
-std::string FormatFloat(double value, int precision) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
-  std::string text = buffer;
-  for (char& c : text) {
-    if (c == '.') c = DecimalSeparator();
+int ReadDigits(std::string_view format, std::size_t& i) {
+  int number = 0;
+  while (i < format.size() && format[i] >= '0' && format[i] <= '9') number = number * 10 + (format[i++] - '0');
+  return number;
+}
+
+// Reads the conversion that starts after the '%' at format[i]; leaves i on its letter.
+Conversion ReadConversion(std::string_view format, std::size_t& i) {
+  Conversion conversion;
+  if (i < format.size() && format[i] == '-') {
+    conversion.LeftAlign = true;
+    ++i;
   }
-  return text;
+  conversion.Width = ReadDigits(format, i);
+  if (i < format.size() && format[i] == '.') conversion.Precision = ReadDigits(format, ++i);
+  if (i >= format.size()) Refuse(format);
+  conversion.Letter = format[i];
+  return conversion;
+}
+
+template <typename T>
+std::string Aligned(const Conversion& conversion, const T& value, std::string_view spec) {
+  const std::string text = fmt::format(fmt::runtime(spec), value);
+  return conversion.LeftAlign ? fmt::format("{:<{}}", text, conversion.Width)
+                              : fmt::format("{:>{}}", text, conversion.Width);
+}
+
+std::string Converted(const Conversion& conversion, const FormatArg& arg, std::string_view format) {
+  const auto& value = arg.Value();
+  const auto* integer = std::get_if<std::int64_t>(&value);
+  switch (conversion.Letter) {
+    case 'd':
+      if (integer != nullptr) return Aligned(conversion, *integer, "{}");
+      break;
+    case 'x':
+    case 'X':
+      if (integer != nullptr) return Aligned(conversion, static_cast<std::uint64_t>(*integer), "{:X}");
+      break;
+    case 'f': {
+      const auto* number = std::get_if<double>(&value);
+      if (number == nullptr && integer == nullptr) break;
+      const double x = number != nullptr ? *number : static_cast<double>(*integer);
+      std::string text = Aligned(conversion, x, fmt::format("{{:.{}f}}", conversion.Precision.value_or(2)));
+      std::replace(text.begin(), text.end(), '.', DecimalSeparator());
+      return text;
+    }
+    case 's':
+      if (const auto* text = std::get_if<std::string>(&value)) return Aligned(conversion, *text, "{}");
+      break;
+    default:
+      break;
+  }
+  Refuse(format);
 }
 
 }  // namespace
@@ -59,71 +109,14 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
       out += format[i];
-      continue;
-    }
-    ++i;
-    if (i < format.size() && format[i] == '%') {
+    } else if (i + 1 < format.size() && format[i + 1] == '%') {
       out += '%';
-      continue;
-    }
-    bool left_align = false;
-    if (i < format.size() && format[i] == '-') {
-      left_align = true;
       ++i;
+    } else {
+      const Conversion conversion = ReadConversion(format, ++i);
+      if (next == args.end()) Refuse(format);
+      out += Converted(conversion, *next++, format);
     }
-    int width = 0;
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') width = width * 10 + (format[i++] - '0');
-    std::optional<int> precision;
-    if (i < format.size() && format[i] == '.') {
-      ++i;
-      int p = 0;
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') p = p * 10 + (format[i++] - '0');
-      precision = p;
-    }
-    if (i >= format.size()) throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-    if (next == args.end()) throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-    const auto& value = next->Value();
-    ++next;
-    std::string piece;
-    switch (format[i]) {
-      case 'd':
-      case 'x':
-      case 'X': {
-        const auto* integer = std::get_if<std::int64_t>(&value);
-        if (integer == nullptr) throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-        char buffer[32];
-        if (format[i] == 'd') {
-          std::snprintf(buffer, sizeof buffer, "%" PRId64, *integer);
-        } else {
-          std::snprintf(buffer, sizeof buffer, "%" PRIX64, static_cast<std::uint64_t>(*integer));
-        }
-        piece = buffer;
-        break;
-      }
-      case 'f': {
-        double number = 0;
-        if (const auto* d = std::get_if<double>(&value)) {
-          number = *d;
-        } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-          number = static_cast<double>(*n);
-        } else {
-          throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-        }
-        piece = FormatFloat(number, precision.value_or(2));
-        break;
-      }
-      case 's': {
-        if (const auto* s = std::get_if<std::string>(&value)) {
-          piece = *s;
-        } else {
-          throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-        }
-        break;
-      }
-      default:
-        throw Error("Format '" + std::string(format) + "' invalid or incompatible with argument");
-    }
-    out += Pad(std::move(piece), width, left_align);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "core/SettingKeys.h"
 
+#include <utility>
+
 #include "core/TextCompare.h"
 
 namespace kesta {
@@ -9,8 +11,10 @@ constexpr std::array<std::string_view, 7> kRendererItems = {
     "File Sequence", "HTML Index Page", "Web Gallery", ";Web Gallery with Direct Links",
     ";Flash Gallery", ";Flash Slideshow", ";3-rd Party Plugins"};
 constexpr std::array<std::string_view, 5> kUnitItems = {"Percent", "Second", "Minute", "Frame", "Hour"};
-constexpr std::array<std::string_view, 4> kLocationItems = {
-    "Subfolder where the source file is located", "Desktop", "My Documents", "System Temporary Folder"};
+// The items after the fourth are not offered; ";Custom" is the folder the command line names.
+constexpr std::array<std::string_view, 6> kLocationItems = {
+    "Subfolder where the source file is located", "Desktop", "My Documents", "System Temporary Folder", ";FTP",
+    ";Custom"};
 constexpr std::array<std::string_view, 5> kQualityItems = {"Normal", "Best", "Medium", "Low", "Poor"};
 constexpr std::array<std::string_view, 3> kFileTypeItems = {"JPEG (Fast)", "PNG", "GIF"};
 constexpr std::array<std::string_view, 9> kPositionItems = {
@@ -25,7 +29,7 @@ constexpr std::array<std::string_view, 2> kThumbTypeItems = {"% of the Output Re
 using F = ValueForm;
 constexpr std::span<const std::string_view> kNoItems;
 
-const std::array<SettingKey, 26> kKeys = {{
+constexpr std::array<SettingKey, 26> kKeys = {{
     {"Renderer", "cbRenderer", F::ListBox, kRendererItems, "1", "0", std::nullopt},
     {"IndexEveryCount", "edIndexEveryCount", F::Edit, kNoItems, "2", "5", IntRange{1, 100}},
     {"IndexEveryUnit", "cbIndexEveryUnit", F::ListBox, kUnitItems, "0", "0", std::nullopt},
@@ -54,9 +58,34 @@ const std::array<SettingKey, 26> kKeys = {{
     {"PickRandom", "cbRandom", F::CheckBox, kNoItems, "0", "0", std::nullopt},
 }};
 
+constexpr bool NamedInTableOrder() {
+  constexpr std::array<std::pair<SettingId, std::string_view>, 26> kNames = {{
+      {SettingId::Renderer, "Renderer"}, {SettingId::IndexEveryCount, "IndexEveryCount"},
+      {SettingId::IndexEveryUnit, "IndexEveryUnit"}, {SettingId::FrameWidth, "FrameWidth"},
+      {SettingId::FrameHeight, "FrameHeight"}, {SettingId::AvoidIndexingStartEnd, "AvoidIndexingStartEnd"},
+      {SettingId::Avoidance, "Avoidance"}, {SettingId::IndexLocation, "IndexLocation"},
+      {SettingId::OutputQuality, "OutputQuality"}, {SettingId::FileType, "FileType"},
+      {SettingId::Collage, "Collage"}, {SettingId::RowsPerPage, "RowsPerPage"},
+      {SettingId::ActivateWatermark, "ActivateWatermark"}, {SettingId::CloseOnTray, "CloseOnTray"},
+      {SettingId::CheckForUpdates, "CheckForUpdates"}, {SettingId::Watermark, "Watermark"},
+      {SettingId::WatermarkPosition, "WatermarkPosition"}, {SettingId::FrameCounterWatermark, "FrameCounterWatermark"},
+      {SettingId::Resampler, "Resampler"}, {SettingId::ThumbnailSizeType, "ThumbnailSizeType"},
+      {SettingId::ThumbSize, "ThumbSize"}, {SettingId::ThumbWidth, "ThumbWidth"},
+      {SettingId::PicturesPerRow, "PicturesPerRow"}, {SettingId::PageBackColor, "PageBackColor"},
+      {SettingId::Description, "Description"}, {SettingId::PickRandom, "PickRandom"},
+  }};
+  for (const auto& [id, name] : kNames) {
+    if (kKeys[static_cast<std::size_t>(id)].Key != name) return false;
+  }
+  return true;
+}
+static_assert(NamedInTableOrder(), "SettingId must follow the order of the key table");
+
 }  // namespace
 
 std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+const SettingKey& KeyOf(SettingId id) { return kKeys[static_cast<std::size_t>(id)]; }
 
 const SettingKey* FindSettingKey(std::string_view name) {
   for (const SettingKey& key : kKeys) {

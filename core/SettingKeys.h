@@ -39,6 +39,17 @@ struct SettingKey {
 // The 26 settings, in the order the producer adds them to the store.
 std::span<const SettingKey> SettingKeys();
 
+// Each setting by name, numbered in table order: SettingKeys()[Id] is its row.
+enum class SettingId : std::size_t {
+  Renderer, IndexEveryCount, IndexEveryUnit, FrameWidth, FrameHeight, AvoidIndexingStartEnd, Avoidance,
+  IndexLocation, OutputQuality, FileType, Collage, RowsPerPage, ActivateWatermark, CloseOnTray, CheckForUpdates,
+  Watermark, WatermarkPosition, FrameCounterWatermark, Resampler, ThumbnailSizeType, ThumbSize, ThumbWidth,
+  PicturesPerRow, PageBackColor, Description, PickRandom,
+};
+
+// The table row of a setting.
+const SettingKey& KeyOf(SettingId id);
+
 // The key named Name (case-insensitive), or null.
 const SettingKey* FindSettingKey(std::string_view name);
 

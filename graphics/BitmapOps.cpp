@@ -4,10 +4,10 @@
 
 namespace kesta {
 
-std::uint32_t OpaqueColor(std::uint32_t windowsColor) {
-  const std::uint32_t red = windowsColor & 0xFFu;
-  const std::uint32_t green = (windowsColor >> 8) & 0xFFu;
-  const std::uint32_t blue = (windowsColor >> 16) & 0xFFu;
+std::uint32_t OpaqueColor(std::uint32_t windows_color) {
+  const std::uint32_t red = windows_color & 0xFFu;
+  const std::uint32_t green = (windows_color >> 8) & 0xFFu;
+  const std::uint32_t blue = (windows_color >> 16) & 0xFFu;
   return 0xFF000000u | (red << 16) | (green << 8) | blue;
 }
 

@@ -7,7 +7,7 @@
 namespace kesta {
 
 // A Windows colour value (0x00BBGGRR) as opaque ARGB (0xFFRRGGBB); the top byte is ignored.
-std::uint32_t OpaqueColor(std::uint32_t windowsColor);
+std::uint32_t OpaqueColor(std::uint32_t windows_color);
 
 // Copies source onto target with its top-left corner at (x, y), replacing the pixels;
 // what falls outside target is clipped.

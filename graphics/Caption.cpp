@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/Utf8.h"
 
 // Text is rasterised at four times its size and every 4 x 4 block averaged into one coverage
 // value, so edges get 17+ levels of grey whatever hinting the font has.
@@ -124,25 +125,6 @@ FaceCache& Cache() {
   return cache;
 }
 
-// Code points of a UTF-8 text; a malformed sequence becomes U+FFFD.
-std::vector<char32_t> DecodeUtf8(std::string_view text) {
-  std::vector<char32_t> codes;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    bool valid = length != 0 && i + static_cast<std::size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    codes.push_back(valid ? code : U'\uFFFD');
-    i += valid ? static_cast<std::size_t>(length) : 1;
-  }
-  return codes;
-}
-
 struct PlacedGlyph {
   FT_UInt Index;
   FT_Pos PenX;  // 26.6, at the supersampled size
@@ -163,7 +145,8 @@ TextLayout LayOut(FT_Face face, std::string_view text) {
   layout.Ascender = face->size->metrics.ascender;
   layout.Height = face->size->metrics.ascender - face->size->metrics.descender;
   FT_UInt previous = 0;
-  for (const char32_t code : DecodeUtf8(text)) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t code = NextCodePoint(text, pos);
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (previous != 0 && index != 0 && FT_HAS_KERNING(face)) {
       FT_Vector delta{};
@@ -242,23 +225,23 @@ CoverageMask Rasterise(FT_Face face, const TextLayout& layout) {
   std::vector<std::uint16_t> sums(static_cast<std::size_t>(mask.Width) * static_cast<std::size_t>(mask.Height));
   std::vector<std::uint8_t> fine(static_cast<std::size_t>(mask.Width * kSupersample) *
                                  static_cast<std::size_t>(mask.Height * kSupersample));
-  const std::int32_t fineWidth = mask.Width * kSupersample;
+  const std::int32_t fine_width = mask.Width * kSupersample;
   for (const GlyphImage& image : images) {
     for (std::int32_t row = 0; row < image.Height; ++row) {
       const std::int32_t y = image.Top + row - mask.Top * kSupersample;
       for (std::int32_t column = 0; column < image.Width; ++column) {
         const std::int32_t x = image.Left + column - mask.Left * kSupersample;
-        auto& value = fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fineWidth) + static_cast<std::size_t>(x)];
+        auto& value = fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fine_width) + static_cast<std::size_t>(x)];
         value = static_cast<std::uint8_t>(
             std::min(255, value + image.Values[static_cast<std::size_t>(row * image.Width + column)]));
       }
     }
   }
   for (std::int32_t y = 0; y < mask.Height * kSupersample; ++y) {
-    for (std::int32_t x = 0; x < fineWidth; ++x) {
+    for (std::int32_t x = 0; x < fine_width; ++x) {
       sums[static_cast<std::size_t>(y / kSupersample) * static_cast<std::size_t>(mask.Width) +
            static_cast<std::size_t>(x / kSupersample)] +=
-          fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fineWidth) + static_cast<std::size_t>(x)];
+          fine[static_cast<std::size_t>(y) * static_cast<std::size_t>(fine_width) + static_cast<std::size_t>(x)];
     }
   }
   mask.Values.resize(sums.size());
@@ -288,7 +271,7 @@ TextSize MeasureText(const TCaptionFont& font, std::string_view text) {
   return SizeOf(LayOut(cache.Face(font), text));
 }
 
-void DrawText(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
+void DrawTextAt(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text, const TCaptionFont& font,
               std::uint32_t argb) {
   const std::uint32_t alpha = argb >> 24;
   if (text.empty() || alpha == 0 || bitmap.Empty()) return;
@@ -299,18 +282,18 @@ void DrawText(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view
     FT_Face face = cache.Face(font);
     mask = Rasterise(face, LayOut(face, text));
   }
-  const std::int64_t originX = std::int64_t{x} + mask.Left;
-  const std::int64_t originY = std::int64_t{y} + mask.Top;
-  const std::int64_t fromRow = std::max<std::int64_t>(0, -originY);
-  const std::int64_t toRow = std::min<std::int64_t>(mask.Height, bitmap.Height() - originY);
-  const std::int64_t fromColumn = std::max<std::int64_t>(0, -originX);
-  const std::int64_t toColumn = std::min<std::int64_t>(mask.Width, bitmap.Width() - originX);
-  for (std::int64_t row = fromRow; row < toRow; ++row) {
-    const auto target = bitmap.Row(static_cast<std::int32_t>(originY + row));
-    for (std::int64_t column = fromColumn; column < toColumn; ++column) {
+  const std::int64_t origin_x = std::int64_t{x} + mask.Left;
+  const std::int64_t origin_y = std::int64_t{y} + mask.Top;
+  const std::int64_t from_row = std::max<std::int64_t>(0, -origin_y);
+  const std::int64_t to_row = std::min<std::int64_t>(mask.Height, bitmap.Height() - origin_y);
+  const std::int64_t from_column = std::max<std::int64_t>(0, -origin_x);
+  const std::int64_t to_column = std::min<std::int64_t>(mask.Width, bitmap.Width() - origin_x);
+  for (std::int64_t row = from_row; row < to_row; ++row) {
+    const auto target = bitmap.Row(static_cast<std::int32_t>(origin_y + row));
+    for (std::int64_t column = from_column; column < to_column; ++column) {
       const std::uint32_t coverage = mask.Values[static_cast<std::size_t>(row * mask.Width + column)];
       if (coverage == 0) continue;
-      auto& pixel = target[static_cast<std::size_t>(originX + column)];
+      auto& pixel = target[static_cast<std::size_t>(origin_x + column)];
       pixel = Blend(pixel, argb, (coverage * alpha + 127) / 255);
     }
   }

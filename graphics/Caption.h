@@ -21,7 +21,7 @@ TextSize MeasureText(const TCaptionFont& font, std::string_view text);
 
 // Draws a UTF-8 text anti-aliased with the top-left corner of its box at (x, y), which may
 // lie outside the bitmap; the colour's alpha is the opacity. What falls outside is clipped.
-void DrawText(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text,
-              const TCaptionFont& font, std::uint32_t argb);
+void DrawTextAt(Bitmap32& bitmap, std::int32_t x, std::int32_t y, std::string_view text,
+                const TCaptionFont& font, std::uint32_t argb);
 
 }  // namespace kesta

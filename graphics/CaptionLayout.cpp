@@ -8,9 +8,9 @@
 namespace kesta {
 
 CaptionPoint CaptionOrigin(std::int32_t width, std::int32_t height, TextSize text, std::int32_t position,
-                           bool collage, std::int32_t marginX) {
+                           bool collage, std::int32_t margin_x) {
   const auto top = static_cast<std::int32_t>(Round(2.0 * height / 100));
-  const auto margin = collage ? marginX : static_cast<std::int32_t>(Round(3.0 * width / 100));
+  const auto margin = collage ? margin_x : static_cast<std::int32_t>(Round(3.0 * width / 100));
   const std::int32_t left = margin;
   const std::int32_t center = width / 2 - text.Width / 2;
   const std::int32_t right = width - text.Width - margin;
@@ -30,24 +30,24 @@ CaptionPoint CaptionOrigin(std::int32_t width, std::int32_t height, TextSize tex
 }
 
 void DrawCaption(Bitmap32& bitmap, std::string_view text, const TCaptionFont& font, std::uint32_t argb,
-                 std::uint32_t outlineArgb, std::int32_t outlineWidth, std::int32_t position, bool collage,
-                 std::int32_t marginX) {
+                 std::uint32_t outline_argb, std::int32_t outline_width, std::int32_t position, bool collage,
+                 std::int32_t margin_x) {
   if (text.empty()) return;
   const CaptionPoint at =
-      CaptionOrigin(bitmap.Width(), bitmap.Height(), MeasureText(font, text), position, collage, marginX);
-  if (outlineWidth >= 1) {
-    const std::int32_t a = outlineWidth;
+      CaptionOrigin(bitmap.Width(), bitmap.Height(), MeasureText(font, text), position, collage, margin_x);
+  if (outline_width >= 1) {
+    const std::int32_t a = outline_width;
     const std::array<CaptionPoint, 8> shifts = {{{-a, 0}, {a, 0}, {0, -a}, {0, a}, {-a, -a}, {-a, a}, {a, -a}, {a, a}}};
     const std::size_t count = collage ? 8 : 4;
     for (std::size_t i = 0; i < count; ++i) {
-      DrawText(bitmap, at.X + shifts[i].X, at.Y + shifts[i].Y, text, font, outlineArgb);
+      DrawTextAt(bitmap, at.X + shifts[i].X, at.Y + shifts[i].Y, text, font, outline_argb);
     }
   }
-  DrawText(bitmap, at.X, at.Y, text, font, argb);
+  DrawTextAt(bitmap, at.X, at.Y, text, font, argb);
 }
 
-std::uint32_t ChooseOutlineColor(std::uint32_t windowsColor) {
-  const std::uint32_t color = OpaqueColor(windowsColor);
+std::uint32_t ChooseOutlineColor(std::uint32_t windows_color) {
+  const std::uint32_t color = OpaqueColor(windows_color);
   const std::uint32_t red = (color >> 16) & 0xFFu;
   const std::uint32_t green = (color >> 8) & 0xFFu;
   const std::uint32_t blue = color & 0xFFu;

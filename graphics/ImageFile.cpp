@@ -4,24 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/TextCompare.h"
-#include "graphics/AtomicFileWriter.h"
 #include "graphics/GifEncoder.h"
 #include "graphics/JpegCodec.h"
 #include "graphics/PngEncoder.h"
-#include "graphics/SystemError.h"
 
 namespace kesta {
 namespace {
 
 void WriteJPEGFile(const Bitmap32& bitmap, int quality, std::ostream& out) {
   const std::vector<std::uint8_t> data = EncodeJPEG(bitmap, quality, false);
-  errno = 0;
-  if (!out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-    throw Error(SystemErrorText("cannot write the file"));
-  }
+  WriteBytes(out, data.data(), data.size());
 }
 
 void WritePNGFile(const Bitmap32& bitmap, int quality, std::ostream& out) {
@@ -51,10 +47,6 @@ const ImageFormat* FormatOf(const std::filesystem::path& path) {
   return nullptr;
 }
 
-std::string FailureText(const std::filesystem::path& path, const char* reason) {
-  return "Cannot write \"" + path.string() + "\": " + reason;
-}
-
 }  // namespace
 
 void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int quality) {
@@ -65,11 +57,11 @@ void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int qu
     format->write(bitmap, quality, file.Stream());
     file.Commit();
   } catch (const Error& error) {
-    if (format->reports_errors) throw Error(FailureText(path, error.what()));
-    DebugTrace(FailureText(path, error.what()));
+    if (format->reports_errors) throw Error(CannotWriteText(path, error.what()));
+    DebugTrace(CannotWriteText(path, error.what()));
   } catch (const std::exception& error) {
     if (format->reports_errors) throw;  // out of memory stays what it is
-    DebugTrace(FailureText(path, error.what()));
+    DebugTrace(CannotWriteText(path, error.what()));
   }
 }
 

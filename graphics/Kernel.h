@@ -20,16 +20,16 @@ public:
   virtual std::string_view Name() const = 0;
 };
 
-// The kernels the "Resampler" setting can choose, by number.
+// Makes one kernel of the "Resampler" list.
 struct KernelEntry {
-  std::int32_t Number;
   std::unique_ptr<TCustomKernel> (*Create)();
 };
 
-// Every kernel, in the order of the "Resampler" numbers (0 to 12).
+// Every kernel; its position is its "Resampler" number, and its Name the first
+// word of that item of the setting's list.
 std::span<const KernelEntry> KernelTable();
 
 // The kernel for a "Resampler" number; 0 and any number outside 1 to 12 give Lanczos.
-std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resamplerNumber);
+std::unique_ptr<TCustomKernel> CreateKernel(std::int32_t resampler_number);
 
 }  // namespace kesta

@@ -9,7 +9,7 @@
 #include <png.h>
 
 #include "core/Error.h"
-#include "graphics/SystemError.h"
+#include "core/SystemError.h"
 
 namespace kesta {
 namespace {

@@ -43,41 +43,41 @@ std::int16_t ToFixed(double weight) {
 
 }  // namespace
 
-AxisWeights BuildAxisWeights(std::int32_t sourceLength, std::int32_t targetLength, const TCustomKernel& kernel,
-                             std::int32_t tapMultiple) {
+AxisWeights BuildAxisWeights(std::int32_t source_length, std::int32_t target_length, const TCustomKernel& kernel,
+                             std::int32_t tap_multiple) {
   const SampledKernel table(kernel);
-  const double scale = static_cast<double>(sourceLength) / targetLength;
+  const double scale = static_cast<double>(source_length) / target_length;
   const double stretch = std::max(scale, 1.0);  // reducing widens the kernel
   const double support = table.Width() * stretch;
 
   const auto span = static_cast<std::int32_t>(std::ceil(2 * support)) + 1;
-  std::int32_t taps = std::min(span, sourceLength);
-  if (taps % tapMultiple != 0 && taps + tapMultiple - taps % tapMultiple <= sourceLength) {
-    taps += tapMultiple - taps % tapMultiple;
+  std::int32_t taps = std::min(span, source_length);
+  if (taps % tap_multiple != 0 && taps + tap_multiple - taps % tap_multiple <= source_length) {
+    taps += tap_multiple - taps % tap_multiple;
   }
 
   AxisWeights axis;
   axis.Taps = taps;
-  axis.First.resize(static_cast<std::size_t>(targetLength));
-  axis.Weights.assign(static_cast<std::size_t>(targetLength) * static_cast<std::size_t>(taps), 0);
+  axis.First.resize(static_cast<std::size_t>(target_length));
+  axis.Weights.assign(static_cast<std::size_t>(target_length) * static_cast<std::size_t>(taps), 0);
   std::vector<double> weights(static_cast<std::size_t>(taps));
 
-  for (std::int32_t i = 0; i < targetLength; ++i) {
+  for (std::int32_t i = 0; i < target_length; ++i) {
     const double center = (i + 0.5) * scale - 0.5;
     const auto low = static_cast<std::int32_t>(std::floor(center - support));
     const auto high = static_cast<std::int32_t>(std::ceil(center + support));
-    const std::int32_t first = std::clamp(low, 0, sourceLength - taps);
+    const std::int32_t first = std::clamp(low, 0, source_length - taps);
     std::fill(weights.begin(), weights.end(), 0.0);
     double sum = 0;
     for (std::int32_t j = low; j <= high; ++j) {
       const double weight = table((j - center) / stretch);
       if (weight == 0) continue;
-      const std::int32_t sample = std::clamp(j, 0, sourceLength - 1);
+      const std::int32_t sample = std::clamp(j, 0, source_length - 1);
       weights[static_cast<std::size_t>(std::clamp(sample - first, 0, taps - 1))] += weight;
       sum += weight;
     }
     if (sum == 0) {  // no sample under the kernel: take the nearest one
-      const auto nearest = std::clamp(static_cast<std::int32_t>(std::lround(center)), 0, sourceLength - 1);
+      const auto nearest = std::clamp(static_cast<std::int32_t>(std::lround(center)), 0, source_length - 1);
       weights[static_cast<std::size_t>(std::clamp(nearest - first, 0, taps - 1))] = sum = 1;
     }
 

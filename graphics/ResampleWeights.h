@@ -19,11 +19,11 @@ struct AxisWeights {
   std::vector<std::int16_t> Weights;
 };
 
-// The weights for stretching sourceLength samples onto targetLength samples. The kernel is
+// The weights for stretching source_length samples onto target_length samples. The kernel is
 // read from a table of 32 values per unit, linearly interpolated, and widened by the reduction
-// factor when shrinking. Taps is rounded up to a multiple of tapMultiple where the source is
+// factor when shrinking. Taps is rounded up to a multiple of tap_multiple where the source is
 // long enough, the added weights being 0.
-AxisWeights BuildAxisWeights(std::int32_t sourceLength, std::int32_t targetLength, const TCustomKernel& kernel,
-                             std::int32_t tapMultiple);
+AxisWeights BuildAxisWeights(std::int32_t source_length, std::int32_t target_length, const TCustomKernel& kernel,
+                             std::int32_t tap_multiple);
 
 }  // namespace kesta

@@ -135,8 +135,8 @@ std::vector<std::int16_t> StretchRows(const Bitmap32& source, const AxisWeights&
   std::vector<bool> needed(static_cast<std::size_t>(source.Height()), false);
   for (const std::int32_t first : rows.First) std::fill_n(needed.begin() + first, rows.Taps, true);
 
-  const auto rowLength = static_cast<std::size_t>(width) * 4;
-  std::vector<std::int16_t> stretched(rowLength * static_cast<std::size_t>(source.Height()));
+  const auto row_length = static_cast<std::size_t>(width) * 4;
+  std::vector<std::int16_t> stretched(row_length * static_cast<std::size_t>(source.Height()));
 #ifdef KESTA_RESAMPLE_SSE2
   const bool fast = columns.Taps % 4 == 0;
   const WeightPairs pairs = fast ? HorizontalWeightPairs(columns) : WeightPairs();
@@ -145,7 +145,7 @@ std::vector<std::int16_t> StretchRows(const Bitmap32& source, const AxisWeights&
   for (std::int32_t y = 0; y < source.Height(); ++y) {
     if (!needed[static_cast<std::size_t>(y)]) continue;
     WidenRow(source.Row(y), words);
-    std::int16_t* to = stretched.data() + rowLength * static_cast<std::size_t>(y);
+    std::int16_t* to = stretched.data() + row_length * static_cast<std::size_t>(y);
 #ifdef KESTA_RESAMPLE_SSE2
     if (fast) {
       StretchRowSse2(words.data(), to, columns, pairs, width);
@@ -158,8 +158,8 @@ std::vector<std::int16_t> StretchRows(const Bitmap32& source, const AxisWeights&
 }
 
 void StretchColumns(const std::vector<std::int16_t>& stretched, const AxisWeights& rows, Bitmap32& target) {
-  const auto rowLength = static_cast<std::size_t>(target.Width()) * 4;
-  const auto count = static_cast<std::int32_t>(rowLength);
+  const auto row_length = static_cast<std::size_t>(target.Width()) * 4;
+  const auto count = static_cast<std::int32_t>(row_length);
 #ifdef KESTA_RESAMPLE_SSE2
   const bool fast = rows.Taps % 2 == 0;
   const WeightPairs pairs = fast ? VerticalWeightPairs(rows) : WeightPairs();
@@ -168,7 +168,7 @@ void StretchColumns(const std::vector<std::int16_t>& stretched, const AxisWeight
   for (std::int32_t y = 0; y < target.Height(); ++y) {
     const std::int32_t first = rows.First[static_cast<std::size_t>(y)];
     for (std::int32_t k = 0; k < rows.Taps; ++k) {
-      window[static_cast<std::size_t>(k)] = stretched.data() + rowLength * static_cast<std::size_t>(first + k);
+      window[static_cast<std::size_t>(k)] = stretched.data() + row_length * static_cast<std::size_t>(first + k);
     }
     auto* to = reinterpret_cast<std::uint8_t*>(target.Row(y).data());
     std::int32_t done = 0;

@@ -46,23 +46,11 @@ void TFileSource::SetFileName(const std::filesystem::path& file_name) {
   frame_height_ = file_info_.Height();
 }
 
-void TFileSource::ClearAnalysisTexts() {
-  media_info_.clear();
-  length_text_.clear();
-  frame_size_text_.clear();
-  frame_count_text_.clear();
-  frame_rate_text_.clear();
-  codec_text_.clear();
-  audio_format_text_.clear();
-  audio_bit_rate_text_.clear();
-  sample_rate_text_.clear();
-  channels_text_.clear();
-}
-
 void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info) {
   info.LoadFromFile(file_name);
-  // Texts of the previous movie would otherwise describe streams this one lacks.
-  ClearAnalysisTexts();
+  // Facts of the previous movie would otherwise describe streams this one lacks.
+  media_info_.clear();
+  facts_ = StreamFacts{};
   media_det_.reset();
   media_det_ = detector_factory_();
   if (!media_det_ || !media_det_->SetFilename(file_name)) return;
@@ -71,7 +59,6 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   if (const std::optional<std::int32_t> count = media_det_->OutputStreams()) {
     info.SetStreams(*count);
     info.SetStreamKinds("");
-    StreamFacts facts;
     double len = 0;
     for (std::int32_t i = 0; i < *count; ++i) {
       media_det_->SetCurrentStream(i);
@@ -79,30 +66,24 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
         if (const std::optional<double> length = media_det_->StreamLength()) {
           len = *length;
           info.SetDurationInSeconds(len);
-          length_text_ = LengthTextOf(len);
+          facts_.LengthText = LengthTextOf(len);
         } else {
           info.SetDurationInSeconds(0);
-          length_text_ = "Unknown";
+          facts_.LengthText = "Unknown";
         }
-        media_info_ += "Media length - " + length_text_;
+        media_info_ += "Media length - " + facts_.LengthText;
       }
       media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
       if (media_type_.majortype == MEDIATYPE_Video) info.SetStreamKinds(info.StreamKinds() + "V");
       if (media_type_.majortype == MEDIATYPE_Audio) info.SetStreamKinds(info.StreamKinds() + "A");
       audio_only_ = info.StreamKinds() == "A";
-      media_info_ += DescribeMediaType(media_type_, len, facts) + "\r\n";
-      info.SetWidth(facts.Width);
-      info.SetHeight(facts.Height);
-      frame_size_text_ = FormatText("%dx%d", {facts.Width, facts.Height});
-      frame_rate_text_ = FormatText("%2.2f", {facts.FrameRate});
+      media_info_ += DescribeMediaType(media_type_, len, facts_) + "\r\n";
+      info.SetWidth(facts_.Width);
+      info.SetHeight(facts_.Height);
+      facts_.FrameSizeText = FormatText("%dx%d", {facts_.Width, facts_.Height});
+      facts_.FrameRateText = FormatText("%2.2f", {facts_.FrameRate});
       media_type_.Format.clear();
     }
-    codec_text_ = facts.CodecText;
-    frame_count_text_ = facts.FrameCountText;
-    audio_format_text_ = facts.AudioFormatText;
-    audio_bit_rate_text_ = facts.AudioBitRateText;
-    sample_rate_text_ = facts.SampleRateText;
-    channels_text_ = facts.ChannelsText;
   }
 
   info.SetFileType(kFileTypeVideo);

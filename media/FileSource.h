@@ -12,11 +12,12 @@
 #include "media/MediaDetector.h"
 #include "media/MediaType.h"
 #include "media/PlaybackGraph.h"
+#include "media/StreamDescription.h"
 
 namespace kesta {
 
-// The media source: setting FileName analyses a movie into its TFileInfo and a
-// set of ready-made texts, setting Open builds its playback graph, and frames
+// The media source: setting FileName analyses a movie into its TFileInfo and its
+// facts record, setting Open builds its playback graph, and frames
 // are grabbed by frame number through the media detector of the analysed file.
 class TFileSource {
 public:
@@ -77,16 +78,8 @@ public:
   // The frame cache of the cached route; it stays inert until streams are attached.
   TFAT& FAT() { return fat_; }
 
-  // Texts of the last analysis; empty where the movie has no matching stream.
-  const std::string& LengthText() const { return length_text_; }
-  const std::string& FrameSizeText() const { return frame_size_text_; }
-  const std::string& FrameCountText() const { return frame_count_text_; }
-  const std::string& FrameRateText() const { return frame_rate_text_; }
-  const std::string& CodecText() const { return codec_text_; }
-  const std::string& AudioFormatText() const { return audio_format_text_; }
-  const std::string& AudioBitRateText() const { return audio_bit_rate_text_; }
-  const std::string& SampleRateText() const { return sample_rate_text_; }
-  const std::string& ChannelsText() const { return channels_text_; }
+  // The facts of the last analysis.
+  const StreamFacts& Facts() const { return facts_; }
 
   // Seconds of a frame number at the nominal rate of FileInfo (0 when the rate is 0).
   double FrameToSeconds(std::int64_t frame_no) const;
@@ -107,7 +100,6 @@ public:
 
 private:
   void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
-  void ClearAnalysisTexts();
   void OpenGraph();
   void CloseGraph();
   void UpdateSeekCaps();
@@ -133,15 +125,7 @@ private:
   Bitmap32 current_bitmap_;
   TFAT fat_;
 
-  std::string length_text_;
-  std::string frame_size_text_;
-  std::string frame_count_text_;
-  std::string frame_rate_text_;
-  std::string codec_text_;
-  std::string audio_format_text_;
-  std::string audio_bit_rate_text_;
-  std::string sample_rate_text_;
-  std::string channels_text_;
+  StreamFacts facts_;
 };
 
 }  // namespace kesta

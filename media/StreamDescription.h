@@ -7,10 +7,12 @@
 
 namespace kesta {
 
-// The facts the media types of a file's streams give. The analysis keeps one
-// record for all streams of a file and passes it to DescribeMediaType stream by
-// stream: each stream writes only the facts its format carries, so a video
-// stream followed by an audio stream leaves the video's frame size and rate.
+// The one record of a movie's facts: what the media types of its streams give
+// and the texts the index page, the reports and the windows show. The analysis
+// keeps one record for all streams of a file and passes it to DescribeMediaType
+// stream by stream: each stream writes only the facts its format carries, so a
+// video stream followed by an audio stream leaves the video's frame size and rate.
+// Texts stay empty where the movie has no matching stream.
 struct StreamFacts {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
@@ -21,9 +23,27 @@ struct StreamFacts {
   std::string AudioBitRateText;
   std::string SampleRateText;
   std::string ChannelsText;
+  // Set by the analysis from the movie's length and the values above.
+  std::string LengthText;
+  std::string FrameSizeText;
+  std::string FrameRateText;
 
   friend bool operator==(const StreamFacts&, const StreamFacts&) = default;
 };
+
+// Calls visit(name, text) for each text of the record, in the order reports list them.
+template <typename Visit>
+void ForEachFactText(const StreamFacts& facts, Visit visit) {
+  visit("FrameSizeText", facts.FrameSizeText);
+  visit("LengthText", facts.LengthText);
+  visit("FrameCountText", facts.FrameCountText);
+  visit("FrameRateText", facts.FrameRateText);
+  visit("CodecText", facts.CodecText);
+  visit("AudioFormatText", facts.AudioFormatText);
+  visit("AudioBitRateText", facts.AudioBitRateText);
+  visit("SampleRateText", facts.SampleRateText);
+  visit("ChannelsText", facts.ChannelsText);
+}
 
 // The one-line description of a stream ("Video format - 640 x 480, 24 Bits, ...",
 // "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo"), updating facts

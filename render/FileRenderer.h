@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
-#include "render/FrameRenderer.h"
+#include "render/CollagePage.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 
@@ -12,29 +14,28 @@ namespace kesta {
 class TFileRenderer : public TFrameRenderer {
 public:
   void BeginRender() override;
-  void PrepareFrame() override;
   void WriteFrame() override;
   void EndRender() override;
 
   // Name (without folder) of the file the current frame went to.
   const std::string& FileName() const { return file_name_; }
+  // The collage page being filled.
+  const Bitmap32& Page() const { return page_.Picture(); }
 
 protected:
   std::string_view ClassName() const override { return "TFileRenderer"; }
 
-  // Draws the current frame's thumbnail into its cell of the page.
-  void PlaceOnPage(std::int32_t frame_index);
-  // Stamps the watermark on the page, writes it to OutputPath and clears it.
-  void FlushPage();
   // Writes Thumbnail as "tmb_" + RootName + FrameIndexText + FileExt and returns that name.
   // A failure propagates: without its thumbnail a frame cannot be shown.
   std::string WriteThumbnail();
 
-  std::string file_name_;
-
 private:
-  // Whether the page holds thumbnails that were not written yet.
-  bool page_pending_ = false;
+  // Stamps the watermark on the page, writes it to the current output path and clears it.
+  void FlushPage();
+
+  std::string file_name_;
+  std::filesystem::path output_path_;
+  CollagePage page_;
 };
 
 }  // namespace kesta

@@ -5,25 +5,25 @@
 
 namespace kesta {
 
-THTMLCSSRenderer::THTMLCSSRenderer() { plain_index_numbers_ = true; }
+THTMLCSSRenderer::THTMLCSSRenderer() { SetPlainIndexNumbers(true); }
 
 void THTMLCSSRenderer::BeginRender() {
   TThumbnailRenderer::BeginRender();
   GalleryFacts facts;
-  facts.Count = frame_total_;
-  facts.PicturesPerRow = pictures_per_row_;
-  facts.RowsPerPage = rows_per_page_;
-  facts.BackColor = page_back_color_;
-  facts.FileExt = file_ext_;
-  facts.FilePrefix = root_name_;
-  facts.Description = description_;
+  facts.Count = FrameTotal();
+  facts.PicturesPerRow = Settings().PicturesPerRow;
+  facts.RowsPerPage = Settings().RowsPerPage;
+  facts.BackColor = Settings().PageBackColor;
+  facts.FileExt = Settings().FileExt;
+  facts.FilePrefix = RootName();
+  facts.Description = Settings().Description;
   gallery_lines_ = GalleryDocumentLines(facts);
 }
 
 void THTMLCSSRenderer::EndRender() {
-  result_path_ = output_folder_ / "gallery.xml";
-  ReplaceFileContent(result_path_, JoinLinesCrLf(gallery_lines_));
-  OpenResult();
+  const std::filesystem::path gallery = OutputFolder() / "gallery.xml";
+  ReplaceFileContent(gallery, JoinLinesCrLf(gallery_lines_));
+  OpenResult(gallery);
 }
 
 }  // namespace kesta

@@ -8,20 +8,7 @@ namespace kesta {
 namespace {
 
 IndexPageFacts FactsOf(const TFileSource& source) {
-  IndexPageFacts facts;
-  facts.FileName = source.FileName().string();
-  facts.RootFileName = source.FileInfo().RootFileName();
-  facts.Extension = source.FileInfo().Extension();
-  facts.FrameSizeText = source.FrameSizeText();
-  facts.LengthText = source.LengthText();
-  facts.FrameCountText = source.FrameCountText();
-  facts.FrameRateText = source.FrameRateText();
-  facts.CodecText = source.CodecText();
-  facts.AudioFormatText = source.AudioFormatText();
-  facts.AudioBitRateText = source.AudioBitRateText();
-  facts.SampleRateText = source.SampleRateText();
-  facts.ChannelsText = source.ChannelsText();
-  return facts;
+  return {source.FileName().string(), source.FileInfo().RootFileName(), source.FileInfo().Extension(), source.Facts()};
 }
 
 }  // namespace
@@ -30,11 +17,11 @@ void THTMLRenderer::BeginRender() {
   SetCollage(false);
   TFileRenderer::BeginRender();
   lines_.clear();
-  if (source_ != nullptr) {
-    const IndexPageFacts facts = FactsOf(*source_);
-    texts_ = IndexPageTextsFor(&facts, description_);
+  if (Source() != nullptr) {
+    const IndexPageFacts facts = FactsOf(*Source());
+    texts_ = IndexPageTextsFor(&facts, Settings().Description);
   } else {
-    texts_ = IndexPageTextsFor(nullptr, description_);
+    texts_ = IndexPageTextsFor(nullptr, Settings().Description);
   }
   lines_.push_back(IndexHeadLine(texts_));
   lines_.push_back(IndexStyleLine());
@@ -49,15 +36,15 @@ void THTMLRenderer::PrepareFrame() {
 void THTMLRenderer::WriteFrame() {
   TFileRenderer::WriteFrame();
   thumb_file_name_ = WriteThumbnail();
-  lines_.push_back(IndexFrameLine(file_name_, thumb_file_name_));
+  lines_.push_back(IndexFrameLine(FileName(), thumb_file_name_));
 }
 
 void THTMLRenderer::EndRender() {
-  result_path_ = output_folder_ / "index.html";
+  const std::filesystem::path page = OutputFolder() / "index.html";
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
-  ReplaceFileContent(result_path_, Windows1252Text(JoinLinesCrLf(lines_)));
-  OpenResult();
+  ReplaceFileContent(page, Windows1252Text(JoinLinesCrLf(lines_)));
+  OpenResult(page);
 }
 
 }  // namespace kesta

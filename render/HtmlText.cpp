@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "render/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kesta {
 namespace {

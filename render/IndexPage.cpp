@@ -8,15 +8,15 @@ namespace kesta {
 IndexPageTexts IndexPageTextsFor(const IndexPageFacts* facts, std::string_view description) {
   IndexPageTexts texts;
   if (facts != nullptr) {
-    const IndexPageFacts& f = *facts;
-    texts.Title = HtmlEscaped("Kesta - " + f.RootFileName);
-    texts.MetaDescription = HtmlEscaped("Kesta " + f.RootFileName + " " + f.Extension + " " + f.CodecText + " " +
-                                        f.AudioFormatText + " " + f.ChannelsText);
+    const StreamFacts& f = facts->Facts;
+    texts.Title = HtmlEscaped("Kesta - " + facts->RootFileName);
+    texts.MetaDescription = HtmlEscaped("Kesta " + facts->RootFileName + " " + facts->Extension + " " + f.CodecText +
+                                        " " + f.AudioFormatText + " " + f.ChannelsText);
     texts.FactsLine = HtmlEscaped("Video: " + f.FrameSizeText + " - " + f.LengthText + " - " + f.FrameCountText +
                                   " frame(s) - " + f.FrameRateText + " FPS - " + f.CodecText +
                                   " Audio: " + f.AudioFormatText + " - " + f.AudioBitRateText + " Kbps - " +
                                   f.SampleRateText + " KHz - " + f.ChannelsText);
-    texts.HeadingName = HtmlEscaped(f.RootFileName);
+    texts.HeadingName = HtmlEscaped(facts->RootFileName);
   } else {
     texts.Title = "Kesta";
     texts.MetaDescription = "Kesta, kesta";

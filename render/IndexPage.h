@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "media/StreamDescription.h"
+
 namespace kesta {
 
 // What the index page tells about the movie, as plain text.
@@ -10,15 +12,7 @@ struct IndexPageFacts {
   std::string FileName;  // full path of the movie
   std::string RootFileName;
   std::string Extension;
-  std::string FrameSizeText;
-  std::string LengthText;
-  std::string FrameCountText;
-  std::string FrameRateText;
-  std::string CodecText;
-  std::string AudioFormatText;
-  std::string AudioBitRateText;
-  std::string SampleRateText;
-  std::string ChannelsText;
+  StreamFacts Facts;
 };
 
 // The variable parts of the index page, ready to insert as markup: values from

@@ -5,7 +5,7 @@
 
 #include "core/Error.h"
 #include "core/Platform.h"
-#include "render/FrameRenderer.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 namespace fs = std::filesystem;

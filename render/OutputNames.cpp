@@ -1,7 +1,7 @@
 #include "render/OutputNames.h"
 
 #include "core/Globals.h"
-#include "render/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kesta {
 

@@ -1,4 +1,4 @@
-#include "render/FrameRenderer.h"
+#include "render/RendererBase.h"
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/FrameRenderer.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 

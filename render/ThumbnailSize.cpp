@@ -4,8 +4,8 @@
 
 namespace kesta {
 
-ThumbnailSize ThumbnailSizeFor(std::int32_t size_type, std::int32_t size, std::int32_t frame_width, double aspect) {
-  const double f = size_type == 1 ? size : static_cast<double>(Round(static_cast<double>(frame_width) * size / 100.0));
+ThumbnailSize ThumbnailSizeFor(bool pixels, std::int32_t size, std::int32_t frame_width, double aspect) {
+  const double f = pixels ? size : static_cast<double>(Round(static_cast<double>(frame_width) * size / 100.0));
   if (aspect <= 1) return {static_cast<std::int32_t>(f), static_cast<std::int32_t>(Round(f * aspect))};
   return {static_cast<std::int32_t>(Round(f / aspect)), static_cast<std::int32_t>(f)};
 }

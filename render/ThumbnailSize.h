@@ -9,10 +9,9 @@ struct ThumbnailSize {
   std::int32_t Height = 0;
 };
 
-// The one thumbnail size of a run. size_type 1 takes size as pixels, any other
-// type as a percentage of frame_width. The value sets the width of a landscape
+// The one thumbnail size of a run: size is pixels or a percentage of frame_width. The value sets the width of a landscape
 // or square output (height from aspect = height / width) and the height of a
 // portrait output (width from the aspect).
-ThumbnailSize ThumbnailSizeFor(std::int32_t size_type, std::int32_t size, std::int32_t frame_width, double aspect);
+ThumbnailSize ThumbnailSizeFor(bool pixels, std::int32_t size, std::int32_t frame_width, double aspect);
 
 }  // namespace kesta

@@ -1,6 +1,6 @@
 #include "render/XmlText.h"
 
-#include "render/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kesta {
 namespace {

@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "cli/ListOptions.h"
 #include "cli/UsageError.h"
 #include "core/SettingKeys.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -102,6 +104,46 @@ TEST(CommandLine, DirSelectsTheCustomLocation) {
   EXPECT_EQ(options.CustomFolder, folder);
 }
 
+TEST(CommandLine, EveryOptionTakesOnlyItsOwnValuesWhereverTheFilesStand) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"--set", "Renderer=0", "--output", "gallery", "a.avi", "b c.avi", "d.mpg"},
+      {"a.avi", "--set", "Renderer=0", "b c.avi", "--output", "gallery", "d.mpg"},
+      {"a.avi", "b c.avi", "d.mpg", "--set", "Renderer=0", "--output", "gallery"},
+      {"--set", "Renderer=0", "a.avi", "b c.avi", "--set", "Avoidance=9", "d.mpg", "--output", "gallery"},
+  };
+  for (const auto& args : orders) {
+    std::ostringstream out;
+    const auto options = ParseCommandLine(args, out);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->Files, (std::vector<std::string>{"a.avi", "b c.avi", "d.mpg"})) << args[0];
+    EXPECT_EQ(options->Settings.Get("Renderer"), "2") << args[0];
+  }
+  std::ostringstream out;
+  const auto two_sets = ParseCommandLine({"--set", "Renderer=0", "a.avi", "b.avi", "--set", "Avoidance=9"}, out);
+  ASSERT_TRUE(two_sets.has_value());
+  EXPECT_EQ(two_sets->Settings.Get("Renderer"), "0");
+  EXPECT_EQ(two_sets->Settings.Get("Avoidance"), "9");
+}
+
+TEST(CommandLine, ListOptionsOfferEveryOfferedItemOfTheirKey) {
+  for (const ListOption& list : kListOptions) {
+    std::size_t offered = 0;
+    for (std::string_view item : KeyOf(list.Id).Items) offered += item.starts_with(';') ? 0 : 1;
+    EXPECT_EQ(OfferedWords(list).size(), offered) << list.Option;
+    if (!list.Words.empty()) {
+      EXPECT_EQ(list.Words.size(), offered) << list.Option;
+    }
+    const std::vector<std::string> words = OfferedWords(list);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      std::ostringstream out;
+      const auto options = ParseCommandLine({std::string(list.Option), words[i], "m.avi"}, out);
+      ASSERT_TRUE(options.has_value());
+      EXPECT_EQ(options->Settings.Get(KeyOf(list.Id).Key), std::to_string(i)) << list.Option << " " << words[i];
+    }
+  }
+  EXPECT_EQ(UnitLetters(), "%smfh");
+}
+
 TEST(CommandLine, BadOptionsAndValuesAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--every", "0", "m.avi"}, "--every: 0 is not within 1 to 100"},
@@ -143,17 +185,12 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutOptions) {
 class SettingsFileTest : public testing::Test {
 protected:
   std::filesystem::path Write(const std::string& content) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("kesta-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    const auto path = folder_ / ("settings" + std::to_string(++count_) + ".txt");
     std::ofstream(path, std::ios::binary) << content;
-    files_.push_back(path);
     return path;
   }
-  void TearDown() override {
-    for (const auto& file : files_) std::filesystem::remove(file);
-  }
-  std::vector<std::filesystem::path> files_;
+  ScratchFolder folder_;
+  int count_ = 0;
 };
 
 TEST_F(SettingsFileTest, ReadsKeysCommentsAndBlankLines) {

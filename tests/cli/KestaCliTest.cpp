@@ -11,6 +11,7 @@
 #include "Subprocess.h"
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -37,8 +38,7 @@ std::int64_t FrameNumberIn(const fs::path& jpeg) {
 class KestaCliTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fs::temp_directory_path() / ("kesta-cli-test-" + std::to_string(getpid())));
-    fs::create_directories(*folder_);
+    folder_ = new fs::path(FreshFolder("kesta-cli-test"));
     TestMovieOptions shortMovie = TestMoviePreset("avi-mpeg4");
     shortMovie.frameCount = 90;
     MakeTestMovie(Movie(), shortMovie);

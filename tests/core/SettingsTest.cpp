@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/Error.h"
 #include "core/SettingKeys.h"
+#include "core/SettingReaders.h"
 #include "core/Settings.h"
+#include "support/SettingsBuilder.h"
 
 namespace kesta {
 namespace {
@@ -70,6 +73,71 @@ TEST(SettingsTest, FirstRunStoreRefillsToExactly26Entries) {
   EXPECT_EQ(settings.ReadValue("IndexEveryUnit"), "0");
   EXPECT_EQ(settings.ReadValue("PageBackColor"), "$FFFFFF");
   EXPECT_EQ(settings.ReadValue("Watermark"), "Made with Kesta");
+}
+
+TEST(SettingsTest, EachIdNamesItsRowOfTheTable) {
+  EXPECT_EQ(KeyOf(SettingId::Renderer).Key, "Renderer");
+  EXPECT_EQ(KeyOf(SettingId::PageBackColor).Key, "PageBackColor");
+  EXPECT_EQ(&KeyOf(SettingId::PickRandom), &SettingKeys().back());
+}
+
+TEST(SettingsTest, TypedReadersApplyTheTable) {
+  const TSettings settings = SettingsWith({{"Collage", "2"}, {"FrameWidth", "0"}, {"FrameHeight", "7000"},
+                                           {"Avoidance", "-5"}, {"Resampler", "13"}, {"IndexEveryUnit", "-1"},
+                                           {"OutputQuality", "4"}, {"WatermarkPosition", "11"}, {"IndexLocation", "5"},
+                                           {"PageBackColor", "$0000FF"}, {"Description", " a\r\nb "}});
+  EXPECT_TRUE(ReadFlag(settings, SettingId::Collage));
+  // Edit fields: the number brought within the field's limits.
+  EXPECT_EQ(ReadNumber(settings, SettingId::FrameWidth), 1);
+  EXPECT_EQ(ReadNumber(settings, SettingId::FrameHeight), 5000);
+  EXPECT_EQ(ReadNumber(settings, SettingId::Avoidance), 1);
+  EXPECT_EQ(ReadNumber(settings, SettingId::ThumbWidth), 120);
+  // List boxes: a position that is no item gives the fallback's position; without fallback it stays.
+  EXPECT_EQ(ReadItem(settings, SettingId::Resampler), 0);
+  EXPECT_EQ(ReadItem(settings, SettingId::IndexEveryUnit), 0);
+  EXPECT_EQ(ReadItem(settings, SettingId::OutputQuality), 4);
+  EXPECT_EQ(ReadItem(settings, SettingId::WatermarkPosition), 11);
+  EXPECT_EQ(ReadItem(settings, SettingId::IndexLocation), 5);  // the not offered ";Custom"
+  EXPECT_EQ(ReadColour(settings, SettingId::PageBackColor), 0x0000FFu);
+  EXPECT_EQ(ReadText(settings, SettingId::Description), " a\r\nb ");
+}
+
+TEST(SettingsTest, TypedReadersRefuseTextsThatAreNoNumbersAndTheWrongKind) {
+  TSettings settings;
+  settings.Add("FrameWidth", "wide", "320");
+  settings.Add("Renderer", "", "0");
+  settings.Add("Collage", "1.0", "0");
+  const struct {
+    SettingId id;
+    const char* message;
+  } cases[] = {{SettingId::FrameWidth, "'wide' is not a valid integer value"},
+               {SettingId::Renderer, "'' is not a valid integer value"},
+               {SettingId::Collage, "'1.0' is not a valid integer value"}};
+  for (const auto& c : cases) {
+    try {
+      c.id == SettingId::FrameWidth ? ReadNumber(settings, c.id)
+                                    : (c.id == SettingId::Renderer ? ReadItem(settings, c.id) : ReadFlag(settings, c.id));
+      ADD_FAILURE() << c.message;
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+  EXPECT_THROW(ReadNumber(settings, SettingId::Renderer), Error);
+  EXPECT_THROW(ReadText(settings, SettingId::Collage), Error);
+}
+
+TEST(SettingsTest, NumberWithinNamesTheLimits) {
+  EXPECT_EQ(NumberWithin("100", IntRange{1, 100}), 100);
+  EXPECT_EQ(NumberWithin("-3", IntRange{-5, 0}), -3);
+  for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+           {"0", "0 is not within 1 to 100"}, {"101", "101 is not within 1 to 100"}, {"x", "'x' is not a valid integer value"}}) {
+    try {
+      NumberWithin(text, IntRange{1, 100});
+      ADD_FAILURE() << text;
+    } catch (const Error& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
 }
 
 }  // namespace

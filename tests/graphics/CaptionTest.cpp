@@ -62,7 +62,7 @@ TEST(Caption, DrawnTextChangesPixelsInsideItsBoxOnly) {
   const TextSize size = MeasureText(font, "Kesta 1500");
   Bitmap32 bitmap(120, 40, kBlack);
   const Bitmap32 before = bitmap;
-  DrawText(bitmap, 7, 9, "Kesta 1500", font, kWhite);
+  DrawTextAt(bitmap, 7, 9, "Kesta 1500", font, kWhite);
   const auto [inside, outside] = ChangesInsideAndOutside(before, bitmap, {7, 9, 7 + size.Width, 9 + size.Height});
   EXPECT_GT(inside, size.Width * size.Height / 8);
   EXPECT_EQ(outside, 0);
@@ -82,16 +82,16 @@ TEST(Caption, TextIsClippedAtEveryEdge) {
   const TCaptionFont font = Font(30);
   const TextSize size = MeasureText(font, "Kesta");
   Bitmap32 reference(size.Width + 20, size.Height + 20, kBlack);
-  DrawText(reference, 10, 10, "Kesta", font, kWhite);
+  DrawTextAt(reference, 10, 10, "Kesta", font, kWhite);
   // Drawn partly off the bitmap, the visible part is the matching part of the whole text.
   for (const auto& [x, y] : {std::pair{-15, -12}, {size.Width / 2, size.Height / 2}, {-1000, 3}, {5, 5000}}) {
     Bitmap32 small(size.Width, size.Height, kBlack);
-    DrawText(small, x, y, "Kesta", font, kWhite);
+    DrawTextAt(small, x, y, "Kesta", font, kWhite);
     for (std::int32_t sy = 0; sy < small.Height(); ++sy) {
       for (std::int32_t sx = 0; sx < small.Width(); ++sx) {
         const std::int32_t rx = sx - x + 10, ry = sy - y + 10;
-        const bool onReference = rx >= 0 && ry >= 0 && rx < reference.Width() && ry < reference.Height();
-        ASSERT_EQ(small.Pixel(sx, sy), onReference ? reference.Pixel(rx, ry) : kBlack) << x << "," << y;
+        const bool on_reference = rx >= 0 && ry >= 0 && rx < reference.Width() && ry < reference.Height();
+        ASSERT_EQ(small.Pixel(sx, sy), on_reference ? reference.Pixel(rx, ry) : kBlack) << x << "," << y;
       }
     }
   }
@@ -102,19 +102,19 @@ TEST(Caption, ColourAlphaIsTheOpacity) {
   Bitmap32 opaque(80, 60, kBlack);
   Bitmap32 half(80, 60, kBlack);
   Bitmap32 invisible(80, 60, kBlack);
-  DrawText(opaque, 5, 5, "I", font, kWhite);
-  DrawText(half, 5, 5, "I", font, 0x80FFFFFFu);
-  DrawText(invisible, 5, 5, "I", font, 0x00FFFFFFu);
+  DrawTextAt(opaque, 5, 5, "I", font, kWhite);
+  DrawTextAt(half, 5, 5, "I", font, 0x80FFFFFFu);
+  DrawTextAt(invisible, 5, 5, "I", font, 0x00FFFFFFu);
   EXPECT_EQ(invisible, Bitmap32(80, 60, kBlack));
-  int fullPixels = 0;
+  int full_pixels = 0;
   for (std::int32_t y = 0; y < 60; ++y) {
     for (std::int32_t x = 0; x < 80; ++x) {
       if (opaque.Pixel(x, y) != kWhite) continue;
-      ++fullPixels;
+      ++full_pixels;
       EXPECT_EQ(half.Pixel(x, y), 0xFF808080u) << x << "," << y;
     }
   }
-  EXPECT_GT(fullPixels, 50);
+  EXPECT_GT(full_pixels, 50);
 }
 
 TEST(Caption, CaptionDrawsOutlineAroundTextAtItsPlace) {
@@ -147,7 +147,7 @@ TEST(Caption, CollageOutlineAlsoCoversTheDiagonals) {
   // A single full-coverage pixel of text would spread to a plus shape with four neighbours and
   // to a square with eight; compare the outline area of the two modes.
   const TCaptionFont font = Font(20);
-  auto outlinePixels = [&](bool collage) {
+  auto outline_pixels = [&](bool collage) {
     Bitmap32 page(200, 100, 0xFF404040u);
     DrawCaption(page, "Kesta", font, 0x00FFFFFFu, kBlack, 2, 5, collage, 20);
     int count = 0;
@@ -156,7 +156,7 @@ TEST(Caption, CollageOutlineAlsoCoversTheDiagonals) {
     }
     return count;
   };
-  EXPECT_GT(outlinePixels(true), outlinePixels(false));
+  EXPECT_GT(outline_pixels(true), outline_pixels(false));
 }
 
 }  // namespace

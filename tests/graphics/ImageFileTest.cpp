@@ -2,9 +2,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +21,8 @@
 #include <zlib.h>
 
 #include "core/Error.h"
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -29,26 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class ScratchFolder {
-public:
-  ScratchFolder() {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("kesta-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-    return names;
-  }
-
-private:
-  fs::path path_;
-};
 
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -376,16 +357,15 @@ TEST(ImageFile, ReplacesAnOlderFileOfTheSameName) {
 // Runs body in a child process that may write files of at most limit bytes;
 // SIGXFSZ is ignored so an oversized write fails instead of ending the child.
 int ExitCodeWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit size_limit{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &size_limit);
-    std::_Exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  const testing::ChildOutcome outcome = testing::RunInChild(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        std::_Exit(body());
+      },
+      std::chrono::seconds(60), 1024);
+  return outcome.Exited ? outcome.ExitCode : 100 + outcome.Signal;
 }
 
 TEST(ImageFile, AFailedWriteKeepsTheOlderFileAndLeavesNoPartialFile) {

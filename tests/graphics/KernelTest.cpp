@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/SettingKeys.h"
 #include "graphics/Kernel.h"
 
 namespace kesta {
@@ -69,9 +70,14 @@ TEST(Kernel, ValuesAtCharacteristicPoints) {
   }
 }
 
-TEST(Kernel, TableNumbersSelectKernelsAndOutsideNumbersGiveLanczos) {
-  ASSERT_EQ(KernelTable().size(), 13u);
-  for (std::size_t i = 0; i < KernelTable().size(); ++i) EXPECT_EQ(KernelTable()[i].Number, static_cast<std::int32_t>(i));
+TEST(Kernel, TableFollowsTheResamplerListAndOutsideNumbersGiveLanczos) {
+  const auto items = KeyOf(SettingId::Resampler).Items;
+  ASSERT_EQ(KernelTable().size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string_view word = items[i].substr(0, items[i].find(' '));
+    EXPECT_EQ(KernelTable()[i].Create()->Name(), word) << i;
+    EXPECT_EQ(CreateKernel(static_cast<std::int32_t>(i))->Name(), word) << i;
+  }
   for (const std::int32_t number : {-1, 13, 1000}) EXPECT_EQ(CreateKernel(number)->Name(), "Lanczos") << number;
 }
 

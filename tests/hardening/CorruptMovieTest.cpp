@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "HardeningMovies.h"
 #include "media/FileSource.h"
 #include "media/MovieInput.h"

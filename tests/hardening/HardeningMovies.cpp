@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include "media/FileSource.h"
-#include "media/MovieFolder.h"
 #include "media/MovieInput.h"
+#include "support/MovieFolder.h"
 
 namespace kesta::testing {
 // Forked children leave by _exit, so only the test program itself removes the folder.

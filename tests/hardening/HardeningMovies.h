@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "tools/MovieProbe.h"
 #include "tools/TestMovie.h"
 

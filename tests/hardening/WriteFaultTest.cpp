@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
+#include "support/SettingsBuilder.h"
 #include "HardeningMovies.h"
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/RendererBase.h"
+#include "render/IndexingDriver.h"
 
 namespace kesta::testing {
 namespace {
@@ -44,19 +45,6 @@ struct RunReport {
   }
 };
 
-TSettings SettingsWith(const SettingChanges& changes) {
-  TSettings defaults;
-  StoreFirstRunSettings(defaults);
-  TSettings settings;
-  for (std::size_t i = 0; i < defaults.Names().size(); ++i) {
-    std::string value = defaults.Values()[i];
-    for (const auto& [key, text] : changes) {
-      if (key == defaults.Names()[i]) value = text;
-    }
-    settings.Add(defaults.Names()[i], value, defaults.Fallbacks()[i]);
-  }
-  return settings;
-}
 
 // Indexes Movie into Folder with ten captures at 96x72 and the given changes;
 // AfterFrame runs after each frame's progress report.

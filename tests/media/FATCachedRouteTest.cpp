@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "media/FileSource.h"
 
 namespace kesta {

@@ -13,6 +13,7 @@
 
 #include "core/Error.h"
 #include "graphics/JpegCodec.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -53,37 +54,29 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 // with 16-byte entries and no index header.
 class FATFiles : public testing::Test {
 protected:
-  FATFiles() {
-    folder_ = fs::temp_directory_path() /
-              ("kesta-FAT-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~FATFiles() override { fs::remove_all(folder_); }
 
   // Attaches the files, created empty or holding the given bytes.
   void Attach(const Bytes& index = {}, const Bytes& data = {}) {
-    WriteFile(folder_ / "index", index);
-    WriteFile(folder_ / "data", data);
+    WriteFile(folder_.Path() / "index", index);
+    WriteFile(folder_.Path() / "data", data);
     Reattach();
   }
   // Attaches the existing files again, as a later run would.
   void Reattach() {
     fat_.CloseIndex();
     data_.close();
-    data_.open(folder_ / "data", std::ios::in | std::ios::out | std::ios::binary);
-    fat_.SetIndexStream(std::make_unique<std::fstream>(folder_ / "index", std::ios::in | std::ios::out | std::ios::binary));
+    data_.open(folder_.Path() / "data", std::ios::in | std::ios::out | std::ios::binary);
+    fat_.SetIndexStream(std::make_unique<std::fstream>(folder_.Path() / "index", std::ios::in | std::ios::out | std::ios::binary));
     fat_.SetDataStream(&data_);
     fat_.SetRecordSize(16);
   }
   Bytes Data() {
     data_.flush();
-    return ReadFile(folder_ / "data");
+    return ReadFile(folder_.Path() / "data");
   }
   Bytes Index() {
     fat_.IndexStream()->flush();
-    return ReadFile(folder_ / "index");
+    return ReadFile(folder_.Path() / "index");
   }
   // The operation code SeekRecord reports for record_id.
   std::int32_t Seek(std::int64_t record_id) {
@@ -105,7 +98,7 @@ protected:
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder_;
+  ScratchFolder folder_;
   std::fstream data_;
   TFAT fat_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "media/FileInfo.h"
+#include "support/ScratchFolder.h"
 
 namespace kesta {
 namespace {
@@ -15,11 +16,9 @@ class FileInfoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetDecimalSeparator('.');
-    folder_ = fs::temp_directory_path() / ("kesta_fileinfo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
+    folder_ = scratch_.Path();
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  ScratchFolder scratch_;
   fs::path folder_;
 };
 

@@ -30,15 +30,15 @@ TEST_F(FileSourceAnalysisTest, VideoWithPcmAudio) {
   EXPECT_EQ(info.FrameCount(), 2708);  // Round(30 x 90.25), the half to even
   EXPECT_EQ(source.FrameWidth(), 320);
   EXPECT_EQ(source.FrameHeight(), 240);
-  EXPECT_EQ(source.FrameRateText(), "25.00");
-  EXPECT_EQ(source.FrameSizeText(), "320x240");
-  EXPECT_EQ(source.LengthText(), "1 min. 30.250 sec. ");
-  EXPECT_EQ(source.FrameCountText(), "2256");
-  EXPECT_EQ(source.CodecText(), "XviD MPEG-4 codec");
-  EXPECT_EQ(source.AudioFormatText(), "PCM");
-  EXPECT_EQ(source.AudioBitRateText(), "1411.200");
-  EXPECT_EQ(source.SampleRateText(), "44.100");
-  EXPECT_EQ(source.ChannelsText(), "Stereo");
+  EXPECT_EQ(source.Facts().FrameRateText, "25.00");
+  EXPECT_EQ(source.Facts().FrameSizeText, "320x240");
+  EXPECT_EQ(source.Facts().LengthText, "1 min. 30.250 sec. ");
+  EXPECT_EQ(source.Facts().FrameCountText, "2256");
+  EXPECT_EQ(source.Facts().CodecText, "XviD MPEG-4 codec");
+  EXPECT_EQ(source.Facts().AudioFormatText, "PCM");
+  EXPECT_EQ(source.Facts().AudioBitRateText, "1411.200");
+  EXPECT_EQ(source.Facts().SampleRateText, "44.100");
+  EXPECT_EQ(source.Facts().ChannelsText, "Stereo");
   EXPECT_EQ(source.MediaInfo(),
             "Source - movie.avi\r\n"
             "Media length - 1 min. 30.250 sec. Video format - 320 x 240, 24 Bits, 2256 frame(s), 25 Frames/Sec, "
@@ -75,7 +75,7 @@ TEST_F(FileSourceAnalysisTest, StreamKindsDecideTheFileType) {
     EXPECT_EQ(info.FileType(), c.type) << c.name;
     EXPECT_DOUBLE_EQ(info.DurationInSeconds(), c.duration) << c.name;
     EXPECT_EQ(info.FrameCount(), c.frames) << c.name;
-    EXPECT_EQ(source.FrameSizeText(), c.size_text) << c.name;
+    EXPECT_EQ(source.Facts().FrameSizeText, c.size_text) << c.name;
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(FileSourceAnalysisTest, StillPictureCountsOneFrameOfOneSecond) {
   TFileSource source(ScriptedDetectors({.streams = {{0.0, VideoInfoType(64, 48, 0)}}}));
   source.SetFileName("photo.jpg");
   EXPECT_EQ(source.FileInfo().FrameRate(), 1.0);
-  EXPECT_EQ(source.LengthText(), "0.000 seconds ");
+  EXPECT_EQ(source.Facts().LengthText, "0.000 seconds ");
   EXPECT_EQ(source.FrameToSeconds(75), 75.0);
 }
 
@@ -96,15 +96,15 @@ TEST_F(FileSourceAnalysisTest, LengthTexts) {
   for (const auto& c : cases) {
     TFileSource source(ScriptedDetectors({.streams = {{c.length, kPcmStereo}}}));
     source.SetFileName("a.wav");
-    EXPECT_EQ(source.LengthText(), c.text) << c.length;
+    EXPECT_EQ(source.Facts().LengthText, c.text) << c.length;
   }
 }
 
 TEST_F(FileSourceAnalysisTest, ZeroFrameDurationGivesRateZero) {
   TFileSource source(ScriptedDetectors({.streams = {{10.0, VideoInfoType(320, 240, 0)}}}));
   source.SetFileName("movie.avi");
-  EXPECT_EQ(source.FrameRateText(), "0.00");
-  EXPECT_EQ(source.FrameCountText(), "0");
+  EXPECT_EQ(source.Facts().FrameRateText, "0.00");
+  EXPECT_EQ(source.Facts().FrameCountText, "0");
   EXPECT_EQ(source.FileInfo().FrameCount(), 300);  // the nominal 30 per second still counts
 }
 
@@ -112,23 +112,23 @@ TEST_F(FileSourceAnalysisTest, EveryAnalysisStartsWithEmptyTexts) {
   DetectorScript script{.streams = {{90.25, VideoInfoType(320, 240, 400000)}, {90.25, kPcmStereo}}};
   TFileSource source([&script] { return std::make_unique<testing::FakeMediaDetector>(script); });
   source.SetFileName("first.avi");
-  ASSERT_EQ(source.AudioFormatText(), "PCM");
+  ASSERT_EQ(source.Facts().AudioFormatText, "PCM");
 
   script = {.streams = {{4.0, VideoInfoType(160, 120, 400000)}}};  // a silent movie
   source.SetFileName("second.avi");
-  EXPECT_EQ(source.AudioFormatText(), "");
-  EXPECT_EQ(source.AudioBitRateText(), "");
-  EXPECT_EQ(source.SampleRateText(), "");
-  EXPECT_EQ(source.ChannelsText(), "");
-  EXPECT_EQ(source.FrameSizeText(), "160x120");
+  EXPECT_EQ(source.Facts().AudioFormatText, "");
+  EXPECT_EQ(source.Facts().AudioBitRateText, "");
+  EXPECT_EQ(source.Facts().SampleRateText, "");
+  EXPECT_EQ(source.Facts().ChannelsText, "");
+  EXPECT_EQ(source.Facts().FrameSizeText, "160x120");
   EXPECT_EQ(source.MediaInfo().find("Audio"), std::string::npos);
 
   script = {.opens = false, .streams = {}};  // an unreadable file shows nothing of the one before
   source.SetFileName("third.wmv");
   EXPECT_EQ(source.MediaInfo(), "");
-  EXPECT_EQ(source.LengthText(), "");
-  EXPECT_EQ(source.FrameSizeText(), "");
-  EXPECT_EQ(source.CodecText(), "");
+  EXPECT_EQ(source.Facts().LengthText, "");
+  EXPECT_EQ(source.Facts().FrameSizeText, "");
+  EXPECT_EQ(source.Facts().CodecText, "");
   EXPECT_EQ(source.FileInfo().FileType(), 5u);  // the extension's class stays
   EXPECT_EQ(source.FileInfo().DurationInSeconds(), 0.0);
   EXPECT_EQ(source.FrameWidth(), 0);
@@ -141,7 +141,7 @@ TEST_F(FileSourceAnalysisTest, UnreadableStreamCountStillClassifies) {
   EXPECT_EQ(source.FileInfo().FileType(), 3u);  // no "V" among no streams
   EXPECT_EQ(source.FileInfo().FrameCount(), 0);
   EXPECT_EQ(source.MediaInfo(), "Source - movie.avi\r\n");
-  EXPECT_EQ(source.LengthText(), "");
+  EXPECT_EQ(source.Facts().LengthText, "");
 }
 
 TEST_F(FileSourceAnalysisTest, FramesNeedAnAnalysedVideoSize) {

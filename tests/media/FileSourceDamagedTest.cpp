@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "core/Error.h"
 #include "media/FileSource.h"
 
@@ -46,7 +46,7 @@ TEST(FileSourceDamagedTest, UnreadableFilesShowNothing) {
     source.SetFileName(folder / c.name);
     EXPECT_EQ(source.FileInfo().FileType(), 5u);
     EXPECT_EQ(source.MediaInfo(), "");
-    EXPECT_EQ(source.LengthText(), "");
+    EXPECT_EQ(source.Facts().LengthText, "");
     EXPECT_EQ(source.FrameWidth(), 0);
     Bitmap32 picture;
     EXPECT_FALSE(source.GetFrameBitmap(picture, 0));

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MovieFolder.h"
+#include "support/FrameOnScreen.h"
+#include "support/MovieFolder.h"
 #include "core/CaptureSchedule.h"
 #include "media/FileSource.h"
 
@@ -12,12 +13,8 @@ namespace {
 
 using testing::MovieFolder;
 
-// The source frame on screen at a time: the last frame that started at or
-// before it, or the last frame for a time past the end.
 std::int64_t FrameOnScreen(double seconds, const TestMovieOptions& movie) {
-  const double rate = static_cast<double>(movie.rateNumerator) / movie.rateDenominator;
-  const auto frame = static_cast<std::int64_t>(std::floor(seconds * rate + 1e-6));
-  return std::min(frame, movie.Frames() - 1);
+  return kesta::FrameOnScreen(seconds, static_cast<double>(movie.rateNumerator) / movie.rateDenominator, movie.Frames());
 }
 
 struct FrameCase {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "core/Format.h"
 #include "media/FileSource.h"
 
@@ -87,15 +87,15 @@ TEST(FileSourceMovieTest, FactsOfEachKindOfMovie) {
     TFileSource source;
     source.SetFileName(file);
     const TFileInfo& info = source.FileInfo();
-    EXPECT_EQ(source.FrameSizeText(), m.frame_size);
-    EXPECT_EQ(source.LengthText(), m.length);
-    EXPECT_EQ(source.FrameCountText(), m.frame_count_text);
-    EXPECT_EQ(source.FrameRateText(), m.frame_rate);
-    EXPECT_EQ(source.CodecText(), m.codec);
-    EXPECT_EQ(source.AudioFormatText(), m.audio_format);
-    EXPECT_EQ(source.AudioBitRateText(), m.audio_bit_rate);
-    EXPECT_EQ(source.SampleRateText(), m.sample_rate);
-    EXPECT_EQ(source.ChannelsText(), m.channels);
+    EXPECT_EQ(source.Facts().FrameSizeText, m.frame_size);
+    EXPECT_EQ(source.Facts().LengthText, m.length);
+    EXPECT_EQ(source.Facts().FrameCountText, m.frame_count_text);
+    EXPECT_EQ(source.Facts().FrameRateText, m.frame_rate);
+    EXPECT_EQ(source.Facts().CodecText, m.codec);
+    EXPECT_EQ(source.Facts().AudioFormatText, m.audio_format);
+    EXPECT_EQ(source.Facts().AudioBitRateText, m.audio_bit_rate);
+    EXPECT_EQ(source.Facts().SampleRateText, m.sample_rate);
+    EXPECT_EQ(source.Facts().ChannelsText, m.channels);
     EXPECT_EQ(info.StreamKinds(), m.stream_kinds);
     EXPECT_EQ(info.FileType(), m.file_type);
     EXPECT_EQ(info.FrameCount(), m.frame_count);

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "core/Error.h"
 #include "media/FileSource.h"
 #include "media/MovieInput.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "media/MediaDetector.h"
 
 namespace kesta {

@@ -26,9 +26,9 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // True when the caption rectangle of the watermark holds white text pixels.
 bool CarriesWatermark(const Bitmap32& page, const TFrameRenderer& renderer) {
-  const TextSize size = MeasureText(renderer.Font(), renderer.WatermarkText());
-  const CaptionPoint at = CaptionOrigin(page.Width(), page.Height(), size, renderer.WatermarkPosition(), true,
-                                        renderer.Geometry().MarginX);
+  const TextSize size = MeasureText(renderer.Font(), renderer.Settings().WatermarkText);
+  const CaptionPoint at = CaptionOrigin(page.Width(), page.Height(), size, renderer.Settings().WatermarkPosition, true,
+                                        renderer.Settings().Geometry.MarginX);
   int white = 0;
   for (std::int32_t y = at.Y; y < at.Y + size.Height; ++y) {
     for (std::int32_t x = at.X; x < at.X + size.Width; ++x) white += NearColor(page.Pixel(x, y), 0xFFFFFFFFu, 60);
@@ -38,11 +38,11 @@ bool CarriesWatermark(const Bitmap32& page, const TFrameRenderer& renderer) {
 
 // Checks the thumbnail in cell k: a black three-pixel border around the frame of the capture.
 void ExpectCell(const Bitmap32& page, const TFrameRenderer& renderer, std::int32_t k, std::int64_t frame) {
-  const CellOrigin cell = renderer.Geometry().Cell(k);
+  const CellOrigin cell = renderer.Settings().Geometry.Cell(k);
   const auto left = static_cast<std::int32_t>(cell.Left);
   const auto top = static_cast<std::int32_t>(cell.Top);
-  const std::int32_t w = renderer.ThumbWidth();
-  const std::int32_t h = renderer.ThumbHeight();
+  const std::int32_t w = renderer.Settings().ThumbWidth;
+  const std::int32_t h = renderer.Settings().ThumbHeight;
   for (std::int32_t i = 0; i < 3; ++i) {
     for (const auto& [x, y] : {std::pair{left + i, top + h / 2}, std::pair{left + w - 1 - i, top + h / 2},
                                std::pair{left + w / 2, top + i}, std::pair{left + w / 2, top + h - 1 - i}}) {
@@ -57,12 +57,12 @@ TEST(CollageTest, SeventeenFramesFillOnePageAndStartAnother) {
   const fs::path movie = MovieCopy(SharedTestMovie("collage", "avi-mpeg4", 120), "collage", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings =
       SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"RowsPerPage", "4"}, {"PicturesPerRow", "4"},
                     {"ThumbSize", "50"}, {"PageBackColor", "$0000FF"}, {"ActivateWatermark", "0"},
                     {"Watermark", "Kesta page"}, {"WatermarkPosition", "1"}, {"Resampler", "1"}, {"OutputQuality", "1"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 7);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 7);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   ASSERT_EQ(run.Error, "");
   ASSERT_EQ(run.FramesDone, 17);
 
@@ -76,13 +76,13 @@ TEST(CollageTest, SeventeenFramesFillOnePageAndStartAnother) {
     EXPECT_TRUE(NearColor(page->Pixel(2, 2), kRed));
     EXPECT_TRUE(CarriesWatermark(*page, renderer)) << "the page watermark is drawn even when switched off";
   }
-  EXPECT_EQ(renderer.Geometry().Cell(5).Left, 248);
-  EXPECT_EQ(renderer.Geometry().Cell(5).Top, 186);
+  EXPECT_EQ(renderer.Settings().Geometry.Cell(5).Left, 248);
+  EXPECT_EQ(renderer.Settings().Geometry.Cell(5).Top, 186);
   for (std::int32_t k = 0; k < 16; ++k) ExpectCell(first, renderer, k, run.Positions[k]);
   ExpectCell(second, renderer, 0, run.Positions[16]);
   // The cells after the last thumbnail show the page colour.
   for (std::int32_t k = 1; k < 16; ++k) {
-    const CellOrigin cell = renderer.Geometry().Cell(k);
+    const CellOrigin cell = renderer.Settings().Geometry.Cell(k);
     EXPECT_TRUE(NearColor(second.Pixel(static_cast<std::int32_t>(cell.Left) + 80, static_cast<std::int32_t>(cell.Top) + 20), kRed))
         << "cell " << k;
   }
@@ -106,10 +106,11 @@ TEST(CollageTest, AnEarlyEndKeepsTheWrittenPages) {
   const fs::path movie = MovieCopy(SharedTestMovie("collage", "avi-mpeg4", 120), "collage_early", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  FailingRenderer renderer(16);  // the first frame of the second page
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"RowsPerPage", "4"},
                                           {"PicturesPerRow", "4"}, {"Resampler", "1"}, {"OutputQuality", "1"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 7);
+  // The grab fails at the first frame of the second page.
+  const MovieRun run = RunRenderer(std::make_unique<FailingRenderer>(16), source, movie, settings, 7);
+  const FailingRenderer& renderer = run.Renderer<FailingRenderer>();
   EXPECT_EQ(run.Error, "grab failed");
   EXPECT_EQ(run.FramesDone, 16);
   const fs::path folder = movie.parent_path() / "Index of trip";

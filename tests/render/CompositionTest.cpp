@@ -32,7 +32,7 @@ protected:
     renderer->SetCustomFolder(FreshFolder("compose"));
     renderer->BeginRender();
     renderer->PrepareFrame();
-    if (margin_x != nullptr) *margin_x = renderer->Geometry().MarginX;
+    if (margin_x != nullptr) *margin_x = renderer->Settings().Geometry.MarginX;
     return renderer->Frame();
   }
 

@@ -3,6 +3,7 @@
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "render/FileRenderer.h"
+#include "support/FrameOnScreen.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -37,11 +38,11 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
     const fs::path movie = MovieCopy(made, "sequence", "trip" + made.extension().string());
     RecordedEffects effects;
     TFileSource source;
-    TFileRenderer renderer;
     const TSettings settings =
         SettingsWith({{"IndexLocation", "0"}, {"Resampler", "1"}, {"OutputQuality", "1"},
                       {"FrameWidth", std::to_string(c.width)}, {"FrameHeight", std::to_string(c.height)}});
-    const MovieRun run = RunRenderer(renderer, source, movie, settings, c.every);
+    const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, c.every);
+    const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
     ASSERT_EQ(run.Error, "");
     ASSERT_EQ(run.FramesDone, c.captures);
 
@@ -51,7 +52,7 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
       const Bitmap32 picture = ReadJpeg(folder / Names("trip", c.captures, c.digits)[k]);
       EXPECT_EQ(picture.Width(), c.width);
       EXPECT_EQ(picture.Height(), c.height);
-      EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreen(run.Positions[k], c.rate)) << "capture " << k;
+      EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreenAtPosition(run.Positions[k], c.rate)) << "capture " << k;
     }
     EXPECT_EQ(effects.Opened, std::vector<fs::path>{renderer.OutputFolder()});
     EXPECT_EQ(effects.Traces, std::vector<std::string>{});
@@ -64,9 +65,9 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
   fs::create_directories(folder / "trip03.jpg");  // a folder where the frame file should go
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 10);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 10);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 12);
   ASSERT_FALSE(effects.Traces.empty());
@@ -77,31 +78,32 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
   EXPECT_EQ(effects.Opened.size(), 1u);
 }
 
-TEST(FileSequenceTest, AnEmptyFrameIsTracedAndTheRunGoesOn) {
-  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "empty_frame", "trip.avi");
+TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
+  const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "narrow_frame", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "0"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 60);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 60);
+  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 2);
-  ASSERT_GE(effects.Traces.size(), 2u);
-  EXPECT_EQ(effects.Traces[0], "Kesta.TFileRenderer.Empty Bitmap");
-  EXPECT_EQ(effects.Traces[1], "Kesta.Cannot write to file: " + (renderer.OutputFolder() / "trip0.jpg").string());
-  EXPECT_EQ(effects.Opened.size(), 1u);
+  EXPECT_EQ(effects.Traces, std::vector<std::string>{});
+  EXPECT_EQ(renderer.Frame().Width(), 1);
+  EXPECT_EQ(renderer.Frame().Height(), 240);
+  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(renderer.OutputFolder() / name));
 }
 
 TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
   const fs::path movie = MovieCopy(SharedTestMovie("sound", "wav", 60), "sound", "song.wav");
   RecordedEffects effects;
   TFileSource source;
-  TFileRenderer renderer;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "64"}, {"FrameHeight", "48"}});
-  const MovieRun run = RunRenderer(renderer, source, movie, settings, 5);
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 5);
   ASSERT_EQ(run.Error, "");
   ASSERT_GT(run.FramesDone, 0);
-  for (const std::string& name : FileNamesIn(movie.parent_path() / "Index of song")) {
+  const std::vector<std::string> names = FileNamesIn(movie.parent_path() / "Index of song");
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(run.FramesDone));  // every frame written
+  for (const std::string& name : names) {
     const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of song" / name);
     ASSERT_EQ(picture.Width(), 64);
     ASSERT_EQ(picture.Height(), 48);
@@ -115,9 +117,9 @@ TEST(FileSequenceTest, TheComposingRendererWritesAndOpensNothing) {
   const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "compose", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 30);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererThirdParty), source, movie, settings, 30);
+  const TFrameRenderer* const renderer = &run.Renderer();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 4);
   EXPECT_EQ(FileNamesIn(movie.parent_path()), std::vector<std::string>{"trip.avi"});

@@ -16,12 +16,11 @@ TEST(GalleryRenderTest, DescriptionNamesEveryFileItLists) {
   const fs::path movie = MovieCopy(SharedTestMovie("gallery", "avi-mpeg4", 120), "gallery", root + ".avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererWebGallery);
   const std::string description = "Summer ]]> & <b>sun</b>\r\nsecond line";
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Description", description}, {"Resampler", "1"},
                                            {"OutputQuality", "1"}, {"PicturesPerRow", "3"}, {"RowsPerPage", "2"},
                                            {"PageBackColor", "$0000FF"}, {"FileType", "0"}});
-  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererWebGallery), source, movie, settings, 10);
   ASSERT_EQ(run.Error, "");
   ASSERT_EQ(run.FramesDone, 12);
 
@@ -64,9 +63,8 @@ TEST(GalleryRenderTest, AFailedThumbnailEndsTheRunAndTheDescriptionIsStillWritte
   fs::create_directories(folder / "tmb_trip1.png");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererWebGallery);
   const MovieRun run =
-      RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}, {"FileType", "1"}}), 10);
+      RunRenderer(TFrameRenderer::CreateRenderer(kRendererWebGallery), source, movie, SettingsWith({{"IndexLocation", "0"}, {"FileType", "1"}}), 10);
   EXPECT_NE(run.Error.find("tmb_trip1.png"), std::string::npos) << run.Error;
   EXPECT_EQ(run.FramesDone, 1);
   EXPECT_TRUE(fs::is_regular_file(folder / "trip1.png"));

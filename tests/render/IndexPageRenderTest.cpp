@@ -84,11 +84,10 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page", root + ".avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
   const TSettings settings =
       SettingsWith({{"IndexLocation", "0"}, {"Description", "Summer <i>2008</i>"}, {"ThumbSize", "50"},
                     {"Resampler", "1"}, {"OutputQuality", "1"}, {"ActivateWatermark", "0"}});
-  const MovieRun run = RunRenderer(*renderer, source, movie, settings, 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, settings, 10);
   ASSERT_EQ(run.Error, "");
   ASSERT_EQ(run.FramesDone, 12);
 
@@ -111,8 +110,8 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
             "content=\"Kesta.Index.Document\"><meta http-equiv=\"Content-Type\" content=\"text/html; "
             "charset=windows-1252\"><meta name=\"Distribution\" content=\"Global\" ><meta name=\"Robots\" "
             "content=\"index,follow\" ><meta name=\"Description\" content=\"" +
-                OnPage("Kesta " + file_name + " .avi " + source.CodecText() + " " + source.AudioFormatText() + " " +
-                       source.ChannelsText()) +
+                OnPage("Kesta " + file_name + " .avi " + source.Facts().CodecText + " " + source.Facts().AudioFormatText + " " +
+                       source.Facts().ChannelsText) +
                 "\" ><title>" + OnPage("Kesta - " + file_name) + "</title>");
   EXPECT_EQ(lines[1].size(), 803u);
   EXPECT_EQ(lines[2], "</head><body><h2>Index for " + OnPage(file_name) + "</h2><p>Source File - " +
@@ -125,11 +124,11 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
     EXPECT_EQ(ReadFrameNumber(ReadJpeg(folder / PercentDecoded(href))), run.Positions[k]);
     ExpectThumbnail(folder / PercentDecoded(src), run.Positions[k]);
   }
-  EXPECT_EQ(lines[15], "<br><br>" + OnPage("Video: " + source.FrameSizeText() + " - " + source.LengthText() + " - " +
-                                           source.FrameCountText() + " frame(s) - " + source.FrameRateText() +
-                                           " FPS - " + source.CodecText() + " Audio: " + source.AudioFormatText() +
-                                           " - " + source.AudioBitRateText() + " Kbps - " + source.SampleRateText() +
-                                           " KHz - " + source.ChannelsText()) +
+  EXPECT_EQ(lines[15], "<br><br>" + OnPage("Video: " + source.Facts().FrameSizeText + " - " + source.Facts().LengthText + " - " +
+                                           source.Facts().FrameCountText + " frame(s) - " + source.Facts().FrameRateText +
+                                           " FPS - " + source.Facts().CodecText + " Audio: " + source.Facts().AudioFormatText +
+                                           " - " + source.Facts().AudioBitRateText + " Kbps - " + source.Facts().SampleRateText +
+                                           " KHz - " + source.Facts().ChannelsText) +
                            "<br>");
   EXPECT_EQ(lines[16], "<br>Made with Kesta</body></html>");
 }
@@ -143,15 +142,17 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_long", name + ".avi");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const TFrameRenderer* const renderer = &run.Renderer();
   ASSERT_EQ(run.Error, "");
   const std::string root = renderer->RootName();
   EXPECT_LT(root.size(), name.size());
   EXPECT_EQ(name.compare(0, root.size(), root), 0);
   EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
   const fs::path folder = renderer->OutputFolder();
-  for (const std::string& file : FileNamesIn(folder)) EXPECT_LE(file.size(), 255u) << file;
+  const std::vector<std::string> files = FileNamesIn(folder);
+  ASSERT_EQ(files.size(), 2u * static_cast<std::size_t>(run.FramesDone) + 1);  // frames, thumbnails, index.html
+  for (const std::string& file : files) EXPECT_LE(file.size(), 255u) << file;
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_NE(lines[0].find("<title>Kesta - &#26085;&#26412; \xE9\xE9"), std::string::npos);
@@ -170,8 +171,7 @@ TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   fs::create_directories(folder / "tmb_trip02.jpg");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 10);
   EXPECT_NE(run.Error.find((folder / "tmb_trip02.jpg").string()), std::string::npos) << run.Error;
   EXPECT_EQ(run.FramesDone, 2);
   EXPECT_TRUE(fs::is_regular_file(folder / "trip02.jpg"));
@@ -187,8 +187,7 @@ TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
   fs::create_directories(folder / "index.html" / "occupied");
   RecordedEffects effects;
   TFileSource source;
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  const MovieRun run = RunRenderer(*renderer, source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
   EXPECT_NE(run.Error.find((folder / "index.html").string()), std::string::npos) << run.Error;
   EXPECT_TRUE(effects.Opened.empty());
   EXPECT_EQ(FileNamesIn(folder),

@@ -10,15 +10,15 @@ IndexPageFacts TripFacts() {
   f.FileName = "/movies/trip.avi";
   f.RootFileName = "trip.avi";
   f.Extension = ".avi";
-  f.FrameSizeText = "320x240";
-  f.LengthText = "00:00:04";
-  f.FrameCountText = "120";
-  f.FrameRateText = "30.00";
-  f.CodecText = "XVID";
-  f.AudioFormatText = "PCM";
-  f.AudioBitRateText = "1411";
-  f.SampleRateText = "44.1";
-  f.ChannelsText = "Stereo";
+  f.Facts.FrameSizeText = "320x240";
+  f.Facts.LengthText = "00:00:04";
+  f.Facts.FrameCountText = "120";
+  f.Facts.FrameRateText = "30.00";
+  f.Facts.CodecText = "XVID";
+  f.Facts.AudioFormatText = "PCM";
+  f.Facts.AudioBitRateText = "1411";
+  f.Facts.SampleRateText = "44.1";
+  f.Facts.ChannelsText = "Stereo";
   return f;
 }
 
@@ -70,7 +70,7 @@ TEST(IndexPageTest, MovieValuesAreEscapedButTheDescriptionStaysMarkup) {
   IndexPageFacts facts = TripFacts();
   facts.FileName = "/movies/Tom & \"Jerry\" <3>.avi";
   facts.RootFileName = "Tom & \"Jerry\" <3>.avi";
-  facts.CodecText = "it's";
+  facts.Facts.CodecText = "it's";
   const IndexPageTexts texts = IndexPageTextsFor(&facts, "<i>line one\r\nline two</i>");
   EXPECT_EQ(texts.Title, "Kesta - Tom &amp; &quot;Jerry&quot; &lt;3&gt;.avi");
   EXPECT_EQ(texts.HeadingName, "Tom &amp; &quot;Jerry&quot; &lt;3&gt;.avi");

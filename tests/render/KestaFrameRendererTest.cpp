@@ -10,8 +10,8 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/RendererBase.h"
+#include "render/IndexingDriver.h"
 
 namespace kesta {
 namespace {

@@ -4,32 +4,19 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include "RenderTestSupport.h"
+#include "support/MovieFolder.h"
+#include "support/ScratchFolder.h"
 #include "core/CaptureSchedule.h"
+#include "render/IndexingDriver.h"
 #include "graphics/JpegCodec.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
 
 fs::path SharedTestMovie(const std::string& stem, const std::string& preset, std::int64_t frames, std::int32_t rate) {
-  static std::map<std::string, fs::path> made;
-  const std::string key = stem + "|" + preset + "|" + std::to_string(frames) + "|" + std::to_string(rate);
-  if (const auto found = made.find(key); found != made.end()) return found->second;
-  TestMovieOptions options = TestMoviePreset(preset);
-  options.width = 320;
-  options.height = 240;
-  options.rateNumerator = rate;
-  options.rateDenominator = 1;
-  options.frameCount = frames;
-  options.keyframeInterval = 12;
-  const fs::path folder = TestRoot() / "movies";
-  fs::create_directories(folder);
-  const fs::path file = folder / (stem + "." + options.extension);
-  MakeTestMovie(file, options);
-  made[key] = file;
-  return file;
+  return testing::MovieFolder::Shared().Movie(stem, preset, frames, rate);
 }
 
 fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::string& file_name) {
@@ -39,53 +26,39 @@ fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::
   return copy;
 }
 
-MovieRun RunRenderer(TFrameRenderer& renderer, TFileSource& source, const fs::path& movie, const TSettings& settings,
-                     std::int32_t every) {
-  MovieRun run;
+MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source, const fs::path& movie,
+                     const TSettings& settings, std::int32_t every) {
   source.SetFileName(movie);
-  CaptureSchedule schedule;
-  schedule.Unit = kUnitFrame;
-  schedule.Count = every;
-  schedule.FrameCount = source.FileInfo().FrameCount();
-  schedule.Duration = source.FileInfo().DurationInSeconds();
-  const std::int32_t total = schedule.FrameTotal();
-  const TCaptionFont font = renderer.Font();
-  try {
-    renderer.SetFont(font);
-    renderer.ApplySettings(settings);
-    renderer.SetSource(&source);
-    renderer.SetPosition(schedule.Position(0));
-    renderer.SetFrameIndex(0);
-    source.SetOpen(true);
-    renderer.SetFrameTotal(total);
-    renderer.SetFont(font);
-    renderer.BeginRender();
-  } catch (const std::exception& error) {
-    run.Error = error.what();
-    return run;
+  // The schedule's keys go first: the store answers with the first entry of a name.
+  TSettings scheduled;
+  scheduled.Add("IndexEveryUnit", std::to_string(kUnitFrame), "0");
+  scheduled.Add("IndexEveryCount", std::to_string(every), "5");
+  scheduled.Add("AvoidIndexingStartEnd", "0", "0");
+  scheduled.Add("PickRandom", "0", "0");
+  for (std::size_t i = 0; i < settings.Names().size(); ++i) {
+    scheduled.Add(settings.Names()[i], settings.Values()[i], settings.Fallbacks()[i]);
   }
+
+  MovieRun run;
+  run.Driver = std::make_unique<TKestaFrameRenderer>([&renderer](std::int32_t) { return std::move(renderer); });
+  TKestaFrameRenderer& driver = *run.Driver;
+  // The last report tells how many frames were done; each one before it follows a frame.
+  std::vector<std::int64_t> reported;
+  driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t) {
+    reported.push_back(sender.Position());
+    run.FramesDone = progress;
+  });
+  driver.SetSource(&source);
   try {
-    for (std::int32_t k = 0; k < total; ++k) {
-      run.Positions.push_back(schedule.Position(k));
-      renderer.PrepareFrame();
-      renderer.WriteFrame();
-      run.FramesDone = k + 1;
-      renderer.SetFrameIndex(k + 1);
-      renderer.SetPosition(schedule.Position(k + 1));
-      renderer.ReleaseFrameImage();
-    }
+    driver.Setup(scheduled);
+    driver.Execute();
   } catch (const std::exception& error) {
     run.Error = error.what();
   }
-  try {
-    renderer.EndRender();
-  } catch (const std::exception& error) {
-    if (run.Error.empty()) run.Error = error.what();
-  }
+  if (!reported.empty()) reported.pop_back();
+  run.Positions = reported;
   return run;
 }
-
-std::int64_t FrameOnScreen(std::int64_t position, std::int32_t rate) { return position * rate / 30; }
 
 Bitmap32 ReadJpeg(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

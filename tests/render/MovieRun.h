@@ -2,13 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Settings.h"
 #include "graphics/Bitmap32.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
+#include "render/IndexingDriver.h"
+#include "render/RendererBase.h"
 #include "tools/TestMovie.h"
 
 namespace kesta {
@@ -26,18 +28,21 @@ struct MovieRun {
   std::vector<std::int64_t> Positions;  // capture positions, in frame order
   std::int32_t FramesDone = 0;
   std::string Error;                    // what ended the run early; empty after a complete run
+  std::unique_ptr<TKestaFrameRenderer> Driver;
+
+  // The renderer the driver ran.
+  template <typename R = TFrameRenderer>
+  const R& Renderer() const {
+    return dynamic_cast<const R&>(*Driver->Renderer());
+  }
 };
 
-// Analyses the movie and drives the renderer over it in the order the indexing
-// driver uses, capturing every `every` frames (from frame 0). An error out of a
-// frame stops the loop; EndRender still runs. Errors of BeginRender and EndRender
-// are reported in Error too.
-MovieRun RunRenderer(TFrameRenderer& renderer, TFileSource& source, const std::filesystem::path& movie,
-                     const TSettings& settings, std::int32_t every);
-
-// The movie frame on screen at a capture position: positions count at 30 per
-// second, the test movie's frames at `rate` per second.
-std::int64_t FrameOnScreen(std::int64_t position, std::int32_t rate);
+// Analyses the movie and has the indexing driver run the renderer over it,
+// capturing every `every` frames from frame 0 (the settings' schedule keys are
+// replaced). Whatever ends the run, before or during the frames or at the end,
+// is reported in Error.
+MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source,
+                     const std::filesystem::path& movie, const TSettings& settings, std::int32_t every);
 
 // The picture in a JPEG file; fails the test when it cannot be read.
 Bitmap32 ReadJpeg(const std::filesystem::path& file);

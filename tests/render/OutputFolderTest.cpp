@@ -65,11 +65,16 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
 }
 
 TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
-  for (const char* location : {"4", "6", "-1"}) {
+  NamedRenderer ftp("/nowhere/trip.avi");
+  const TSettings ftp_settings = SettingsWith({{"IndexLocation", "4"}});
+  ftp.ApplySettings(ftp_settings);
+  EXPECT_EQ(BeginError(ftp), "Unknown export location: 4");
+  // A number that is no item of the list is read as the key's fallback, the movie's folder.
+  for (const char* location : {"6", "-1"}) {
     NamedRenderer renderer("/nowhere/trip.avi");
     const TSettings settings = SettingsWith({{"IndexLocation", location}});
     renderer.ApplySettings(settings);
-    EXPECT_EQ(BeginError(renderer), std::string("Unknown export location: ") + location);
+    EXPECT_EQ(BeginError(renderer), "Cannot create: /nowhere/Index of trip/") << location;
   }
   NamedRenderer no_custom("/nowhere/trip.avi");
   const TSettings custom = SettingsWith({{"IndexLocation", "5"}});

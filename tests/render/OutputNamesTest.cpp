@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "render/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kesta {
 namespace {

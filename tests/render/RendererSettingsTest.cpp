@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "core/CaptureSchedule.h"
 #include "core/Error.h"
+#include "core/SettingKeys.h"
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"
@@ -41,12 +43,43 @@ TEST(RendererSettingsTest, FactoryMapsTheRendererSetting) {
   EXPECT_FALSE(TFrameRenderer::CreateRenderer(1)->PlainIndexNumbers());
 }
 
+// The names the code gives list positions, and the lists indexed by them, against the key table.
+TEST(RendererSettingsTest, NamedPositionsFollowTheKeyTable) {
+  const auto item = [](SettingId id, std::int32_t position) {
+    return KeyOf(id).Items[static_cast<std::size_t>(position)];
+  };
+  EXPECT_EQ(item(SettingId::Renderer, kRendererFileSequence), "File Sequence");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererHTMLIndexPage), "HTML Index Page");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererWebGallery), "Web Gallery");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererGalleryDirectLinks), ";Web Gallery with Direct Links");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererFlashGallery), ";Flash Gallery");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererFlashSlideshow), ";Flash Slideshow");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererThirdParty), ";3-rd Party Plugins");
+  EXPECT_EQ(item(SettingId::IndexLocation, kLocationSourceFolder), "Subfolder where the source file is located");
+  EXPECT_EQ(item(SettingId::IndexLocation, kLocationDesktop), "Desktop");
+  EXPECT_EQ(item(SettingId::IndexLocation, kLocationDocuments), "My Documents");
+  EXPECT_EQ(item(SettingId::IndexLocation, kLocationTemp), "System Temporary Folder");
+  EXPECT_EQ(item(SettingId::IndexLocation, kLocationCustom), ";Custom");
+  EXPECT_EQ(item(SettingId::IndexEveryUnit, kUnitPercent), "Percent");
+  EXPECT_EQ(item(SettingId::IndexEveryUnit, kUnitSecond), "Second");
+  EXPECT_EQ(item(SettingId::IndexEveryUnit, kUnitMinute), "Minute");
+  EXPECT_EQ(item(SettingId::IndexEveryUnit, kUnitFrame), "Frame");
+  EXPECT_EQ(item(SettingId::IndexEveryUnit, kUnitHour), "Hour");
+  EXPECT_EQ(item(SettingId::FrameCounterWatermark, static_cast<std::int32_t>(FrameCounterKind::Time)), "Time");
+  EXPECT_EQ(item(SettingId::FrameCounterWatermark, static_cast<std::int32_t>(FrameCounterKind::FrameNumber)),
+            "Frame Number");
+  EXPECT_EQ(item(SettingId::ThumbnailSizeType, static_cast<std::int32_t>(ThumbnailSizing::Pixels)),
+            "Horizontal Pixels (Width)");
+  EXPECT_EQ(kEncoderQualities.size(), KeyOf(SettingId::OutputQuality).Items.size());
+  EXPECT_EQ(kImageExtensions.size(), KeyOf(SettingId::FileType).Items.size());
+}
+
 TEST(RendererSettingsTest, DefaultsBeforeSettings) {
   const auto renderer = TFrameRenderer::CreateRenderer(0);
-  EXPECT_EQ(renderer->WatermarkText(), "Made with Kesta");
-  EXPECT_EQ(renderer->FileExt(), ".jpg");
+  EXPECT_EQ(renderer->Settings().WatermarkText, "Made with Kesta");
+  EXPECT_EQ(renderer->Settings().FileExt, ".jpg");
   EXPECT_TRUE(renderer->WatermarkEachFrame());
-  EXPECT_EQ(renderer->Quality(), 0);
+  EXPECT_EQ(renderer->Settings().Quality, 0);
   EXPECT_EQ(renderer->Kernel(), nullptr);
 }
 
@@ -55,13 +88,13 @@ TEST(RendererSettingsTest, QualityAndFileType) {
     const char* quality;
     std::int32_t expected;
   } qualities[] = {{"0", 85}, {"1", 100}, {"2", 60}, {"3", 25}, {"4", 10}, {"7", 85}, {"-1", 85}};
-  for (const auto& q : qualities) EXPECT_EQ(Configured({{"OutputQuality", q.quality}})->Quality(), q.expected) << q.quality;
+  for (const auto& q : qualities) EXPECT_EQ(Configured({{"OutputQuality", q.quality}})->Settings().Quality, q.expected) << q.quality;
 
   const struct {
     const char* type;
     const char* ext;
   } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"3", ".jpg"}, {"-1", ".jpg"}};
-  for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}})->FileExt(), t.ext) << t.type;
+  for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}})->Settings().FileExt, t.ext) << t.type;
 }
 
 TEST(RendererSettingsTest, ResolutionKernelCaptionsAndColour) {
@@ -69,45 +102,48 @@ TEST(RendererSettingsTest, ResolutionKernelCaptionsAndColour) {
                                     {"ActivateWatermark", "1"}, {"Watermark", "Mine"}, {"WatermarkPosition", "7"},
                                     {"FrameCounterWatermark", "2"}, {"Description", "a\r\nb"},
                                     {"PageBackColor", "$0000FF"}});
-  EXPECT_EQ(renderer->FrameWidth(), 640);
-  EXPECT_EQ(renderer->FrameHeight(), 360);
-  EXPECT_DOUBLE_EQ(renderer->Aspect(), 0.5625);
+  EXPECT_EQ(renderer->Settings().FrameWidth, 640);
+  EXPECT_EQ(renderer->Settings().FrameHeight, 360);
+  EXPECT_DOUBLE_EQ(renderer->Settings().Aspect, 0.5625);
   ASSERT_NE(renderer->Kernel(), nullptr);
   EXPECT_EQ(renderer->Kernel()->Name(), "Box");
-  EXPECT_TRUE(renderer->ActivateWatermark());
-  EXPECT_EQ(renderer->WatermarkText(), "Mine");
-  EXPECT_EQ(renderer->WatermarkPosition(), 7);
-  EXPECT_EQ(renderer->FrameCounter(), 2);
-  EXPECT_EQ(renderer->Description(), "a\r\nb");
-  EXPECT_EQ(renderer->PageBackColor(), 0x0000FFu);
+  EXPECT_TRUE(renderer->Settings().ActivateWatermark);
+  EXPECT_EQ(renderer->Settings().WatermarkText, "Mine");
+  EXPECT_EQ(renderer->Settings().WatermarkPosition, 7);
+  EXPECT_EQ(renderer->Settings().FrameCounter, FrameCounterKind::FrameNumber);
+  EXPECT_EQ(renderer->Settings().Description, "a\r\nb");
+  EXPECT_EQ(renderer->Settings().PageBackColor, 0x0000FFu);
   // Before any grab the frame is black at the output size.
   EXPECT_EQ(renderer->Frame(), Bitmap32(640, 360, 0xFF000000u));
 
   EXPECT_EQ(Configured({{"Resampler", "13"}})->Kernel()->Name(), "Lanczos");
-  EXPECT_DOUBLE_EQ(Configured({{"FrameWidth", "0"}})->Aspect(), 0.75);
+  // Numbers outside an edit field's limits are brought within them.
+  const auto clamped = Configured({{"FrameWidth", "0"}, {"FrameHeight", "9000"}});
+  EXPECT_EQ(clamped->Settings().FrameWidth, 1);
+  EXPECT_EQ(clamped->Settings().FrameHeight, 5000);
 }
 
 TEST(RendererSettingsTest, ThumbnailSizeAndCollageGrid) {
   const auto percent = Configured({{"ThumbnailSizeType", "0"}, {"ThumbSize", "25"}, {"ThumbWidth", "999"}});
-  EXPECT_EQ(percent->ThumbWidth(), 80);
-  EXPECT_EQ(percent->ThumbHeight(), 60);
+  EXPECT_EQ(percent->Settings().ThumbWidth, 80);
+  EXPECT_EQ(percent->Settings().ThumbHeight, 60);
   const auto pixels = Configured({{"FrameWidth", "720"}, {"FrameHeight", "576"}, {"ThumbnailSizeType", "1"},
                                   {"ThumbWidth", "120"}, {"ThumbSize", "999"}});
-  EXPECT_EQ(pixels->ThumbWidth(), 120);
-  EXPECT_EQ(pixels->ThumbHeight(), 96);
+  EXPECT_EQ(pixels->Settings().ThumbWidth, 120);
+  EXPECT_EQ(pixels->Settings().ThumbHeight, 96);
   const auto other = Configured({{"ThumbnailSizeType", "5"}, {"ThumbSize", "50"}});
-  EXPECT_EQ(other->ThumbnailSizeType(), 0);
-  EXPECT_EQ(other->ThumbWidth(), 160);
+  EXPECT_EQ(other->Settings().ThumbnailSizeType, ThumbnailSizing::PercentOfOutput);
+  EXPECT_EQ(other->Settings().ThumbWidth, 160);
   const auto portrait = Configured({{"FrameWidth", "240"}, {"FrameHeight", "320"}, {"ThumbSize", "50"}});
-  EXPECT_EQ(portrait->ThumbWidth(), 90);
-  EXPECT_EQ(portrait->ThumbHeight(), 120);
+  EXPECT_EQ(portrait->Settings().ThumbWidth, 90);
+  EXPECT_EQ(portrait->Settings().ThumbHeight, 120);
 
   const auto collage = Configured({{"Collage", "1"}, {"RowsPerPage", "4"}, {"PicturesPerRow", "4"}});
   EXPECT_TRUE(collage->Collage());
   EXPECT_FALSE(collage->WatermarkEachFrame());
-  EXPECT_EQ(collage->PicturesPerPage(), 16);
-  EXPECT_EQ(collage->Geometry().PageWidth, 832);
-  EXPECT_EQ(collage->Geometry().PageHeight, 624);
+  EXPECT_EQ(collage->Settings().PicturesPerPage, 16);
+  EXPECT_EQ(collage->Settings().Geometry.PageWidth, 832);
+  EXPECT_EQ(collage->Settings().Geometry.PageHeight, 624);
   collage->SetFrameTotal(40);
   EXPECT_EQ(collage->PageCount(), 3);
   EXPECT_EQ(collage->LastPageCount(), 8);
@@ -116,7 +152,7 @@ TEST(RendererSettingsTest, ThumbnailSizeAndCollageGrid) {
   EXPECT_EQ(collage->LastPageCount(), 0);
 
   const auto empty_grid = Configured({{"RowsPerPage", "0"}, {"PicturesPerRow", "-3"}});
-  EXPECT_EQ(empty_grid->PicturesPerPage(), 1);
+  EXPECT_EQ(empty_grid->Settings().PicturesPerPage, 1);
   empty_grid->SetFrameTotal(5);
   EXPECT_EQ(empty_grid->PageCount(), 5);
 }

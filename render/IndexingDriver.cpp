@@ -1,11 +1,10 @@
-#include "render/KestaFrameRenderer.h"
+#include "render/IndexingDriver.h"
 
-#include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Platform.h"
-#include "core/Settings.h"
+#include "core/SettingReaders.h"
 #include "media/FileSource.h"
-#include "render/FrameRenderer.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 namespace {
@@ -36,17 +35,17 @@ void TKestaFrameRenderer::Setup(const TSettings& settings) {
     schedule_.FrameCount = source_->FileInfo().FrameCount();
     schedule_.Duration = source_->FileInfo().DurationInSeconds();
   }
-  schedule_.Unit = StrToInt(settings.ReadValue("IndexEveryUnit"));
-  schedule_.Count = StrToInt(settings.ReadValue("IndexEveryCount"));
+  schedule_.Unit = ReadItem(settings, SettingId::IndexEveryUnit);
+  schedule_.Count = ReadNumber(settings, SettingId::IndexEveryCount);
   frame_total_ = schedule_.FrameTotal();
-  schedule_.PickRandom = StrToInt(settings.ReadValue("PickRandom")) != 0;
+  schedule_.PickRandom = ReadFlag(settings, SettingId::PickRandom);
   capture_step_ = schedule_.CaptureStep();
 }
 
 void TKestaFrameRenderer::ReadSettings() {
-  const std::int32_t kind = StrToInt(settings_->ReadValue("Renderer"));
-  schedule_.AvoidStartEnd = StrToInt(settings_->ReadValue("AvoidIndexingStartEnd")) != 0;
-  schedule_.Avoidance = StrToInt(settings_->ReadValue("Avoidance"));
+  const std::int32_t kind = ReadItem(*settings_, SettingId::Renderer);
+  schedule_.AvoidStartEnd = ReadFlag(*settings_, SettingId::AvoidIndexingStartEnd);
+  schedule_.Avoidance = ReadNumber(*settings_, SettingId::Avoidance);
   renderer_ = factory_(kind);
   renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
   renderer_->ApplySettings(*settings_);

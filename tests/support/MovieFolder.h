@@ -1,22 +1,19 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
 
+#include "support/ScratchFolder.h"
 #include "tools/TestMovie.h"
 
 namespace kesta::testing {
 
-// A temporary folder for one test program, removed at its end, that makes each
-// test movie once on first use.
+// The test program's cache of test movies, in its temporary folder: each movie
+// is made once, on first use.
 class MovieFolder {
 public:
-  MovieFolder()
-      : path_(std::filesystem::temp_directory_path() / ("kesta_media_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
+  MovieFolder() : path_(TestRoot() / "movies") { std::filesystem::create_directories(path_); }
   ~MovieFolder() {
     std::error_code error;
     std::filesystem::remove_all(path_, error);
@@ -33,6 +30,20 @@ public:
     return file;
   }
   std::filesystem::path Movie(const std::string& preset) { return Movie(preset, TestMoviePreset(preset)); }
+
+  // A preset's movie at 320 x 240 with `frames` frames at `rate` a second and a
+  // keyframe every 12 frames, cached under stem and those values.
+  std::filesystem::path Movie(const std::string& stem, const std::string& preset, std::int64_t frames,
+                              std::int32_t rate) {
+    TestMovieOptions options = TestMoviePreset(preset);
+    options.width = 320;
+    options.height = 240;
+    options.rateNumerator = rate;
+    options.rateDenominator = 1;
+    options.frameCount = frames;
+    options.keyframeInterval = 12;
+    return Movie(stem + "_" + preset + "_" + std::to_string(frames) + "_" + std::to_string(rate), options);
+  }
 
   static MovieFolder& Shared() {
     static MovieFolder folder;

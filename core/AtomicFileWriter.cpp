@@ -1,4 +1,4 @@
-#include "graphics/AtomicFileWriter.h"
+#include "core/AtomicFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "core/Error.h"
-#include "graphics/SystemError.h"
+#include "core/SystemError.h"
 
 namespace kesta {
 namespace {
@@ -45,6 +45,19 @@ void AtomicFileWriter::Commit() {
   std::filesystem::rename(temporary_, target_, error);
   if (error) throw Error("cannot replace the file: " + error.message());
   committed_ = true;
+}
+
+void WriteBytes(std::ostream& out, const void* data, std::size_t size) {
+  // The reason of a failed write is only known right after it: closing a
+  // stream that already failed leaves errno unset.
+  errno = 0;
+  if (!out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size))) {
+    throw Error(SystemErrorText("cannot write the file"));
+  }
+}
+
+std::string CannotWriteText(const std::filesystem::path& path, std::string_view reason) {
+  return "Cannot write \"" + path.string() + "\": " + std::string(reason);
 }
 
 }  // namespace kesta

@@ -1,4 +1,4 @@
-#include "render/Utf8.h"
+#include "core/Utf8.h"
 
 namespace kesta {
 namespace {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 namespace kesta {
 
@@ -25,5 +28,11 @@ private:
   std::ofstream stream_;
   bool committed_ = false;
 };
+
+// Writes the bytes to the stream; a failure throws kesta::Error with the system's reason.
+void WriteBytes(std::ostream& out, const void* data, std::size_t size);
+
+// The message of a file that could not be written: "Cannot write "<path>": <reason>".
+std::string CannotWriteText(const std::filesystem::path& path, std::string_view reason);
 
 }  // namespace kesta

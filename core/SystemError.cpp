@@ -1,4 +1,4 @@
-#include "graphics/SystemError.h"
+#include "core/SystemError.h"
 
 #include <system_error>
 

@@ -1,0 +1,73 @@
+#include "cli/ListOptions.h"
+
+#include <cctype>
+
+#include "core/CaptureSchedule.h"
+#include "core/Convert.h"
+
+namespace kesta {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ItemWord(std::string_view item) {
+  const std::string word = Lower(item.substr(0, item.find(' ')));
+  return word == "botomright" ? "bottomright" : word;
+}
+
+std::vector<std::string> OfferedWords(const ListOption& list) {
+  std::vector<std::string> words;
+  const auto items = KeyOf(list.Id).Items;
+  for (std::size_t i = 0; i < items.size() && !items[i].starts_with(';'); ++i) {
+    words.push_back(list.Words.empty() ? ItemWord(items[i]) : std::string(list.Words[i]));
+  }
+  return words;
+}
+
+std::string ListHelp(const ListOption& list) {
+  std::vector<std::string> words = OfferedWords(list);
+  const std::int32_t first_run = StrToInt(KeyOf(list.Id).Default);
+  if (first_run >= 0 && static_cast<std::size_t>(first_run) < words.size()) words[first_run] += " (default)";
+  return std::string(list.Lead) + Listed(words);
+}
+
+std::string UnitLetters() {
+  std::string letters;
+  for (std::string_view unit : KeyOf(SettingId::IndexEveryUnit).Items) {
+    letters += letters.size() == kUnitPercent ? '%' : Lower(unit.substr(0, 1)).front();
+  }
+  return letters;
+}
+
+std::string EveryHelp() {
+  const auto units = KeyOf(SettingId::IndexEveryUnit).Items;
+  std::string text = "Capture every N " + Lower(units[kUnitPercent]) + " (default)";
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i != kUnitPercent) text += ", " + Lower(units[i].substr(0, 1)) + "(" + Lower(units[i].substr(1)) + "s)";
+  }
+  return text;
+}
+
+std::string EveryTypeName() {
+  std::string name = "N[";
+  for (const char letter : UnitLetters()) name += (name.size() > 2 ? "|" : "") + std::string(1, letter);
+  return name + "]";
+}
+
+}  // namespace kesta

@@ -1,0 +1,105 @@
+#include "render/RendererBase.h"
+
+#include "core/Error.h"
+#include "core/Globals.h"
+#include "core/Platform.h"
+#include "graphics/ImageFile.h"
+#include "media/FileSource.h"
+#include "render/OutputLocation.h"
+#include "render/OutputNames.h"
+
+namespace kesta {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSettingsNotApplied = "Renderer settings not applied";
+
+}  // namespace
+
+TFrameRenderer::TFrameRenderer() = default;
+TFrameRenderer::~TFrameRenderer() = default;
+
+void TFrameRenderer::ApplySettings(const TSettings& settings) {
+  settings_ = RendererSettings::Read(settings);
+  composer_ = std::make_unique<FrameComposer>(settings_, font_);
+  frame_.SetSize(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u);
+}
+
+void TFrameRenderer::SetFrameTotal(std::int32_t count) {
+  frame_total_ = count;
+  page_count_ = CeilDiv(count, settings_.PicturesPerPage);
+  last_page_count_ = count % settings_.PicturesPerPage;
+}
+
+void TFrameRenderer::BeginRender() {
+  if (!composer_) throw Error(kSettingsNotApplied);
+  composer_->ChooseOutlineColor();
+  base_folder_ = BaseFolderFor(settings_.IndexLocation, source_file_name_, custom_folder_);
+}
+
+void TFrameRenderer::CreateOutputFolder() { output_folder_ = MakeOutputFolder(base_folder_, folder_name_); }
+
+void TFrameRenderer::SetSource(TFileSource* source) {
+  source_ = source;
+  if (source_ != nullptr) SetSourceFileName(source_->FileName());
+}
+
+void TFrameRenderer::ReleaseFrameImage() {
+  // The grabbed picture is kept: a later failed grab repeats it. It is the only
+  // copy, so there is nothing else to free.
+}
+
+void TFrameRenderer::PrepareFrame() {
+  if (source_ == nullptr) return;
+  source_->GetFrameBitmap(source_bitmap_, position_);
+  // Before any picture was grabbed the frame is black.
+  Bitmap32 black;
+  if (source_bitmap_.Empty()) black.SetSize(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u);
+  const Bitmap32& grabbed = source_bitmap_.Empty() ? black : source_bitmap_;
+  std::string counter;
+  if (settings_.FrameCounter == FrameCounterKind::Time) counter = source_->FrameTimeText(position_);
+  if (settings_.FrameCounter == FrameCounterKind::FrameNumber) counter = std::to_string(position_);
+  frame_ = Composer().Compose(grabbed, counter, settings_.ActivateWatermark && WatermarkEachFrame());
+}
+
+void TFrameRenderer::SeekFrame(std::int64_t position) {
+  position_ = position;
+  if (source_ != nullptr) source_->SeekCachedFrame(position);
+}
+
+const FrameComposer& TFrameRenderer::Composer() const {
+  if (!composer_) throw Error(kSettingsNotApplied);
+  return *composer_;
+}
+
+void TFrameRenderer::MakeThumbnail() { thumbnail_ = Composer().Thumbnail(frame_); }
+
+void TFrameRenderer::SaveImage(const Bitmap32& bitmap, const fs::path& path) const {
+  kesta::SaveImage(bitmap, path, settings_.Quality);
+}
+
+void TFrameRenderer::WriteFrame() {
+  if (frame_.Empty()) DebugTrace("Empty Bitmap", ClassName());
+}
+
+void TFrameRenderer::EndRender() {}
+
+void TFrameRenderer::SetSourceFileName(const fs::path& path) {
+  source_file_name_ = path;
+  root_name_ = RootNameOf(path);
+  folder_name_ = FolderPath(root_name_);
+}
+
+void TFrameRenderer::OpenResult(const fs::path& path) {
+  result_path_ = path;
+  OpenDocument(result_path_);
+}
+
+std::string TFrameRenderer::FrameFileName(std::string_view prefix) const {
+  return std::string(prefix) + root_name_ + IndexText(frame_index_, frame_total_, plain_index_numbers_) +
+         settings_.FileExt;
+}
+
+std::string TFrameRenderer::PageIndexText() const { return IndexText(PageIndex(), page_count_, false); }
+
+}  // namespace kesta

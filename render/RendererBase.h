@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "graphics/Bitmap32.h"
+#include "graphics/CaptionFont.h"
+#include "graphics/Kernel.h"
+#include "render/FrameComposer.h"
+#include "render/RendererSettings.h"
+
+namespace kesta {
+
+class TFileSource;
+class TSettings;
+
+// The base of the renderer family: it coordinates one movie's run. It reads
+// the settings once into a RendererSettings value, has a FrameComposer make
+// each frame from the source's picture, and leaves to its subclasses what they
+// write. The driver calls, in this order:
+//   CreateRenderer, SetFont, ApplySettings, SetSource, SetPosition, SetFrameIndex(0),
+//   SetFrameTotal, SetFont, BeginRender, then per frame PrepareFrame, WriteFrame,
+//   SetFrameIndex(i + 1), SetPosition(next), ReleaseFrameImage, and at last EndRender
+//   (also after a frame failed). The base class grabs and composes frames and writes nothing.
+//
+// Frames are grabbed through the source's GetFrameBitmap. The source's frame
+// cache is the other route to a picture; only SeekFrame asks for it, and the
+// driver never calls SeekFrame.
+class TFrameRenderer {
+public:
+  // A new renderer for a "Renderer" value: 0 file sequence, 1 HTML index page,
+  // 2 web gallery, 3-5 HTML index page, 6 composes only; any other value a file sequence.
+  static std::unique_ptr<TFrameRenderer> CreateRenderer(std::int32_t kind);
+
+  TFrameRenderer();
+  virtual ~TFrameRenderer();
+  TFrameRenderer(const TFrameRenderer&) = delete;
+  TFrameRenderer& operator=(const TFrameRenderer&) = delete;
+
+  // The caption font of the frame counter and the watermark.
+  const TCaptionFont& Font() const { return font_; }
+  void SetFont(const TCaptionFont& font) { font_ = font; }
+
+  // Reads every renderer setting from the store. A value that is not a number
+  // throws the conversion error.
+  void ApplySettings(const TSettings& settings);
+  // The folder that "IndexLocation" 5 puts the output folder in.
+  void SetCustomFolder(const std::filesystem::path& folder) { custom_folder_ = folder; }
+  // Attaches the movie (not owned; may be null) and derives the output names from its file name.
+  void SetSource(TFileSource* source);
+  void SetFrameTotal(std::int32_t count);
+  void SetFrameIndex(std::int32_t index) { frame_index_ = index; }
+  void SetPosition(std::int64_t position) { position_ = position; }
+  // Frees what the last grab holds beyond the composed frame.
+  void ReleaseFrameImage();
+
+  // Creates the output folder and starts the output documents; throws
+  // "Cannot create: <folder>" when the folder cannot be made.
+  virtual void BeginRender();
+  // Grabs the frame at Position, scales it to the output size and stamps its captions.
+  virtual void PrepareFrame();
+  // Writes what the current frame contributes to the output.
+  virtual void WriteFrame();
+  // Finishes the output documents and opens the result.
+  virtual void EndRender();
+  // Moves to a frame and asks the source to seek its cache there.
+  virtual void SeekFrame(std::int64_t position);
+
+  // The settings as read by ApplySettings (defaults before).
+  const RendererSettings& Settings() const { return settings_; }
+  // Whether this run stacks thumbnails in pages; the renderers with thumbnail
+  // files switch it off, whatever the setting says.
+  bool Collage() const { return settings_.Collage; }
+  // The watermark goes on every frame unless it goes on the collage pages.
+  bool WatermarkEachFrame() const { return !settings_.Collage; }
+  // Frame numbers in file names without zero fill (the web gallery).
+  bool PlainIndexNumbers() const { return plain_index_numbers_; }
+  // The kernel "Resampler" chose; null until ApplySettings.
+  const TCustomKernel* Kernel() const { return composer_ ? &composer_->Kernel() : nullptr; }
+  std::uint32_t OutlineColor() const { return composer_ ? composer_->OutlineColor() : 0; }
+
+  // The composed current frame; opaque black at the output size until a picture was grabbed.
+  const Bitmap32& Frame() const { return frame_; }
+  const Bitmap32& Thumbnail() const { return thumbnail_; }
+  // What EndRender opened: the output folder, index.html or gallery.xml.
+  const std::filesystem::path& ResultPath() const { return result_path_; }
+  const std::filesystem::path& OutputFolder() const { return output_folder_; }
+  const std::filesystem::path& BaseFolder() const { return base_folder_; }
+  const std::filesystem::path& SourceFileName() const { return source_file_name_; }
+  const std::string& RootName() const { return root_name_; }
+  const std::string& FolderName() const { return folder_name_; }
+
+  std::int64_t Position() const { return position_; }
+  std::int32_t FrameIndex() const { return frame_index_; }
+  std::int32_t FrameTotal() const { return frame_total_; }
+  std::int32_t PageCount() const { return page_count_; }
+  std::int32_t LastPageCount() const { return last_page_count_; }
+  // The collage page of the current frame (0 before ApplySettings).
+  std::int32_t PageIndex() const {
+    return settings_.PicturesPerPage > 0 ? frame_index_ / settings_.PicturesPerPage : 0;
+  }
+
+protected:
+  // The class name DebugTrace reports as the sender.
+  virtual std::string_view ClassName() const { return "TFrameRenderer"; }
+
+  // Stores the movie's path and derives RootName and FolderName from it.
+  virtual void SetSourceFileName(const std::filesystem::path& path);
+  // Makes Path the result and opens it with the desktop's default program.
+  void OpenResult(const std::filesystem::path& path);
+
+  // OutputFolder = BaseFolder + "Index of " + FolderName, created when missing.
+  void CreateOutputFolder();
+  TFileSource* Source() const { return source_; }
+  void SetCollage(bool collage) { settings_.Collage = collage; }
+  void SetPlainIndexNumbers(bool plain) { plain_index_numbers_ = plain; }
+  // The composer of this run; an error when ApplySettings has not run.
+  const FrameComposer& Composer() const;
+  // Scales the composed Frame to the thumbnail size and draws its border.
+  void MakeThumbnail();
+  // Encodes a bitmap into the file at path with the renderer's quality.
+  void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path) const;
+  // RootName + FrameIndexText + FileExt, with Prefix in front.
+  std::string FrameFileName(std::string_view prefix = {}) const;
+  // The page part of a collage file name, zero filled to the digits of PageCount.
+  std::string PageIndexText() const;
+
+private:
+  RendererSettings settings_;
+  TCaptionFont font_;
+  std::unique_ptr<FrameComposer> composer_;
+  TFileSource* source_ = nullptr;
+  bool plain_index_numbers_ = false;
+
+  std::filesystem::path source_file_name_;
+  std::filesystem::path custom_folder_;
+  std::filesystem::path base_folder_;
+  std::filesystem::path output_folder_;
+  std::filesystem::path result_path_;
+  std::string root_name_;
+  std::string folder_name_;
+
+  std::int64_t position_ = 0;
+  std::int32_t frame_index_ = 0;
+  std::int32_t frame_total_ = 0;
+  std::int32_t page_count_ = 0;
+  std::int32_t last_page_count_ = 0;
+
+  Bitmap32 source_bitmap_;
+  Bitmap32 frame_;
+  Bitmap32 thumbnail_;
+};
+
+}  // namespace kesta

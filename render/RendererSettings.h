@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "render/CollageGeometry.h"
+
+namespace kesta {
+
+class TSettings;
+
+// Values of the "Renderer" setting: positions of its list.
+enum RendererKind : std::int32_t {
+  kRendererFileSequence = 0,
+  kRendererHTMLIndexPage = 1,
+  kRendererWebGallery = 2,
+  kRendererGalleryDirectLinks = 3,
+  kRendererFlashGallery = 4,
+  kRendererFlashSlideshow = 5,
+  kRendererThirdParty = 6,
+};
+
+// Values of the "IndexLocation" setting: positions of its list.
+enum IndexLocationKind : std::int32_t {
+  kLocationSourceFolder = 0,
+  kLocationDesktop = 1,
+  kLocationDocuments = 2,
+  kLocationTemp = 3,
+  kLocationCustom = 5,  // the folder handed over with SetCustomFolder
+};
+
+// Values of "FrameCounterWatermark".
+enum class FrameCounterKind : std::int32_t { None = 0, Time = 1, FrameNumber = 2 };
+
+// Values of "ThumbnailSizeType".
+enum class ThumbnailSizing : std::int32_t { PercentOfOutput = 0, Pixels = 1 };
+
+// Per item of "OutputQuality" (Normal, Best, Medium, Low, Poor): the encoder quality.
+inline constexpr std::array<std::int32_t, 5> kEncoderQualities = {85, 100, 60, 25, 10};
+// Per item of "FileType" (JPEG, PNG, GIF): the extension of every image written.
+inline constexpr std::array<std::string_view, 3> kImageExtensions = {".jpg", ".png", ".gif"};
+
+// Everything a renderer reads from the settings store, read once.
+struct RendererSettings {
+  std::int32_t QualityIndex = 0;
+  std::int32_t Quality = 0;  // encoder quality, 0 until read
+  bool ActivateWatermark = false;
+  std::string WatermarkText = "Made with Kesta";
+  std::int32_t WatermarkPosition = 0;
+  FrameCounterKind FrameCounter = FrameCounterKind::None;
+  std::string Description;
+  std::int32_t FrameWidth = 0;
+  std::int32_t FrameHeight = 0;
+  double Aspect = 0;  // FrameHeight / FrameWidth
+  std::int32_t ResamplerIndex = 0;
+  std::int32_t FileType = 0;
+  std::string FileExt = ".jpg";
+  std::uint32_t PageBackColor = 0;  // 0x00BBGGRR
+  ThumbnailSizing ThumbnailSizeType = ThumbnailSizing::PercentOfOutput;
+  std::int32_t ThumbSize = 0;  // percent or pixels, as ThumbnailSizeType says
+  std::int32_t ThumbWidth = 0;
+  std::int32_t ThumbHeight = 0;
+  std::int32_t RowsPerPage = 0;
+  std::int32_t PicturesPerRow = 0;
+  std::int32_t PicturesPerPage = 0;
+  bool Collage = false;
+  CollageGeometry Geometry;
+  std::int32_t IndexLocation = 0;
+
+  // Reads every renderer setting; a text that is not a number throws the conversion error.
+  static RendererSettings Read(const TSettings& settings);
+};
+
+}  // namespace kesta
