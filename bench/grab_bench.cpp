@@ -47,20 +47,20 @@ struct BenchMovie {
 // A silent movie of a preset's codec and container at the given size, rate, length and keyframe interval.
 TestMovieOptions SilentMovie(const char* preset, std::int32_t height, double seconds, std::int32_t keyframe_interval) {
   TestMovieOptions movie = TestMoviePreset(preset);
-  movie.audioCodec.clear();
+  movie.audio_codec.clear();
   movie.width = height * 16 / 9;
   movie.height = height;
-  movie.rateNumerator = 25;
+  movie.rate_numerator = 25;
   movie.duration = seconds;
-  movie.keyframeInterval = keyframe_interval;
+  movie.keyframe_interval = keyframe_interval;
   return movie;
 }
 
 std::vector<BenchMovie> Movies() {
   TestMovieOptions h264 = SilentMovie("mp4", 1080, 360.0, 250);
-  h264.x264Preset = "veryfast";
+  h264.x264_preset = "veryfast";
   TestMovieOptions mpeg4 = SilentMovie("avi-mpeg4", 720, 120.0, 12);
-  mpeg4.bFrames = true;
+  mpeg4.b_frames = true;
   return {{"1080p H.264 MP4, keyframe every 10 s", "bench-1080p-h264.mp4", h264},
           {"720p MPEG-4 AVI, keyframe every 12 frames", "bench-720p-mpeg4.avi", mpeg4},
           {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)}};
@@ -92,7 +92,7 @@ std::vector<std::int64_t> SchedulePositions(const TFileInfo& info, std::int32_t 
 }
 
 std::int64_t SourceFrame(double seconds, const TestMovieOptions& movie) {
-  const double rate = static_cast<double>(movie.rateNumerator) / movie.rateDenominator;
+  const double rate = static_cast<double>(movie.rate_numerator) / movie.rate_denominator;
   return std::min(static_cast<std::int64_t>(std::floor(seconds * rate + 1e-6)), movie.Frames() - 1);
 }
 

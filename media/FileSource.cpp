@@ -42,8 +42,9 @@ bool TFileSource::Pause() { return graph_.Pause(); }
 void TFileSource::SetFileName(const std::filesystem::path& file_name) {
   file_name_ = file_name;
   AnalyzeFile(file_name_, file_info_);
-  frame_width_ = file_info_.Width();
-  frame_height_ = file_info_.Height();
+  // Frames are grabbed as they are shown, so the size is the shown one.
+  frame_width_ = file_info_.DisplayWidth();
+  frame_height_ = file_info_.DisplayHeight();
 }
 
 void TFileSource::ClearAnalysisTexts() {
@@ -72,6 +73,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
     info.SetStreams(*count);
     info.SetStreamKinds("");
     StreamFacts facts;
+    std::optional<PictureSize> display_size;
     double len = 0;
     for (std::int32_t i = 0; i < *count; ++i) {
       media_det_->SetCurrentStream(i);
@@ -87,7 +89,11 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
         media_info_ += "Media length - " + length_text_;
       }
       media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
-      if (media_type_.majortype == MEDIATYPE_Video) info.SetStreamKinds(info.StreamKinds() + "V");
+      if (media_type_.majortype == MEDIATYPE_Video) {
+        info.SetStreamKinds(info.StreamKinds() + "V");
+        // Frames are grabbed from the first video stream, so its shown size counts.
+        if (!display_size) display_size = media_det_->StreamDisplaySize();
+      }
       if (media_type_.majortype == MEDIATYPE_Audio) info.SetStreamKinds(info.StreamKinds() + "A");
       audio_only_ = info.StreamKinds() == "A";
       media_info_ += DescribeMediaType(media_type_, len, facts) + "\r\n";
@@ -96,6 +102,12 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
       frame_size_text_ = FormatText("%dx%d", {facts.Width, facts.Height});
       frame_rate_text_ = FormatText("%2.2f", {facts.FrameRate});
       media_type_.Format.clear();
+    }
+    info.SetDisplayWidth(facts.Width);
+    info.SetDisplayHeight(facts.Height);
+    if (display_size) {
+      info.SetDisplayWidth(display_size->Width);
+      info.SetDisplayHeight(display_size->Height);
     }
     codec_text_ = facts.CodecText;
     frame_count_text_ = facts.FrameCountText;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/MediaType.h"
+#include "media/ModernCodecs.h"
 
 namespace kesta {
 namespace {
@@ -522,14 +523,18 @@ std::string FourCCText(std::uint32_t code) {
 }
 
 std::string FourCCDescription(std::uint32_t code) {
-  const auto* found = std::ranges::find(kFourCCNames, code, &FourCCName::code);
-  if (found != std::end(kFourCCNames)) return std::string(found->text);
+  for (const std::span<const FourCCName> table : {FourCCNames(), ModernFourCCNames()}) {
+    const auto found = std::ranges::find(table, code, &FourCCName::code);
+    if (found != table.end()) return std::string(found->text);
+  }
   return "Unknown (" + FourCCText(code) + ")";
 }
 
 std::string WaveFormatName(std::uint16_t tag) {
-  const auto* found = std::ranges::find(kWaveFormatNames, tag, &WaveFormatTagName::tag);
-  if (found != std::end(kWaveFormatNames)) return std::string(found->text);
+  for (const std::span<const WaveFormatTagName> table : {WaveFormatNames(), ModernWaveFormatNames()}) {
+    const auto found = std::ranges::find(table, tag, &WaveFormatTagName::tag);
+    if (found != table.end()) return std::string(found->text);
+  }
   return "Unknown (" + std::to_string(tag) + ")";
 }
 

@@ -4,6 +4,8 @@
 
 #include "graphics/Bitmap32.h"
 #include "media/FFmpegPtr.h"
+#include "media/PictureFilter.h"
+#include "media/PictureTurn.h"
 
 struct AVStream;
 
@@ -26,7 +28,8 @@ public:
 
   // The frame on screen `seconds` after the stream's first frame (the last
   // frame shown at or before that time; the last frame for a time past the
-  // end), converted to width x height into bitmap. False, with bitmap
+  // end), as shown (deinterlaced, tone-mapped, turned upright), converted to
+  // width x height into bitmap. False, with bitmap
   // untouched, when no frame can be decoded. Throws FFmpegError when the
   // operation runs out of time or the input fails.
   bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
@@ -48,13 +51,17 @@ private:
   // Decodes the next frame in display order into next_; false at the end of the stream.
   bool DecodeNext();
   bool ReadPacket();
-  bool Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // The frame as shown (filtered, turned upright) at width x height.
+  bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
   MovieInput& input_;
   AVStream* stream_;
   CodecContextPtr decoder_;
   PacketPtr packet_;
   SwsContextPtr scaler_;
+  PictureTurn turn_;
+  PictureFilter filter_;
   Decoded shown_;
   Decoded next_;
   std::int64_t origin_ = 0;         // pts of the stream's first frame

@@ -20,10 +20,10 @@ fs::path SharedTestMovie(const std::string& stem, const std::string& preset, std
   TestMovieOptions options = TestMoviePreset(preset);
   options.width = 320;
   options.height = 240;
-  options.rateNumerator = rate;
-  options.rateDenominator = 1;
-  options.frameCount = frames;
-  options.keyframeInterval = 12;
+  options.rate_numerator = rate;
+  options.rate_denominator = 1;
+  options.frame_count = frames;
+  options.keyframe_interval = 12;
   const fs::path folder = TestRoot() / "movies";
   fs::create_directories(folder);
   const fs::path file = folder / (stem + "." + options.extension);
