@@ -10,9 +10,10 @@
 // picture is checked against the frame it must show. Peak memory of 500
 // captures is set beside that of 50, each measured in a child process.
 // Movies are made once into the cache folder (default: $TMPDIR/kesta-bench):
-// a 6-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, and 2-minute
+// a 6-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, 2-minute
 // 1280x720 MPEG-4 AVI and MPEG-2 program stream movies with short keyframe
-// intervals.
+// intervals, and 2-minute 1920x1080 HEVC Matroska and VP9 WebM movies with a
+// keyframe every 10 s.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,7 +64,9 @@ std::vector<BenchMovie> Movies() {
   mpeg4.b_frames = true;
   return {{"1080p H.264 MP4, keyframe every 10 s", "bench-1080p-h264.mp4", h264},
           {"720p MPEG-4 AVI, keyframe every 12 frames", "bench-720p-mpeg4.avi", mpeg4},
-          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)}};
+          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)},
+          {"1080p HEVC MKV, keyframe every 10 s", "bench-1080p-hevc.mkv", SilentMovie("mkv-hevc", 1080, 120.0, 250)},
+          {"1080p VP9 WebM, keyframe every 10 s", "bench-1080p-vp9.webm", SilentMovie("webm-vp9", 1080, 120.0, 250)}};
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }

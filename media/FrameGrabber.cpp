@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/Platform.h"
 #include "media/Decoder.h"
 #include "media/FFmpegError.h"
 #include "media/MovieInput.h"
@@ -269,7 +270,13 @@ bool FrameGrabber::ReadPacket() {
 }
 
 bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
-  const AVFrame* frame = filter_.Apply(decoded);
+  const AVFrame* frame = decoded;
+  try {
+    frame = filter_.Apply(decoded);
+  } catch (const FFmpegError& error) {
+    // A picture the filters refuse (an odd pixel format) is still the frame: shown as stored.
+    DebugTrace(std::string("picture shown unfiltered: ") + error.what(), "TMediaDetector");
+  }
   if (turn_.IsNone()) return Scale(frame, width, height, bitmap);
   // Scaled to the stored picture's shape first, then turned to be shown.
   Bitmap32 stored;

@@ -88,7 +88,10 @@ public:
     stream_->codecpar->codec_tag = codec_->codec_tag;
     stream_->time_base = codec_->time_base;
     stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
-    stream_->avg_frame_rate = codec_->framerate;  // Matroska keeps it as each frame's default duration
+    // Matroska keeps a steady rate as each frame's default duration.
+    if (codec_->time_base.num * codec_->framerate.num == codec_->time_base.den * codec_->framerate.den) {
+      stream_->avg_frame_rate = codec_->framerate;
+    }
     // The buffer sizes and rates that MPEG program streams need to choose their mux rate.
     for (int i = 0; i < codec_->nb_coded_side_data; ++i) {
       const AVPacketSideData& data = codec_->coded_side_data[i];
@@ -158,11 +161,14 @@ public:
 class VideoWriter final : public StreamWriter {
 public:
   VideoWriter(AVFormatContext* output, const TestMovieOptions& options)
-      : stream_(output, FindEncoder(options.video_codec)), frames_(options.Frames()) {
+      : stream_(output, FindEncoder(options.video_codec)),
+        frames_(options.Frames()),
+        variable_rate_(options.variable_rate) {
     AVCodecContext* c = stream_.Codec();
     c->width = options.width;
     c->height = options.height;
-    c->time_base = AVRational{options.rate_denominator, options.rate_numerator};
+    // A variable rate counts in half frames.
+    c->time_base = AVRational{options.rate_denominator, options.rate_numerator * (options.variable_rate ? 2 : 1)};
     c->framerate = AVRational{options.rate_numerator, options.rate_denominator};
     c->gop_size = options.keyframe_interval;
     c->max_b_frames = options.b_frames ? 2 : 0;
@@ -223,7 +229,8 @@ public:
 
   void WriteNext(AVFormatContext* output) override {
     AVFrame* frame = painter_->Paint(next_);
-    frame->pts = next_++;
+    frame->pts = variable_rate_ ? next_ + next_ / 2 : next_;
+    ++next_;
     stream_.Encode(output, frame);
   }
 
@@ -245,6 +252,7 @@ private:
   std::int64_t frames_;
   std::int64_t next_ = 0;
   std::unique_ptr<FramePainter> painter_;
+  bool variable_rate_ = false;
 };
 
 // A sine tone, the same on every channel.
@@ -403,7 +411,12 @@ std::int64_t TestMovieOptions::Frames() const {
   return duration ? Round(*duration * rate_numerator / rate_denominator) : frame_count;
 }
 
-double TestMovieOptions::Seconds() const { return static_cast<double>(Frames()) * rate_denominator / rate_numerator; }
+double TestMovieOptions::Seconds() const { return FrameStart(Frames()); }
+
+double TestMovieOptions::FrameStart(std::int64_t frame) const {
+  const double ticks = variable_rate ? static_cast<double>(frame + frame / 2) / 2 : static_cast<double>(frame);
+  return ticks * rate_denominator / rate_numerator;
+}
 
 void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
   CheckOptions(options);

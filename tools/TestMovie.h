@@ -41,11 +41,16 @@ struct TestMovieOptions {
   std::int32_t aspect_height = 0;
   bool interlaced = false;  // flagged interlaced, top field first, the second field a frame later
   bool hdr = false;         // HDR10: 10 bits, BT.2020, PQ, ordinary white at 203 nits (needs a 10-bit encoder)
+  // Frames alternately last half a frame and a whole frame of the rate (see FrameStart).
+  bool variable_rate = false;
 
   // Frames written: duration x rate rounded when a duration is set, otherwise frame_count.
   std::int64_t Frames() const;
-  // Length in seconds: Frames() / rate.
+  // Length in seconds: the start of the frame after the last.
   double Seconds() const;
+  // Seconds from the start at which frame n begins: n / rate, or with a
+  // variable rate (n + n / 2) / (2 x rate), so frames last 1/2, 1, 1/2, 1, ... frames.
+  double FrameStart(std::int64_t frame) const;
 };
 
 // The largest frame number the frame code carries (2^20 - 1).
@@ -58,7 +63,7 @@ void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& op
 
 // Named presets: "avi-mpeg4", "avi-mjpeg", "avi-raw", "mpg", "mp4", "mov", "wmv", "dv", "wav", "mp3",
 // "jpg", "two-audio", and today's movies: "mkv-hevc", "webm-vp9", "mp4-av1", "ts", "ogv", "flv",
-// "phone" (turned a quarter), "dvd-wide" (16:9 in 720 x 576), "interlaced", "hdr".
+// "phone" (turned a quarter), "dvd-wide" (16:9 in 720 x 576), "interlaced", "hdr", "mp4-vfr".
 // Throws kesta::Error for an unknown name.
 TestMovieOptions TestMoviePreset(std::string_view name);
 std::vector<std::string> TestMoviePresetNames();

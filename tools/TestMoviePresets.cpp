@@ -142,6 +142,12 @@ const std::pair<const char*, std::function<TestMovieOptions()>> kPresets[] = {
        o.interlaced = true;
        return o;
      }},
+    {"mp4-vfr",
+     [] {
+       TestMovieOptions o = Small(Movie("mp4", "mp4", "libx265", ""));
+       o.variable_rate = true;
+       return o;
+     }},
     {"hdr",
      [] {
        TestMovieOptions o = Small(Movie("matroska", "mkv", "libx265", ""));

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "MovieFolder.h"
 #include "core/CaptureSchedule.h"
@@ -15,9 +14,9 @@ using testing::MovieFolder;
 // The source frame on screen at a time: the last frame that started at or
 // before it, or the last frame for a time past the end.
 std::int64_t FrameOnScreen(double seconds, const TestMovieOptions& movie) {
-  const double rate = static_cast<double>(movie.rate_numerator) / movie.rate_denominator;
-  const auto frame = static_cast<std::int64_t>(std::floor(seconds * rate + 1e-6));
-  return std::min(frame, movie.Frames() - 1);
+  std::int64_t frame = 0;
+  while (frame + 1 < movie.Frames() && movie.FrameStart(frame + 1) <= seconds + 1e-6) ++frame;
+  return frame;
 }
 
 struct FrameCase {
@@ -74,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Movies, FileSourceFrameTest,
                                            FrameCase{"ogv", 30, 150}, FrameCase{"flv", 30, 150},
                                            FrameCase{"phone", 30, 150, 120, 160}, FrameCase{"hdr", 30, 90},
                                            FrameCase{"dvd-wide", 25, 75, 1024, 576},
-                                           FrameCase{"interlaced", 25, 100}),
+                                           FrameCase{"interlaced", 25, 100}, FrameCase{"mp4-vfr", 30, 120}),
                          [](const auto& info) {
                            std::string name = info.param.preset;
                            std::replace(name.begin(), name.end(), '-', '_');

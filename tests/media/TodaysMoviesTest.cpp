@@ -40,6 +40,7 @@ const TodaysFacts kTodaysMovies[] = {
     {"phone", "H.264", "AAC", "30.00", "60", "160x120", 120, 160},
     {"dvd-wide", "", "MPEG1 Layer 1,2", "25.00", "", "720x576", 1024, 576},
     {"hdr", "H.265 / HEVC", "", "30.00", "60", "160x120", 160, 120},
+    {"mp4-vfr", "H.265 / HEVC", "", "40.45", "60", "160x120", 160, 120},  // 60 frames in 1.483 s
 };
 
 TEST(TodaysMoviesTest, CodecsRatesAndShownSizes) {

@@ -104,6 +104,7 @@ const PresetCase kPresetCases[] = {
     {"dvd-wide", "mpeg", "mpeg2video", 0, 720, 576, 25, 25, {"mp2"}, 48000},
     {"interlaced", "mpeg", "mpeg2video", 0, 320, 240, 25, 25, {}, 0},
     {"hdr", "matroska,webm", "hevc", 0, 160, 120, 30, 60, {}, 0, 0, false},
+    {"mp4-vfr", "mov,mp4,m4a,3gp,3g2,mj2", "hevc", Tag("hev1"), 160, 120, 0, 60, {}, 0},  // no one rate
 };
 
 TEST(TestMovieTest, EveryPresetWritesItsCodecsAndNumbersEveryFrame) {
