@@ -1,8 +1,9 @@
 // Frame grabbing beside the ffmpeg command line, in one run on this machine.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTA_BUILD_TESTS=OFF &&
-//   cmake --build build-bench -j2 --target grab_bench && build-bench/bench/grab_bench [cache folder]
+//   cmake --build build-bench -j2 --target grab_bench && build-bench/bench/grab_bench [cache folder [file part]]
 //
+// A file part (e.g. "hevc") runs only the movies whose file name holds it.
 // For each movie, the 50 captures of an every-2-percent schedule are grabbed
 // through TFileSource (analysis included), then made by ffmpeg once with one
 // process per capture (-ss T -i movie -frames:v 1) and once in a single
@@ -167,7 +168,9 @@ int Main(int argc, char** argv) {
   fs::create_directories(cache);
   const fs::path out = cache / "ffmpeg-out";
   fs::create_directories(out);
+  const std::string only = argc > 2 ? argv[2] : "";
   for (const BenchMovie& movie : Movies()) {
+    if (std::string(movie.file).find(only) == std::string::npos) continue;
     const fs::path file = cache / movie.file;
     if (!fs::exists(file)) {
       std::printf("Making %s ...\n", file.c_str());
