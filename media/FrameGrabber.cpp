@@ -59,14 +59,17 @@ int ColorMatrixOf(AVColorSpace space) {
   }
 }
 
-// Some demuxers flag every packet of their index as a keyframe. An index that
-// lists keyframes and other frames apart is one whose keyframes can be trusted.
-bool IndexTellsKeyframes(AVStream* stream) {
+// Some demuxers flag every packet of their index as a keyframe. An index can
+// be trusted when it lists keyframes and other frames apart, or when its
+// entries lie frames apart (Matroska's cues): it then lists keyframes only.
+bool IndexTellsKeyframes(AVStream* stream, std::int64_t frame_duration) {
   const int count = avformat_index_get_entries_count(stream);
   for (int i = 0; i < count; ++i) {
     if ((avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME) == 0) return true;
   }
-  return false;
+  if (count < 2) return false;
+  const std::int64_t span = avformat_index_get_entry(stream, count - 1)->timestamp - avformat_index_get_entry(stream, 0)->timestamp;
+  return span / (count - 1) >= 2 * frame_duration;
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   // Skipping frames no other frame refers to is exact only when frames follow
   // each other at one steady rate, so a later frame always takes their place.
   skip_nonref_allowed_ = average.num > 0 && average.den > 0 && av_cmp_q(average, real) == 0;
-  index_lists_keyframes_ = IndexTellsKeyframes(stream_);
+  index_lists_keyframes_ = IndexTellsKeyframes(stream_, frame_duration_);
 
   // The movie's time 0 is its first frame, whatever timestamp the container starts at.
   input_.StartOperation();

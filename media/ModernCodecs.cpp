@@ -45,6 +45,7 @@ constexpr FourCCName kModernFourCCNames[] = {
     {FourCCKey("mpg1"), "MPEG-1 video"},
     {FourCCKey("mpg2"), "MPEG-2 video"},
     {FourCCKey("mp4v"), "MPEG-4 Part 2 video"},
+    {FourCCKey("FMP4"), "MPEG-4 Part 2 video"},
 };
 
 constexpr WaveFormatTagName kModernWaveFormatNames[] = {
