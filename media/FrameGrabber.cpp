@@ -95,7 +95,6 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   // Skipping frames no other frame refers to is exact only when frames follow
   // each other at one steady rate, so a later frame always takes their place.
   skip_nonref_allowed_ = average.num > 0 && average.den > 0 && av_cmp_q(average, real) == 0;
-  index_lists_keyframes_ = IndexTellsKeyframes(stream_, frame_duration_);
 
   // The movie's time 0 is its first frame, whatever timestamp the container starts at.
   input_.StartOperation();
@@ -137,14 +136,24 @@ std::int64_t FrameGrabber::LimitFor(double seconds) const {
   return origin_ + static_cast<std::int64_t>(std::floor(std::min(ticks + tolerance, 1e17)));
 }
 
-bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
+bool FrameGrabber::IndexListsKeyframes() {
+  // Demuxers fill the index as they read, and Matroska reads its cues at the first seek.
+  const int count = avformat_index_get_entries_count(stream_);
+  if (count != index_entries_checked_) {
+    index_entries_checked_ = count;
+    index_lists_keyframes_ = IndexTellsKeyframes(stream_, frame_duration_);
+  }
+  return index_lists_keyframes_;
+}
+
+bool FrameGrabber::ShouldSeek(std::int64_t limit) {
   if (shown_.valid && limit < shown_.pts) return true;
   if (!shown_.valid && !next_.valid) return !ended_;
   if (ended_) return false;
   const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
   if (limit < decoded_to) return false;
   // Seek when a keyframe lies after what is decoded and not after the target.
-  if (index_lists_keyframes_) {
+  if (IndexListsKeyframes()) {
     if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
       return key->timestamp > decoded_to;
     }
@@ -159,7 +168,7 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
 void FrameGrabber::SeekTo(std::int64_t limit) {
   // Without a trustworthy index a seek lands near any packet, so aim one
   // keyframe gap early to land before the keyframe that precedes the target.
-  std::int64_t target = index_lists_keyframes_ ? limit : limit - keyframe_gap_;
+  std::int64_t target = IndexListsKeyframes() ? limit : limit - keyframe_gap_;
   std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
   while (true) {
     Seek(target);

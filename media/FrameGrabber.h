@@ -42,7 +42,9 @@ private:
   };
 
   std::int64_t LimitFor(double seconds) const;
-  bool ShouldSeek(std::int64_t limit) const;
+  bool ShouldSeek(std::int64_t limit);
+  // Whether the demuxer's index tells keyframes apart from other frames, as far as it is read.
+  bool IndexListsKeyframes();
   // Seeks to a keyframe whose frame is at or before limit and leaves it as the next frame.
   void SeekTo(std::int64_t limit);
   void Seek(std::int64_t timestamp);
@@ -71,6 +73,7 @@ private:
   bool last_keyframe_known_ = false;
   bool skip_nonref_allowed_ = false;
   bool index_lists_keyframes_ = false;
+  int index_entries_checked_ = -1;
   bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
