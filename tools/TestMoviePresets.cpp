@@ -28,6 +28,14 @@ TestMovieOptions Small(TestMovieOptions o) {
   return o;
 }
 
+// One second of television at 25 frames a second, a keyframe every 12 frames.
+TestMovieOptions OneSecondAt25(TestMovieOptions o) {
+  o.rate_numerator = 25;
+  o.frame_count = 25;
+  o.keyframe_interval = 12;
+  return o;
+}
+
 const std::pair<const char*, std::function<TestMovieOptions()>> kPresets[] = {
     {"avi-mpeg4",
      [] {
@@ -122,23 +130,17 @@ const std::pair<const char*, std::function<TestMovieOptions()>> kPresets[] = {
      }},
     {"dvd-wide",
      [] {
-       TestMovieOptions o = Movie("vob", "vob", "mpeg2video", "mp2");
+       TestMovieOptions o = OneSecondAt25(Movie("vob", "vob", "mpeg2video", "mp2"));
        o.width = 720;
        o.height = 576;
        o.aspect_width = 16;
        o.aspect_height = 9;
-       o.rate_numerator = 25;
-       o.frame_count = 25;
-       o.keyframe_interval = 12;
        o.sample_rate = 48000;
        return o;
      }},
     {"interlaced",
      [] {
-       TestMovieOptions o = Movie("vob", "vob", "mpeg2video", "");
-       o.rate_numerator = 25;
-       o.frame_count = 25;
-       o.keyframe_interval = 12;
+       TestMovieOptions o = OneSecondAt25(Movie("vob", "vob", "mpeg2video", ""));
        o.interlaced = true;
        return o;
      }},
