@@ -1,8 +1,9 @@
 // Frame grabbing beside the ffmpeg command line, in one run on this machine.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTA_BUILD_TESTS=OFF &&
-//   cmake --build build-bench -j2 --target grab_bench && build-bench/bench/grab_bench [cache folder]
+//   cmake --build build-bench -j2 --target grab_bench && build-bench/bench/grab_bench [cache folder [file part]]
 //
+// A file part (e.g. "hevc") runs only the movies whose file name holds it.
 // For each movie, the 50 captures of an every-2-percent schedule are grabbed
 // through TFileSource (analysis included), then made by ffmpeg once with one
 // process per capture (-ss T -i movie -frames:v 1) and once in a single
@@ -10,9 +11,10 @@
 // picture is checked against the frame it must show. Peak memory of 500
 // captures is set beside that of 50, each measured in a child process.
 // Movies are made once into the cache folder (default: $TMPDIR/kesta-bench):
-// a 6-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, and 2-minute
+// a 6-minute 1920x1080 H.264 MP4 with a keyframe every 10 s, 2-minute
 // 1280x720 MPEG-4 AVI and MPEG-2 program stream movies with short keyframe
-// intervals.
+// intervals, and 2-minute 1920x1080 HEVC Matroska and VP9 WebM movies with a
+// keyframe every 10 s.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,23 +49,25 @@ struct BenchMovie {
 // A silent movie of a preset's codec and container at the given size, rate, length and keyframe interval.
 TestMovieOptions SilentMovie(const char* preset, std::int32_t height, double seconds, std::int32_t keyframe_interval) {
   TestMovieOptions movie = TestMoviePreset(preset);
-  movie.audioCodec.clear();
+  movie.audio_codec.clear();
   movie.width = height * 16 / 9;
   movie.height = height;
-  movie.rateNumerator = 25;
+  movie.rate_numerator = 25;
   movie.duration = seconds;
-  movie.keyframeInterval = keyframe_interval;
+  movie.keyframe_interval = keyframe_interval;
   return movie;
 }
 
 std::vector<BenchMovie> Movies() {
   TestMovieOptions h264 = SilentMovie("mp4", 1080, 360.0, 250);
-  h264.x264Preset = "veryfast";
+  h264.x264_preset = "veryfast";
   TestMovieOptions mpeg4 = SilentMovie("avi-mpeg4", 720, 120.0, 12);
-  mpeg4.bFrames = true;
+  mpeg4.b_frames = true;
   return {{"1080p H.264 MP4, keyframe every 10 s", "bench-1080p-h264.mp4", h264},
           {"720p MPEG-4 AVI, keyframe every 12 frames", "bench-720p-mpeg4.avi", mpeg4},
-          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)}};
+          {"720p MPEG-2 PS, keyframe every 15 frames", "bench-720p-mpeg2.mpg", SilentMovie("mpg", 720, 120.0, 15)},
+          {"1080p HEVC MKV, keyframe every 10 s", "bench-1080p-hevc.mkv", SilentMovie("mkv-hevc", 1080, 120.0, 250)},
+          {"1080p VP9 WebM, keyframe every 10 s", "bench-1080p-vp9.webm", SilentMovie("webm-vp9", 1080, 120.0, 250)}};
 }
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
@@ -92,7 +96,7 @@ std::vector<std::int64_t> SchedulePositions(const TFileInfo& info, std::int32_t 
 }
 
 std::int64_t SourceFrame(double seconds, const TestMovieOptions& movie) {
-  const double rate = static_cast<double>(movie.rateNumerator) / movie.rateDenominator;
+  const double rate = static_cast<double>(movie.rate_numerator) / movie.rate_denominator;
   return std::min(static_cast<std::int64_t>(std::floor(seconds * rate + 1e-6)), movie.Frames() - 1);
 }
 
@@ -164,7 +168,9 @@ int Main(int argc, char** argv) {
   fs::create_directories(cache);
   const fs::path out = cache / "ffmpeg-out";
   fs::create_directories(out);
+  const std::string only = argc > 2 ? argv[2] : "";
   for (const BenchMovie& movie : Movies()) {
+    if (std::string(movie.file).find(only) == std::string::npos) continue;
     const fs::path file = cache / movie.file;
     if (!fs::exists(file)) {
       std::printf("Making %s ...\n", file.c_str());

@@ -83,14 +83,15 @@ void Analyse(const std::string& file, TFileSource& source) {
 }
 
 // The settings of this file: the options' texts, with the movie's own frame
-// size when asked for and when it is a size the frame fields accept.
+// size (as a player shows it) when asked for and when it is a size the frame
+// fields accept.
 TSettings SettingsFor(const CliOptions& options, const TFileSource& source) {
   SettingTexts texts = options.Settings;
   const TFileInfo& info = source.FileInfo();
-  if (options.MovieSize && info.Width() > 0 && info.Height() > 0) {
+  if (options.MovieSize && info.DisplayWidth() > 0 && info.DisplayHeight() > 0) {
     try {
-      texts.Set("FrameWidth", std::to_string(info.Width()), "--size movie");
-      texts.Set("FrameHeight", std::to_string(info.Height()), "--size movie");
+      texts.Set("FrameWidth", std::to_string(info.DisplayWidth()), "--size movie");
+      texts.Set("FrameHeight", std::to_string(info.DisplayHeight()), "--size movie");
     } catch (const Error&) {
       // A frame larger than the fields allow keeps the size given before.
       texts = options.Settings;

@@ -14,11 +14,13 @@ std::string AVErrorText(int code) {
   return text;
 }
 
-FFmpegError::FFmpegError(int code)
-    : Error(AVErrorText(code) + FormatText(" ($%x).", {static_cast<std::uint32_t>(code)})), code_(code) {}
+FFmpegError::FFmpegError(int code, std::string_view step)
+    : Error((step.empty() ? std::string() : std::string(step) + ": ") + AVErrorText(code) +
+            FormatText(" ($%x).", {static_cast<std::uint32_t>(code)})),
+      code_(code) {}
 
-int CheckAV(int code) {
-  if (code < 0) throw FFmpegError(code);
+int CheckAV(int code, std::string_view step) {
+  if (code < 0) throw FFmpegError(code, step);
   return code;
 }
 

@@ -55,6 +55,12 @@ public:
     return MediaTypeOf(input_->Context(), stream);
   }
 
+  std::optional<PictureSize> StreamDisplaySize() override {
+    AVStream* stream = CurrentStream();
+    if (stream == nullptr) return std::nullopt;
+    return DisplaySizeOf(input_->Context(), stream);
+  }
+
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
     if (!input_) return false;
     try {
@@ -71,7 +77,7 @@ public:
   }
 
 private:
-  const AVStream* CurrentStream() const {
+  AVStream* CurrentStream() const {
     if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
     return streams_[static_cast<std::size_t>(current_)];
   }
@@ -84,7 +90,7 @@ private:
   }
 
   std::unique_ptr<MovieInput> input_;
-  std::vector<const AVStream*> streams_;
+  std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;
   std::unique_ptr<FrameGrabber> grabber_;
 };

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
@@ -26,6 +27,7 @@ void CodecContextDeleter::operator()(AVCodecContext* context) const { avcodec_fr
 void FrameDeleter::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 void PacketDeleter::operator()(AVPacket* packet) const { av_packet_free(&packet); }
 void SwsContextDeleter::operator()(SwsContext* context) const { sws_freeContext(context); }
+void FilterGraphDeleter::operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 
 FramePtr NewFrame() {
   FramePtr frame(av_frame_alloc());

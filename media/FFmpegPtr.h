@@ -11,6 +11,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct AVFilterGraph;
 
 namespace kesta {
 
@@ -33,12 +34,17 @@ struct SwsContextDeleter {
   void operator()(SwsContext* context) const;
 };
 
+struct FilterGraphDeleter {
+  void operator()(AVFilterGraph* graph) const;
+};
+
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
 using IOContextPtr = std::unique_ptr<AVIOContext, IOContextDeleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
 
 // New empty frame and packet; throw on lack of memory.
 FramePtr NewFrame();

@@ -21,7 +21,9 @@ constexpr std::string_view kNameSeparators = "/";
 
 // The extension is searched as plain text in these lists, so partial
 // extensions such as ".mp" or ".tif" match too.
-constexpr std::string_view kVideoList = R"("*.avi","*.mpg","*.mpeg","*.m1v","*.m2v","*.wmv","*.vob")";
+constexpr std::string_view kVideoList =
+    R"("*.avi","*.mpg","*.mpeg","*.m1v","*.m2v","*.wmv","*.vob","*.mov","*.mp4","*.mpeg4","*.m4v","*.dv",)"
+    R"("*.mkv","*.webm","*.ts","*.m2ts","*.mts","*.ogv","*.flv","*.3gp")";
 constexpr std::string_view kAudioList = R"("*.wav","*.mp2","*.mp3","*.wma","*.ogg")";
 constexpr std::string_view kImageList = R"("*.jpg","*.jpeg","*.gif","*.tga","*.tiff","*.bmp","*.wmf","*.dib")";
 

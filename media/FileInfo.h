@@ -66,6 +66,12 @@ public:
   void SetWidth(std::int32_t value) { width_ = value; }
   std::int32_t Height() const { return height_; }
   void SetHeight(std::int32_t value) { height_ = value; }
+  // The size a player shows the pictures at (sample aspect ratio applied,
+  // sides swapped for a quarter turn); Width and Height keep the stored size.
+  std::int32_t DisplayWidth() const { return display_width_; }
+  void SetDisplayWidth(std::int32_t value) { display_width_ = value; }
+  std::int32_t DisplayHeight() const { return display_height_; }
+  void SetDisplayHeight(std::int32_t value) { display_height_ = value; }
 
   // "1 hour 2 minutes 5 seconds"; zero hours and minutes are left out, seconds never.
   std::string DurationInWords() const;
@@ -97,6 +103,8 @@ private:
   bool source_changed_ = false;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
+  std::int32_t display_width_ = 0;
+  std::int32_t display_height_ = 0;
   std::string full_file_name_;
   std::string stream_kinds_;
   std::int64_t creation_time_ = 0;

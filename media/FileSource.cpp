@@ -42,8 +42,9 @@ bool TFileSource::Pause() { return graph_.Pause(); }
 void TFileSource::SetFileName(const std::filesystem::path& file_name) {
   file_name_ = file_name;
   AnalyzeFile(file_name_, file_info_);
-  frame_width_ = file_info_.Width();
-  frame_height_ = file_info_.Height();
+  // Frames are grabbed as they are shown, so the size is the shown one.
+  frame_width_ = file_info_.DisplayWidth();
+  frame_height_ = file_info_.DisplayHeight();
 }
 
 void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info) {
@@ -59,6 +60,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   if (const std::optional<std::int32_t> count = media_det_->OutputStreams()) {
     info.SetStreams(*count);
     info.SetStreamKinds("");
+    std::optional<PictureSize> display_size;
     double len = 0;
     for (std::int32_t i = 0; i < *count; ++i) {
       media_det_->SetCurrentStream(i);
@@ -74,7 +76,11 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
         media_info_ += "Media length - " + facts_.LengthText;
       }
       media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
-      if (media_type_.majortype == MEDIATYPE_Video) info.SetStreamKinds(info.StreamKinds() + "V");
+      if (media_type_.majortype == MEDIATYPE_Video) {
+        info.SetStreamKinds(info.StreamKinds() + "V");
+        // Frames are grabbed from the first video stream, so its shown size counts.
+        if (!display_size) display_size = media_det_->StreamDisplaySize();
+      }
       if (media_type_.majortype == MEDIATYPE_Audio) info.SetStreamKinds(info.StreamKinds() + "A");
       audio_only_ = info.StreamKinds() == "A";
       media_info_ += DescribeMediaType(media_type_, len, facts_) + "\r\n";
@@ -83,6 +89,12 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
       facts_.FrameSizeText = FormatText("%dx%d", {facts_.Width, facts_.Height});
       facts_.FrameRateText = FormatText("%2.2f", {facts_.FrameRate});
       media_type_.Format.clear();
+    }
+    info.SetDisplayWidth(facts_.Width);
+    info.SetDisplayHeight(facts_.Height);
+    if (display_size) {
+      info.SetDisplayWidth(display_size->Width);
+      info.SetDisplayHeight(display_size->Height);
     }
   }
 

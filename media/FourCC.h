@@ -11,7 +11,8 @@ namespace kesta {
 // audio formats (by their wave format tag). Pure look-ups in fixed tables:
 // any input gives a text.
 
-// The table's text for code, else "Unknown (" + FourCCText(code) + ")".
+// The classic table's text for code, else the text of today's codecs
+// (ModernCodecs.h), else "Unknown (" + FourCCText(code) + ")".
 // Letter case matters: "XVID" is known, "xvid" is not.
 std::string FourCCDescription(std::uint32_t code);
 
@@ -21,7 +22,8 @@ std::string FourCCDescription(std::uint32_t code);
 // 127 are taken as Latin-1 letters so that the text stays valid UTF-8.
 std::string FourCCText(std::uint32_t code);
 
-// The table's text for tag, else "Unknown (" + the tag in decimal + ")".
+// The classic table's text for tag, else the text of today's formats
+// (ModernCodecs.h), else "Unknown (" + the tag in decimal + ")".
 std::string WaveFormatName(std::uint16_t tag);
 
 struct FourCCName {
@@ -34,7 +36,7 @@ struct WaveFormatTagName {
   std::string_view text;
 };
 
-// The tables themselves.
+// The classic tables themselves.
 std::span<const FourCCName> FourCCNames();
 std::span<const WaveFormatTagName> WaveFormatNames();
 

@@ -10,9 +10,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/Platform.h"
 #include "media/Decoder.h"
 #include "media/FFmpegError.h"
 #include "media/MovieInput.h"
+#include "media/ScaleToBitmap.h"
+#include "media/StreamMapping.h"
 
 namespace kesta {
 namespace {
@@ -44,14 +47,29 @@ AVPixelFormat WithoutRangeAlias(AVPixelFormat format, bool& full_range) {
   }
 }
 
-// Some demuxers flag every packet of their index as a keyframe. An index that
-// lists keyframes and other frames apart is one whose keyframes can be trusted.
-bool IndexTellsKeyframes(AVStream* stream) {
+int ColorMatrixOf(AVColorSpace space) {
+  switch (space) {
+    case AVCOL_SPC_BT709:
+      return SWS_CS_ITU709;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return SWS_CS_BT2020;
+    default:
+      return SWS_CS_DEFAULT;
+  }
+}
+
+// Some demuxers flag every packet of their index as a keyframe. An index can
+// be trusted when it lists keyframes and other frames apart, or when its
+// entries lie frames apart (Matroska's cues): it then lists keyframes only.
+bool IndexTellsKeyframes(AVStream* stream, std::int64_t frame_duration) {
   const int count = avformat_index_get_entries_count(stream);
   for (int i = 0; i < count; ++i) {
     if ((avformat_index_get_entry(stream, i)->flags & AVINDEX_KEYFRAME) == 0) return true;
   }
-  return false;
+  if (count < 2) return false;
+  const std::int64_t span = avformat_index_get_entry(stream, count - 1)->timestamp - avformat_index_get_entry(stream, 0)->timestamp;
+  return span / (count - 1) >= 2 * frame_duration;
 }
 
 }  // namespace
@@ -60,7 +78,8 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
     : input_(input),
       stream_(input.Context()->streams[stream_index]),
       decoder_(OpenDecoder(stream_, 0)),
-      packet_(NewPacket()) {
+      packet_(NewPacket()),
+      turn_(TurnOf(stream_)) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
   AVFormatContext* format = input_.Context();
@@ -76,7 +95,6 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   // Skipping frames no other frame refers to is exact only when frames follow
   // each other at one steady rate, so a later frame always takes their place.
   skip_nonref_allowed_ = average.num > 0 && average.den > 0 && av_cmp_q(average, real) == 0;
-  index_lists_keyframes_ = IndexTellsKeyframes(stream_);
 
   // The movie's time 0 is its first frame, whatever timestamp the container starts at.
   input_.StartOperation();
@@ -111,19 +129,31 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
 std::int64_t FrameGrabber::LimitFor(double seconds) const {
   const AVRational base = stream_->time_base;
   const double ticks = std::max(0.0, seconds) * base.den / base.num;
-  // A thousandth of a frame absorbs the rounding of times such as n / 30.
-  const double tolerance = static_cast<double>(frame_duration_) / 1000.0;
+  // A thousandth of a frame absorbs the rounding of times such as n / 30; half
+  // a tick absorbs a container's rounding of them to its ticks (Matroska and
+  // FLV count whole milliseconds).
+  const double tolerance = std::max(static_cast<double>(frame_duration_) / 1000.0, 0.5);
   return origin_ + static_cast<std::int64_t>(std::floor(std::min(ticks + tolerance, 1e17)));
 }
 
-bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
+bool FrameGrabber::IndexListsKeyframes() {
+  // Demuxers fill the index as they read, and Matroska reads its cues at the first seek.
+  const int count = avformat_index_get_entries_count(stream_);
+  if (count != index_entries_checked_) {
+    index_entries_checked_ = count;
+    index_lists_keyframes_ = IndexTellsKeyframes(stream_, frame_duration_);
+  }
+  return index_lists_keyframes_;
+}
+
+bool FrameGrabber::ShouldSeek(std::int64_t limit) {
   if (shown_.valid && limit < shown_.pts) return true;
   if (!shown_.valid && !next_.valid) return !ended_;
   if (ended_) return false;
   const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
   if (limit < decoded_to) return false;
   // Seek when a keyframe lies after what is decoded and not after the target.
-  if (index_lists_keyframes_) {
+  if (IndexListsKeyframes()) {
     if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
       return key->timestamp > decoded_to;
     }
@@ -138,7 +168,7 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) const {
 void FrameGrabber::SeekTo(std::int64_t limit) {
   // Without a trustworthy index a seek lands near any packet, so aim one
   // keyframe gap early to land before the keyframe that precedes the target.
-  std::int64_t target = index_lists_keyframes_ ? limit : limit - keyframe_gap_;
+  std::int64_t target = IndexListsKeyframes() ? limit : limit - keyframe_gap_;
   std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
   while (true) {
     Seek(target);
@@ -152,7 +182,13 @@ void FrameGrabber::SeekTo(std::int64_t limit) {
 }
 
 void FrameGrabber::Seek(std::int64_t timestamp) {
-  CheckAV(av_seek_frame(input_.Context(), stream_->index, timestamp, AVSEEK_FLAG_BACKWARD));
+  AVFormatContext* format = input_.Context();
+  // Some demuxers (FLV) refuse a time before the first keyframe they have
+  // indexed; any earlier point serves, and the file's start is before them all.
+  if (av_seek_frame(format, stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+      avformat_seek_file(format, stream_->index, INT64_MIN, timestamp, timestamp, 0) < 0) {
+    CheckAV(av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE));
+  }
   avcodec_flush_buffers(decoder_.get());
   shown_.valid = false;
   next_.valid = false;
@@ -245,20 +281,34 @@ bool FrameGrabber::ReadPacket() {
   }
 }
 
-bool FrameGrabber::Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  const AVFrame* frame = decoded;
+  try {
+    frame = filter_.Apply(decoded);
+  } catch (const FFmpegError& error) {
+    // A picture the filters refuse (an odd pixel format) is still the frame: shown as stored.
+    DebugTrace(std::string("picture shown unfiltered: ") + error.what(), "TMediaDetector");
+  }
+  if (turn_.IsNone()) return Scale(frame, width, height, bitmap);
+  // Scaled to the stored picture's shape first, then turned to be shown.
+  Bitmap32 stored;
+  if (!Scale(frame, turn_.SwapsSides() ? height : width, turn_.SwapsSides() ? width : height, stored)) return false;
+  bitmap = Turned(stored, turn_);
+  return true;
+}
+
+bool FrameGrabber::Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   bool full_range = frame->color_range == AVCOL_RANGE_JPEG;
   const AVPixelFormat source_format = WithoutRangeAlias(static_cast<AVPixelFormat>(frame->format), full_range);
   // RGB32 is one native-endian 0xAARRGGBB word per pixel, Bitmap32's layout.
   scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, source_format, width, height,
                                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
-  const int* matrix = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+  const int* matrix = sws_getCoefficients(ColorMatrixOf(frame->colorspace));
   sws_setColorspaceDetails(scaler_.get(), matrix, full_range ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                            1 << 16, 1 << 16);
   bitmap.SetSize(width, height);
-  std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(bitmap.Data()), nullptr, nullptr, nullptr};
-  const int strides[4] = {width * 4, 0, 0, 0};
-  sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+  ScaleToBitmap(scaler_.get(), frame->data, frame->linesize, frame->height, bitmap);
   return true;
 }
 

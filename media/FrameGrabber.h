@@ -4,6 +4,8 @@
 
 #include "graphics/Bitmap32.h"
 #include "media/FFmpegPtr.h"
+#include "media/PictureFilter.h"
+#include "media/PictureTurn.h"
 
 struct AVStream;
 
@@ -26,7 +28,8 @@ public:
 
   // The frame on screen `seconds` after the stream's first frame (the last
   // frame shown at or before that time; the last frame for a time past the
-  // end), converted to width x height into bitmap. False, with bitmap
+  // end), as shown (deinterlaced, tone-mapped, turned upright), converted to
+  // width x height into bitmap. False, with bitmap
   // untouched, when no frame can be decoded. Throws FFmpegError when the
   // operation runs out of time or the input fails.
   bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
@@ -39,7 +42,9 @@ private:
   };
 
   std::int64_t LimitFor(double seconds) const;
-  bool ShouldSeek(std::int64_t limit) const;
+  bool ShouldSeek(std::int64_t limit);
+  // Whether the demuxer's index tells keyframes apart from other frames, as far as it is read.
+  bool IndexListsKeyframes();
   // Seeks to a keyframe whose frame is at or before limit and leaves it as the next frame.
   void SeekTo(std::int64_t limit);
   void Seek(std::int64_t timestamp);
@@ -48,13 +53,17 @@ private:
   // Decodes the next frame in display order into next_; false at the end of the stream.
   bool DecodeNext();
   bool ReadPacket();
-  bool Convert(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // The frame as shown (filtered, turned upright) at width x height.
+  bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
   MovieInput& input_;
   AVStream* stream_;
   CodecContextPtr decoder_;
   PacketPtr packet_;
   SwsContextPtr scaler_;
+  PictureTurn turn_;
+  PictureFilter filter_;
   Decoded shown_;
   Decoded next_;
   std::int64_t origin_ = 0;         // pts of the stream's first frame
@@ -64,6 +73,7 @@ private:
   bool last_keyframe_known_ = false;
   bool skip_nonref_allowed_ = false;
   bool index_lists_keyframes_ = false;
+  int index_entries_checked_ = -1;
   bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out

@@ -11,6 +11,13 @@
 
 namespace kesta {
 
+struct PictureSize {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
 // What the media source asks of a movie file: its streams, their lengths and
 // media types, and the picture at a time. One detector serves one file.
 class TMediaDetector {
@@ -27,9 +34,14 @@ public:
   virtual std::optional<double> StreamLength() = 0;
   // Media type of the selected stream with its format block; empty when unknown.
   virtual std::optional<TAMMediaType> StreamMediaType() = 0;
+  // The size a player shows the selected video stream's pictures at: the
+  // stored width times the sample aspect ratio, and width and height swapped
+  // when the display matrix turns the picture a quarter. Empty for other streams.
+  virtual std::optional<PictureSize> StreamDisplaySize() = 0;
   // The picture of the first video stream on screen at `seconds` from the start
-  // of the movie, scaled to width x height, into bitmap. False, with the bitmap
-  // untouched, when no picture can be delivered.
+  // of the movie, as a player shows it (upright, deinterlaced, HDR mapped to
+  // ordinary colours), scaled to width x height, into bitmap. False, with the
+  // bitmap untouched, when no picture can be delivered.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
 };
 

@@ -40,6 +40,9 @@ constexpr std::uint32_t MakeFourCC(char a, char b, char c, char d) {
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(d)) << 24;
 }
 
+// The code written as its four characters, first in the low byte ("RGB\0" ends in a zero byte).
+consteval std::uint32_t FourCCKey(const char (&key)[5]) { return MakeFourCC(key[0], key[1], key[2], key[3]); }
+
 // The identifier {code-0000-0010-8000-00AA00389B71} that media types built from
 // a four-character code (or a wave format tag) use.
 constexpr GUID FourCCGUID(std::uint32_t code) {

@@ -1,15 +1,20 @@
 #include "media/StreamMapping.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/display.h>
 }
 
 #include "core/Rounding.h"
 #include "media/FourCC.h"
+#include "media/ModernCodecs.h"
 
 namespace kesta {
 namespace {
@@ -22,6 +27,28 @@ bool IsFourCCKey(std::uint32_t code) {
   const auto names = FourCCNames();
   return std::any_of(names.begin(), names.end(), [code](const FourCCName& name) { return name.code == code; });
 }
+
+std::uint32_t TagOf(const AVCodecTag* table, AVCodecID codec_id) {
+  const AVCodecTag* const tables[] = {table, nullptr};
+  return av_codec_get_tag(tables, codec_id);
+}
+
+// Four characters from blank to tilde: a code, not a container's own codec number.
+bool IsPrintableCode(std::uint32_t code) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto byte = static_cast<std::uint8_t>(code >> shift);
+    if (byte < 0x20 || byte > 0x7E) return false;
+  }
+  return true;
+}
+
+// Wave tags of formats that FFmpeg's wave table lacks or files under another format.
+constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
+    {AV_CODEC_ID_OPUS, 0x704F},  // the registered tags of Opus and ALAC
+    {AV_CODEC_ID_ALAC, 0x6C61},
+    {AV_CODEC_ID_EAC3, kWaveTagEAC3},
+    {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
+};
 
 bool IsImageDemuxer(const AVFormatContext* format) {
   const std::string_view name = format->iformat->name;
@@ -40,9 +67,23 @@ BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
   return header;
 }
 
+bool IsPositive(AVRational rate) { return rate.num > 0 && rate.den > 0; }
+
+// The stream's average rate; where the container keeps none (Ogg, some
+// Matroska and FLV files), the base rate FFmpeg found in the frames'
+// timestamps, else the frame count over the stream's duration.
+AVRational FrameRateOf(const AVStream* stream) {
+  if (IsPositive(stream->avg_frame_rate)) return stream->avg_frame_rate;
+  if (IsPositive(stream->r_frame_rate)) return stream->r_frame_rate;
+  if (stream->nb_frames > 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    return av_d2q(static_cast<double>(stream->nb_frames) / (stream->duration * av_q2d(stream->time_base)), 1000000);
+  }
+  return AVRational{0, 1};
+}
+
 std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
-  const AVRational rate = stream->avg_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) return 0;
+  const AVRational rate = FrameRateOf(stream);
+  if (!IsPositive(rate)) return 0;
   return Round(10000000.0 * rate.den / rate.num);
 }
 
@@ -100,9 +141,8 @@ TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
 
 TAMMediaType AudioType(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
-  const AVCodecTag* const riff_audio[] = {avformat_get_riff_audio_tags(), nullptr};
   WAVEFORMATEX wave;
-  wave.wFormatTag = static_cast<std::uint16_t>(av_codec_get_tag(riff_audio, codec->codec_id));
+  wave.wFormatTag = AudioFormatTag(stream);
   wave.nChannels = static_cast<std::uint16_t>(codec->ch_layout.nb_channels);
   wave.nSamplesPerSec = static_cast<std::uint32_t>(codec->sample_rate);
   wave.nAvgBytesPerSec = static_cast<std::uint32_t>(codec->bit_rate / 8);
@@ -126,12 +166,30 @@ TAMMediaType TypeWithoutFormat(const GUID& major) {
 }  // namespace
 
 std::uint32_t VideoCompressionCode(const AVStream* stream) {
-  const std::uint32_t container_tag = stream->codecpar->codec_tag;
+  const AVCodecParameters* codec = stream->codecpar;
+  const std::uint32_t container_tag = codec->codec_tag;
   if (IsFourCCKey(container_tag)) return container_tag;
-  const AVCodecTag* const riff_video[] = {avformat_get_riff_video_tags(), nullptr};
-  const std::uint32_t riff_tag = av_codec_get_tag(riff_video, stream->codecpar->codec_id);
+  const std::uint32_t riff_tag = TagOf(avformat_get_riff_video_tags(), codec->codec_id);
   if (IsFourCCKey(riff_tag)) return riff_tag;
+  // 0 names uncompressed pictures, so a compressed stream takes any code it has.
+  if (codec->codec_id == AV_CODEC_ID_RAWVIDEO) return container_tag;
+  if (IsPrintableCode(container_tag)) return container_tag;
+  if (riff_tag != 0) return riff_tag;
+  if (const std::uint32_t iso_tag = TagOf(avformat_get_mov_video_tags(), codec->codec_id)) return iso_tag;
   return container_tag;
+}
+
+std::uint16_t AudioFormatTag(const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  // Containers of the wave family keep a wave tag; others keep a code of their own or none.
+  const AVCodecTag* const riff_audio[] = {avformat_get_riff_audio_tags(), nullptr};
+  if (codec->codec_tag > 0 && codec->codec_tag <= 0xFFFF && av_codec_get_id(riff_audio, codec->codec_tag) == codec->codec_id) {
+    return static_cast<std::uint16_t>(codec->codec_tag);
+  }
+  for (const auto& [codec_id, tag] : kOwnWaveTags) {
+    if (codec->codec_id == codec_id) return tag;
+  }
+  return static_cast<std::uint16_t>(TagOf(avformat_get_riff_audio_tags(), codec->codec_id));
 }
 
 TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) {
@@ -149,6 +207,26 @@ TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) 
     default:
       return TypeWithoutFormat(GUID_NULL);
   }
+}
+
+PictureTurn TurnOf(const AVStream* stream) {
+  const std::uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+  if (data == nullptr) return PictureTurn{};
+  std::array<std::int32_t, 9> matrix{};
+  std::memcpy(matrix.data(), data, sizeof matrix);
+  return TurnOfDisplayMatrix(matrix);
+}
+
+std::optional<PictureSize> DisplaySizeOf(AVFormatContext* format, AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  if (codec->codec_type != AVMEDIA_TYPE_VIDEO || codec->width <= 0 || codec->height <= 0) return std::nullopt;
+  PictureSize size{codec->width, codec->height};
+  const AVRational aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
+  if (aspect.num > 0 && aspect.den > 0) {
+    size.Width = static_cast<std::int32_t>(std::max<std::int64_t>(1, Round(codec->width * av_q2d(aspect))));
+  }
+  if (TurnOf(stream).SwapsSides()) std::swap(size.Width, size.Height);
+  return size;
 }
 
 std::optional<double> StreamLengthOf(const AVFormatContext* format, const AVStream* stream) {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "media/MediaDetector.h"
 #include "media/MediaType.h"
+#include "media/PictureTurn.h"
 
 struct AVFormatContext;
 struct AVStream;
@@ -22,8 +24,21 @@ TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream);
 std::optional<double> StreamLengthOf(const AVFormatContext* format, const AVStream* stream);
 
 // The code a video format block names the stream's codec by: the container's
-// tag when the codec names know it, else FFmpeg's RIFF tag for the codec when
-// they know that, else the container's tag (0 when there is none).
+// tag when the classic codec names know it, else FFmpeg's RIFF tag for the
+// codec when they know that. Otherwise a compressed stream takes the
+// container's four-character tag, else the RIFF tag, else the ISO (MP4) tag;
+// 0 stays for uncompressed pictures without a tag.
 std::uint32_t VideoCompressionCode(const AVStream* stream);
+
+// The turn the stream's display matrix asks for; none when it has no matrix.
+PictureTurn TurnOf(const AVStream* stream);
+
+// The shown size of a video stream (see TMediaDetector::StreamDisplaySize);
+// empty for other streams and for a stream without a frame size.
+std::optional<PictureSize> DisplaySizeOf(AVFormatContext* format, AVStream* stream);
+
+// The wave format tag of an audio stream: the container's when it keeps one
+// (AVI, WAV, ASF), else the tag of the stream's codec.
+std::uint16_t AudioFormatTag(const AVStream* stream);
 
 }  // namespace kesta

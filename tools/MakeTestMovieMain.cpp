@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "core/Convert.h"
+#include "core/Error.h"
 #include "tools/TestMovie.h"
 
 namespace {
@@ -15,8 +16,16 @@ namespace {
 // "30", "25" or "30000/1001".
 void ParseRate(const std::string& text, kesta::TestMovieOptions& options) {
   const auto slash = text.find('/');
-  options.rateNumerator = kesta::StrToInt(text.substr(0, slash));
-  options.rateDenominator = slash == std::string::npos ? 1 : kesta::StrToInt(text.substr(slash + 1));
+  options.rate_numerator = kesta::StrToInt(text.substr(0, slash));
+  options.rate_denominator = slash == std::string::npos ? 1 : kesta::StrToInt(text.substr(slash + 1));
+}
+
+// "16:9" or "4:3".
+void ParseAspect(const std::string& text, kesta::TestMovieOptions& options) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) throw kesta::Error("An aspect is written as width:height, e.g. 16:9");
+  options.aspect_width = kesta::StrToInt(text.substr(0, colon));
+  options.aspect_height = kesta::StrToInt(text.substr(colon + 1));
 }
 
 std::string PresetList() {
@@ -33,18 +42,20 @@ int main(int argc, char** argv) {
   CLI::App app("Writes a synthetic movie whose every frame shows its own frame number as a block code.");
   std::string preset = "avi-mpeg4";
   std::string output;
-  std::string format, videoCodec, fourCC, pixelFormat, audioCodec, rate, x264Preset;
-  int width = 0, height = 0, gop = 0, audioStreams = -1, sampleRate = 0, channels = 0;
+  std::string format, video_codec, four_cc, pixel_format, audio_codec, rate, x264_preset;
+  int width = 0, height = 0, gop = 0, audio_streams = -1, sample_rate = 0, channels = 0, rotation = -1;
+  std::string aspect;
+  bool interlaced = false, hdr = false;
   std::int64_t frames = 0;
   double duration = 0;
-  bool bFrames = false, noBFrames = false;
+  bool b_frames = false, no_b_frames = false;
 
   app.add_option("-p,--preset", preset, "Preset: " + PresetList())->capture_default_str();
   app.add_option("-o,--output", output, "Output file (default: test-movie.<preset's extension>)");
   app.add_option("-f,--format", format, "Container (FFmpeg muxer name, e.g. avi, mp4, vob, asf)");
-  app.add_option("-c,--video-codec", videoCodec, "Video encoder (e.g. mpeg4, libx264, mjpeg), or none");
-  app.add_option("--fourcc", fourCC, "Video FourCC tag (e.g. XVID)");
-  app.add_option("--pixel-format", pixelFormat, "Encoder's pixel format (e.g. yuv420p, bgr24)");
+  app.add_option("-c,--video-codec", video_codec, "Video encoder (e.g. mpeg4, libx264, mjpeg), or none");
+  app.add_option("--fourcc", four_cc, "Video FourCC tag (e.g. XVID)");
+  app.add_option("--pixel-format", pixel_format, "Encoder's pixel format (e.g. yuv420p, bgr24)");
   app.add_option("-W,--width", width, "Frame width in pixels")->check(CLI::Range(16, 8192));
   app.add_option("-H,--height", height, "Frame height in pixels")->check(CLI::Range(16, 8192));
   app.add_option("-r,--rate", rate, "Frame rate, e.g. 30, 25 or 30000/1001");
@@ -52,13 +63,18 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(std::int64_t{1}, kesta::kMaxTestFrameNumber + 1));
   app.add_option("-d,--duration", duration, "Length in seconds (instead of --frames)")->check(CLI::PositiveNumber);
   app.add_option("-g,--gop", gop, "Keyframe interval in frames")->check(CLI::Range(1, 10000));
-  app.add_flag("--b-frames", bFrames, "Use B-frames where the codec has them");
-  app.add_flag("--no-b-frames", noBFrames, "Use no B-frames");
-  app.add_option("--x264-preset", x264Preset, "Speed preset of the H.264 encoder (default ultrafast)");
-  app.add_option("-a,--audio-codec", audioCodec, "Audio encoder (e.g. pcm_s16le, aac, mp2, libmp3lame), or none");
-  app.add_option("--audio-streams", audioStreams, "Number of audio streams")->check(CLI::Range(0, 2));
-  app.add_option("--sample-rate", sampleRate, "Audio sample rate in Hz")->check(CLI::Range(8000, 192000));
+  app.add_flag("--b-frames", b_frames, "Use B-frames where the codec has them");
+  app.add_flag("--no-b-frames", no_b_frames, "Use no B-frames");
+  app.add_option("--x264-preset", x264_preset, "Speed preset of the H.264 encoder (default ultrafast)");
+  app.add_option("-a,--audio-codec", audio_codec, "Audio encoder (e.g. pcm_s16le, aac, mp2, libmp3lame), or none");
+  app.add_option("--audio-streams", audio_streams, "Number of audio streams")->check(CLI::Range(0, 2));
+  app.add_option("--sample-rate", sample_rate, "Audio sample rate in Hz")->check(CLI::Range(8000, 192000));
   app.add_option("--channels", channels, "Audio channels")->check(CLI::Range(1, 8));
+  app.add_option("--rotation", rotation, "Clockwise degrees a player turns the pictures by (0, 90, 180, 270)")
+      ->check(CLI::IsMember({0, 90, 180, 270}));
+  app.add_option("--aspect", aspect, "Shape of the shown picture, e.g. 16:9 (stored as the sample aspect ratio)");
+  app.add_flag("--interlaced", interlaced, "Interlaced pictures, the second field a frame later");
+  app.add_flag("--hdr", hdr, "HDR10 pictures (PQ, BT.2020, 10 bits; needs e.g. libx265 and yuv420p10le)");
   CLI11_PARSE(app, argc, argv);
   av_log_set_level(AV_LOG_WARNING);  // the encoders' statistics are noise here
 
@@ -70,22 +86,26 @@ int main(int argc, char** argv) {
       }
     };
     set(options.format, format);
-    set(options.videoCodec, videoCodec);
-    set(options.fourCC, fourCC);
-    set(options.pixelFormat, pixelFormat);
-    set(options.audioCodec, audioCodec);
-    set(options.x264Preset, x264Preset);
+    set(options.video_codec, video_codec);
+    set(options.four_cc, four_cc);
+    set(options.pixel_format, pixel_format);
+    set(options.audio_codec, audio_codec);
+    set(options.x264_preset, x264_preset);
     if (width > 0) options.width = width;
     if (height > 0) options.height = height;
     if (!rate.empty()) ParseRate(rate, options);
-    if (frames > 0) options.frameCount = frames;
+    if (frames > 0) options.frame_count = frames;
     if (duration > 0) options.duration = duration;
-    if (gop > 0) options.keyframeInterval = gop;
-    if (bFrames) options.bFrames = true;
-    if (noBFrames) options.bFrames = false;
-    if (audioStreams >= 0) options.audioStreams = audioStreams;
-    if (sampleRate > 0) options.sampleRate = sampleRate;
+    if (gop > 0) options.keyframe_interval = gop;
+    if (b_frames) options.b_frames = true;
+    if (no_b_frames) options.b_frames = false;
+    if (audio_streams >= 0) options.audio_streams = audio_streams;
+    if (sample_rate > 0) options.sample_rate = sample_rate;
     if (channels > 0) options.channels = channels;
+    if (rotation >= 0) options.rotation = rotation;
+    if (!aspect.empty()) ParseAspect(aspect, options);
+    if (interlaced) options.interlaced = true;
+    if (hdr) options.hdr = true;
     const std::filesystem::path file = output.empty() ? "test-movie." + options.extension : output;
     kesta::MakeTestMovie(file, options);
     std::printf("%s: %lld frames\n", file.string().c_str(), static_cast<long long>(options.Frames()));

@@ -1,5 +1,6 @@
 #include "tools/TestMovie.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,7 +21,10 @@ extern "C" {
 #include "core/Error.h"
 #include "core/Rounding.h"
 #include "media/FFmpegPtr.h"
-#include "tools/FFmpegCheck.h"
+#include "media/FFmpegError.h"
+#include "media/PictureTurn.h"
+#include "media/ScaleToBitmap.h"
+#include "tools/FramePainter.h"
 #include "tools/TestPicture.h"
 
 namespace kesta {
@@ -37,7 +41,7 @@ struct Dictionary {
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
   ~Dictionary() { av_dict_free(&entries); }
-  void Set(const char* key, const char* value) { CheckFFmpeg(av_dict_set(&entries, key, value, 0), key); }
+  void Set(const char* key, const char* value) { CheckAV(av_dict_set(&entries, key, value, 0), key); }
   AVDictionary* entries = nullptr;
 };
 
@@ -78,11 +82,16 @@ public:
   AVCodecContext* Codec() { return codec_.get(); }
 
   void Open(AVFormatContext* output, AVDictionary** options) {
-    CheckFFmpeg(avcodec_open2(codec_.get(), codec_->codec, options),
+    CheckAV(avcodec_open2(codec_.get(), codec_->codec, options),
                 std::string("Opening encoder ") + codec_->codec->name);
-    CheckFFmpeg(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "Stream parameters");
+    CheckAV(avcodec_parameters_from_context(stream_->codecpar, codec_.get()), "Stream parameters");
     stream_->codecpar->codec_tag = codec_->codec_tag;
     stream_->time_base = codec_->time_base;
+    stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
+    // Matroska keeps a steady rate as each frame's default duration.
+    if (codec_->time_base.num * codec_->framerate.num == codec_->time_base.den * codec_->framerate.den) {
+      stream_->avg_frame_rate = codec_->framerate;
+    }
     // The buffer sizes and rates that MPEG program streams need to choose their mux rate.
     for (int i = 0; i < codec_->nb_coded_side_data; ++i) {
       const AVPacketSideData& data = codec_->coded_side_data[i];
@@ -92,8 +101,14 @@ public:
     // A container that cannot store negative times would shift every stream by the encoder's priming
     // samples, so video frame 0 would no longer start at 0. There the priming starts the sound.
     if (codec_->codec_type == AVMEDIA_TYPE_AUDIO && !(output->oformat->flags & AVFMT_TS_NEGATIVE)) {
-      primingShift_ = codec_->initial_padding;
+      priming_shift_ = codec_->initial_padding;
     }
+  }
+
+  // Side data the muxer writes with the stream (before the header is written).
+  void SetDisplayMatrix(const std::array<std::int32_t, 9>& matrix) {
+    auto* data = NotNull(av_stream_new_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, sizeof matrix), "Display matrix");
+    std::memcpy(data, matrix.data(), sizeof matrix);
   }
 
   // Time of the next frame, to interleave the streams in time order.
@@ -101,19 +116,19 @@ public:
 
   // Sends a frame (nullptr flushes) and writes every packet the encoder gives back.
   void Encode(AVFormatContext* output, const AVFrame* frame) {
-    CheckFFmpeg(avcodec_send_frame(codec_.get(), frame), std::string("Encoding with ") + codec_->codec->name);
+    CheckAV(avcodec_send_frame(codec_.get(), frame), std::string("Encoding with ") + codec_->codec->name);
     PacketPtr packet = NewPacket();
     for (;;) {
       const int result = avcodec_receive_packet(codec_.get(), packet.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
         return;
       }
-      CheckFFmpeg(result, std::string("Encoding with ") + codec_->codec->name);
+      CheckAV(result, std::string("Encoding with ") + codec_->codec->name);
       if (packet->pts != AV_NOPTS_VALUE) {
-        packet->pts += primingShift_;
+        packet->pts += priming_shift_;
       }
       if (packet->dts != AV_NOPTS_VALUE) {
-        packet->dts += primingShift_;
+        packet->dts += priming_shift_;
       }
       // Some encoders leave the duration of a picture open; without it a container may end the
       // stream at the start of the last frame.
@@ -122,14 +137,14 @@ public:
       }
       av_packet_rescale_ts(packet.get(), codec_->time_base, stream_->time_base);
       packet->stream_index = stream_->index;
-      CheckFFmpeg(av_interleaved_write_frame(output, packet.get()), "Writing a packet");
+      CheckAV(av_interleaved_write_frame(output, packet.get()), "Writing a packet");
     }
   }
 
 private:
   CodecContextPtr codec_;
   AVStream* stream_ = nullptr;
-  std::int64_t primingShift_ = 0;
+  std::int64_t priming_shift_ = 0;
 };
 
 // A source of frames for one stream; the movie asks the one furthest behind for its next frame.
@@ -146,22 +161,54 @@ public:
 class VideoWriter final : public StreamWriter {
 public:
   VideoWriter(AVFormatContext* output, const TestMovieOptions& options)
-      : stream_(output, FindEncoder(options.videoCodec)), frames_(options.Frames()) {
+      : stream_(output, FindEncoder(options.video_codec)),
+        frames_(options.Frames()),
+        variable_rate_(options.variable_rate) {
     AVCodecContext* c = stream_.Codec();
     c->width = options.width;
     c->height = options.height;
-    c->time_base = AVRational{options.rateDenominator, options.rateNumerator};
-    c->framerate = AVRational{options.rateNumerator, options.rateDenominator};
-    c->gop_size = options.keyframeInterval;
-    c->max_b_frames = options.bFrames ? 2 : 0;
-    c->pix_fmt = PixelFormat(c->codec, options.pixelFormat);
-    if (!options.fourCC.empty()) {
-      c->codec_tag = FourCCTag(options.fourCC);
+    // A variable rate counts in half frames.
+    c->time_base = AVRational{options.rate_denominator, options.rate_numerator * (options.variable_rate ? 2 : 1)};
+    c->framerate = AVRational{options.rate_numerator, options.rate_denominator};
+    c->gop_size = options.keyframe_interval;
+    c->max_b_frames = options.b_frames ? 2 : 0;
+    c->pix_fmt = PixelFormat(c->codec, options.pixel_format);
+    if (!options.four_cc.empty()) {
+      c->codec_tag = FourCCTag(options.four_cc);
+    }
+    if (options.aspect_width > 0 && options.aspect_height > 0) {
+      av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den,
+                static_cast<std::int64_t>(options.aspect_width) * options.height,
+                static_cast<std::int64_t>(options.aspect_height) * options.width, 1 << 16);
+    }
+    if (options.interlaced) {
+      c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+      c->field_order = AV_FIELD_TT;
+    }
+    if (options.hdr) {
+      c->color_primaries = AVCOL_PRI_BT2020;
+      c->color_trc = AVCOL_TRC_SMPTE2084;
+      c->colorspace = AVCOL_SPC_BT2020_NCL;
+      c->color_range = AVCOL_RANGE_MPEG;
     }
     Dictionary settings;
     if (c->codec_id == AV_CODEC_ID_H264) {
-      settings.Set("preset", options.x264Preset.c_str());
+      settings.Set("preset", options.x264_preset.c_str());
       settings.Set("crf", "20");
+    } else if (c->codec_id == AV_CODEC_ID_HEVC) {
+      settings.Set("preset", "ultrafast");
+      settings.Set("crf", "20");
+      // The brightest light is ordinary white, so a player maps white to white.
+      settings.Set("x265-params", options.hdr ? "log-level=error:hdr10=1:max-cll=203,100" : "log-level=error");
+    } else if (c->codec_id == AV_CODEC_ID_VP9 || c->codec_id == AV_CODEC_ID_VP8) {
+      settings.Set("deadline", "realtime");
+      settings.Set("cpu-used", "8");
+      settings.Set("crf", "20");
+      c->bit_rate = 0;
+    } else if (c->codec_id == AV_CODEC_ID_AV1) {
+      settings.Set("usage", "realtime");
+      settings.Set("cpu-used", "8");
+      settings.Set("crf", "30");
     } else if (c->codec_id != AV_CODEC_ID_RAWVIDEO && c->codec_id != AV_CODEC_ID_DVVIDEO) {
       // A fixed, fine quantiser: sharp cell edges without tuning a bit rate per size.
       c->flags |= AV_CODEC_FLAG_QSCALE;
@@ -172,14 +219,8 @@ public:
       c->rc_max_rate = 15000000;
     }
     stream_.Open(output, &settings.entries);
-
-    picture_ = AllocateFrame(AV_PIX_FMT_YUV420P, options.width, options.height);
-    if (c->pix_fmt != AV_PIX_FMT_YUV420P) {
-      converted_ = AllocateFrame(c->pix_fmt, options.width, options.height);
-      scaler_.reset(NotNull(sws_getContext(options.width, options.height, AV_PIX_FMT_YUV420P, options.width,
-                                           options.height, c->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr),
-                            "Picture conversion"));
-    }
+    if (options.rotation != 0) stream_.SetDisplayMatrix(DisplayMatrixOf(ClockwiseTurn(options.rotation / 90)));
+    painter_ = std::make_unique<FramePainter>(options, c->pix_fmt);
   }
 
   bool Done() const override { return next_ >= frames_; }
@@ -187,17 +228,9 @@ public:
   AVRational TimeBase() const override { return stream_.TimeBase(); }
 
   void WriteNext(AVFormatContext* output) override {
-    CheckFFmpeg(av_frame_make_writable(picture_.get()), "Picture");
-    DrawTestPicture(next_, YuvPlanes{picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0],
-                                     picture_->linesize[1], picture_->linesize[2], picture_->width, picture_->height});
-    AVFrame* frame = picture_.get();
-    if (scaler_) {
-      CheckFFmpeg(av_frame_make_writable(converted_.get()), "Picture");
-      sws_scale(scaler_.get(), picture_->data, picture_->linesize, 0, picture_->height, converted_->data,
-                converted_->linesize);
-      frame = converted_.get();
-    }
-    frame->pts = next_++;
+    AVFrame* frame = painter_->Paint(next_);
+    frame->pts = variable_rate_ ? next_ + next_ / 2 : next_;
+    ++next_;
     stream_.Encode(output, frame);
   }
 
@@ -215,51 +248,41 @@ private:
     return codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
   }
 
-  static FramePtr AllocateFrame(AVPixelFormat format, int width, int height) {
-    FramePtr frame = NewFrame();
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    CheckFFmpeg(av_frame_get_buffer(frame.get(), 0), "Picture");
-    return frame;
-  }
-
   EncodedStream stream_;
   std::int64_t frames_;
   std::int64_t next_ = 0;
-  FramePtr picture_;
-  FramePtr converted_;
-  SwsContextPtr scaler_;
+  std::unique_ptr<FramePainter> painter_;
+  bool variable_rate_ = false;
 };
 
 // A sine tone, the same on every channel.
 class AudioWriter final : public StreamWriter {
 public:
-  AudioWriter(AVFormatContext* output, const TestMovieOptions& options, double toneHertz)
-      : stream_(output, FindEncoder(options.audioCodec)), toneHertz_(toneHertz) {
+  AudioWriter(AVFormatContext* output, const TestMovieOptions& options, double tone_hertz)
+      : stream_(output, FindEncoder(options.audio_codec)), tone_hertz_(tone_hertz) {
     AVCodecContext* c = stream_.Codec();
-    c->sample_rate = options.sampleRate;
+    c->sample_rate = options.sample_rate;
     av_channel_layout_default(&c->ch_layout, options.channels);
     c->sample_fmt = c->codec->sample_fmts != nullptr ? c->codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    c->bit_rate = options.audioBitRate;
-    c->time_base = AVRational{1, options.sampleRate};
+    c->bit_rate = options.audio_bit_rate;
+    c->time_base = AVRational{1, options.sample_rate};
     stream_.Open(output, nullptr);
 
-    total_ = Round(options.Seconds() * options.sampleRate);
-    const bool variableSize = c->frame_size <= 0 || (c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-    frameSize_ = variableSize ? 1024 : c->frame_size;
+    total_ = Round(options.Seconds() * options.sample_rate);
+    const bool variable_size = c->frame_size <= 0 || (c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    frame_size_ = variable_size ? 1024 : c->frame_size;
     // An encoder that takes only whole frames ends on the last whole frame, so the sound never
     // outlasts the pictures and the movie's length stays the video's.
-    if (!variableSize && !(c->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-      total_ -= total_ % frameSize_;
+    if (!variable_size && !(c->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
+      total_ -= total_ % frame_size_;
     }
 
     SwrContext* converter = nullptr;
-    CheckFFmpeg(swr_alloc_set_opts2(&converter, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout,
+    CheckAV(swr_alloc_set_opts2(&converter, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout,
                                     AV_SAMPLE_FMT_S16, c->sample_rate, 0, nullptr),
                 "Sample conversion");
     converter_.reset(converter);
-    CheckFFmpeg(swr_init(converter_.get()), "Sample conversion");
+    CheckAV(swr_init(converter_.get()), "Sample conversion");
     tone_ = AllocateFrame(AV_SAMPLE_FMT_S16, c);
     encoded_ = AllocateFrame(c->sample_fmt, c);
   }
@@ -269,18 +292,18 @@ public:
   AVRational TimeBase() const override { return stream_.TimeBase(); }
 
   void WriteNext(AVFormatContext* output) override {
-    const int count = static_cast<int>(std::min<std::int64_t>(frameSize_, total_ - next_));
+    const int count = static_cast<int>(std::min<std::int64_t>(frame_size_, total_ - next_));
     const int channels = stream_.Codec()->ch_layout.nb_channels;
     auto* samples = reinterpret_cast<std::int16_t*>(tone_->data[0]);
     for (int i = 0; i < count; ++i) {
       const double t = static_cast<double>(next_ + i) / stream_.Codec()->sample_rate;
-      const auto value = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * toneHertz_ * t));
+      const auto value = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * std::numbers::pi * tone_hertz_ * t));
       for (int channel = 0; channel < channels; ++channel) {
         samples[i * channels + channel] = value;
       }
     }
-    CheckFFmpeg(av_frame_make_writable(encoded_.get()), "Sound");
-    encoded_->nb_samples = CheckFFmpeg(swr_convert(converter_.get(), encoded_->data, count,
+    CheckAV(av_frame_make_writable(encoded_.get()), "Sound");
+    encoded_->nb_samples = CheckAV(swr_convert(converter_.get(), encoded_->data, count,
                                                    const_cast<const std::uint8_t**>(tone_->extended_data), count),
                                        "Sample conversion");
     encoded_->pts = next_;
@@ -295,53 +318,56 @@ private:
     FramePtr frame = NewFrame();
     frame->format = format;
     frame->sample_rate = c->sample_rate;
-    frame->nb_samples = frameSize_;
-    CheckFFmpeg(av_channel_layout_copy(&frame->ch_layout, &c->ch_layout), "Sound");
-    CheckFFmpeg(av_frame_get_buffer(frame.get(), 0), "Sound");
+    frame->nb_samples = frame_size_;
+    CheckAV(av_channel_layout_copy(&frame->ch_layout, &c->ch_layout), "Sound");
+    CheckAV(av_frame_get_buffer(frame.get(), 0), "Sound");
     return frame;
   }
 
   EncodedStream stream_;
-  double toneHertz_;
+  double tone_hertz_;
   std::int64_t total_ = 0;
   std::int64_t next_ = 0;
-  int frameSize_ = 0;
+  int frame_size_ = 0;
   SwrPtr converter_;
   FramePtr tone_;
   FramePtr encoded_;
 };
 
 void CheckOptions(const TestMovieOptions& o) {
-  if (o.videoCodec.empty() && (o.audioCodec.empty() || o.audioStreams == 0)) {
+  if (o.video_codec.empty() && (o.audio_codec.empty() || o.audio_streams == 0)) {
     throw Error("A test movie needs a video or an audio stream");
   }
-  if (o.rateNumerator <= 0 || o.rateDenominator <= 0) {
+  if (o.rate_numerator <= 0 || o.rate_denominator <= 0) {
     throw Error("The frame rate must be positive");
   }
   if (o.Frames() < 1 || o.Frames() > kMaxTestFrameNumber + 1) {
     throw Error("A test movie has 1 to " + std::to_string(kMaxTestFrameNumber + 1) + " frames");
   }
-  if (!o.videoCodec.empty() && (o.width < 16 || o.height < 16)) {
+  if (!o.video_codec.empty() && (o.width < 16 || o.height < 16)) {
     throw Error("A test movie is at least 16 x 16 pixels");
   }
-  if (o.audioStreams < 0 || o.audioStreams > 2) {
+  if (o.rotation % 90 != 0 || o.rotation < 0 || o.rotation >= 360) {
+    throw Error("A test movie turns by 0, 90, 180 or 270 degrees");
+  }
+  if (o.audio_streams < 0 || o.audio_streams > 2) {
     throw Error("A test movie has 0, 1 or 2 audio streams");
   }
 }
 
 void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
   AVFormatContext* context = nullptr;
-  CheckFFmpeg(avformat_alloc_output_context2(
+  CheckAV(avformat_alloc_output_context2(
                   &context, nullptr, options.format.empty() ? nullptr : options.format.c_str(), file.string().c_str()),
               "No container format for " + file.string());
   FormatContextPtr output(context);
 
   std::vector<std::unique_ptr<StreamWriter>> writers;
-  if (!options.videoCodec.empty()) {
+  if (!options.video_codec.empty()) {
     writers.push_back(std::make_unique<VideoWriter>(output.get(), options));
   }
-  if (!options.audioCodec.empty()) {
-    for (int i = 0; i < options.audioStreams; ++i) {
+  if (!options.audio_codec.empty()) {
+    for (int i = 0; i < options.audio_streams; ++i) {
       writers.push_back(std::make_unique<AudioWriter>(output.get(), options, 440.0 * (i + 1)));
     }
   }
@@ -349,16 +375,16 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
   IOContextPtr written;  // closed before the muxer is freed
   if (!(output->oformat->flags & AVFMT_NOFILE)) {
     AVIOContext* io = nullptr;
-    CheckFFmpeg(avio_open(&io, file.string().c_str(), AVIO_FLAG_WRITE), file.string());
+    CheckAV(avio_open(&io, file.string().c_str(), AVIO_FLAG_WRITE), file.string());
     written.reset(io);
     output->pb = io;
   }
   output->max_delay = 700000;  // what MPEG program streams need to interleave without underflow
-  Dictionary muxerOptions;
+  Dictionary muxer_options;
   if (output->oformat->flags & AVFMT_NOFILE) {
-    muxerOptions.Set("update", "1");  // a single picture file, not a numbered sequence
+    muxer_options.Set("update", "1");  // a single picture file, not a numbered sequence
   }
-  CheckFFmpeg(avformat_write_header(output.get(), &muxerOptions.entries), "Writing the header of " + file.string());
+  CheckAV(avformat_write_header(output.get(), &muxer_options.entries), "Writing the header of " + file.string());
 
   for (;;) {
     StreamWriter* behind = nullptr;
@@ -376,16 +402,21 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
   for (const auto& writer : writers) {
     writer->Flush(output.get());
   }
-  CheckFFmpeg(av_write_trailer(output.get()), "Finishing " + file.string());
+  CheckAV(av_write_trailer(output.get()), "Finishing " + file.string());
 }
 
 }  // namespace
 
 std::int64_t TestMovieOptions::Frames() const {
-  return duration ? Round(*duration * rateNumerator / rateDenominator) : frameCount;
+  return duration ? Round(*duration * rate_numerator / rate_denominator) : frame_count;
 }
 
-double TestMovieOptions::Seconds() const { return static_cast<double>(Frames()) * rateDenominator / rateNumerator; }
+double TestMovieOptions::Seconds() const { return FrameStart(Frames()); }
+
+double TestMovieOptions::FrameStart(std::int64_t frame) const {
+  const double ticks = variable_rate ? static_cast<double>(frame + frame / 2) / 2 : static_cast<double>(frame);
+  return ticks * rate_denominator / rate_numerator;
+}
 
 void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options) {
   CheckOptions(options);
@@ -400,20 +431,18 @@ void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& op
 
 Bitmap32 TestFramePicture(std::int64_t frame, std::int32_t width, std::int32_t height) {
   std::vector<std::uint8_t> y(static_cast<std::size_t>(width) * height);
-  const int chromaWidth = (width + 1) / 2;
-  const std::size_t chromaSize = static_cast<std::size_t>(chromaWidth) * ((height + 1) / 2);
-  std::vector<std::uint8_t> u(chromaSize), v(chromaSize);
-  DrawTestPicture(frame, YuvPlanes{y.data(), u.data(), v.data(), width, chromaWidth, chromaWidth, width, height});
+  const int chroma_width = (width + 1) / 2;
+  const std::size_t chroma_size = static_cast<std::size_t>(chroma_width) * ((height + 1) / 2);
+  std::vector<std::uint8_t> u(chroma_size), v(chroma_size);
+  DrawTestPicture(frame, YuvPlanes{y.data(), u.data(), v.data(), width, chroma_width, chroma_width, width, height});
 
   Bitmap32 picture(width, height);
   SwsContextPtr converter(NotNull(sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB32,
                                                  SWS_POINT, nullptr, nullptr, nullptr),
                                   "Picture conversion"));
   const std::uint8_t* source[] = {y.data(), u.data(), v.data(), nullptr};
-  const int sourceStrides[] = {width, chromaWidth, chromaWidth, 0};
-  std::uint8_t* target[] = {reinterpret_cast<std::uint8_t*>(picture.Data()), nullptr, nullptr, nullptr};
-  const int targetStrides[] = {width * 4, 0, 0, 0};
-  sws_scale(converter.get(), source, sourceStrides, 0, height, target, targetStrides);
+  const int source_strides[] = {width, chroma_width, chroma_width, 0};
+  ScaleToBitmap(converter.get(), source, source_strides, height, picture);
   return picture;
 }
 

@@ -15,28 +15,42 @@ namespace kesta {
 struct TestMovieOptions {
   std::string format;                // muxer name; empty: chosen from the file's extension
   std::string extension = "avi";     // the usual extension of the file, without the dot
-  std::string videoCodec = "mpeg4";  // empty: no video stream
-  std::string fourCC;                // four characters written as the video tag; empty: the muxer's default
-  std::string pixelFormat;           // empty: the encoder's first
+  std::string video_codec = "mpeg4";  // empty: no video stream
+  std::string four_cc;                // four characters written as the video tag; empty: the muxer's default
+  std::string pixel_format;           // empty: the encoder's first
   std::int32_t width = 320;
   std::int32_t height = 240;
-  std::int32_t rateNumerator = 30;  // frames per second as numerator / denominator
-  std::int32_t rateDenominator = 1;
-  std::int64_t frameCount = 90;
+  std::int32_t rate_numerator = 30;  // frames per second as numerator / denominator
+  std::int32_t rate_denominator = 1;
+  std::int64_t frame_count = 90;
   std::optional<double> duration;      // seconds; when set, the frame count is duration x rate
-  std::int32_t keyframeInterval = 30;  // GOP length in frames
-  bool bFrames = false;                // two B-frames between references where the codec has them
-  std::string x264Preset = "ultrafast";
-  std::string audioCodec = "pcm_s16le";  // empty: no audio
-  std::int32_t audioStreams = 1;         // 0, 1 or 2
-  std::int32_t sampleRate = 44100;
+  std::int32_t keyframe_interval = 30;  // GOP length in frames
+  bool b_frames = false;                // two B-frames between references where the codec has them
+  std::string x264_preset = "ultrafast";
+  std::string audio_codec = "pcm_s16le";  // empty: no audio
+  std::int32_t audio_streams = 1;         // 0, 1 or 2
+  std::int32_t sample_rate = 44100;
   std::int32_t channels = 2;
-  std::int64_t audioBitRate = 128000;  // for compressed audio
+  std::int64_t audio_bit_rate = 128000;  // for compressed audio
+  // Clockwise degrees (0, 90, 180, 270) a player turns the stored pictures by,
+  // written as the stream's display matrix. Width and height are the stored
+  // size; the pictures are drawn upright as shown.
+  std::int32_t rotation = 0;
+  // Shape of the shown picture, e.g. 16:9, written as the sample aspect ratio; 0: square pixels.
+  std::int32_t aspect_width = 0;
+  std::int32_t aspect_height = 0;
+  bool interlaced = false;  // flagged interlaced, top field first, the second field a frame later
+  bool hdr = false;         // HDR10: 10 bits, BT.2020, PQ, ordinary white at 203 nits (needs a 10-bit encoder)
+  // Frames alternately last half a frame and a whole frame of the rate (see FrameStart).
+  bool variable_rate = false;
 
-  // Frames written: duration x rate rounded when a duration is set, otherwise frameCount.
+  // Frames written: duration x rate rounded when a duration is set, otherwise frame_count.
   std::int64_t Frames() const;
-  // Length in seconds: Frames() / rate.
+  // Length in seconds: the start of the frame after the last.
   double Seconds() const;
+  // Seconds from the start at which frame n begins: n / rate, or with a
+  // variable rate (n + n / 2) / (2 x rate), so frames last 1/2, 1, 1/2, 1, ... frames.
+  double FrameStart(std::int64_t frame) const;
 };
 
 // The largest frame number the frame code carries (2^20 - 1).
@@ -48,7 +62,9 @@ inline constexpr std::int64_t kMaxTestFrameNumber = (std::int64_t{1} << 20) - 1;
 void MakeTestMovie(const std::filesystem::path& file, const TestMovieOptions& options);
 
 // Named presets: "avi-mpeg4", "avi-mjpeg", "avi-raw", "mpg", "mp4", "mov", "wmv", "dv", "wav", "mp3",
-// "jpg", "two-audio". Throws kesta::Error for an unknown name.
+// "jpg", "two-audio", and today's movies: "mkv-hevc", "webm-vp9", "mp4-av1", "ts", "ogv", "flv",
+// "phone" (turned a quarter), "dvd-wide" (16:9 in 720 x 576), "interlaced", "hdr", "mp4-vfr".
+// Throws kesta::Error for an unknown name.
 TestMovieOptions TestMoviePreset(std::string_view name);
 std::vector<std::string> TestMoviePresetNames();
 

@@ -34,32 +34,32 @@ void FillRect(std::uint8_t* plane, int stride, int left, int top, int right, int
 }  // namespace
 
 void DrawTestPicture(std::int64_t frame, const YuvPlanes& p) {
-  const int chromaWidth = (p.width + 1) / 2;
-  const int chromaHeight = (p.height + 1) / 2;
+  const int chroma_width = (p.width + 1) / 2;
+  const int chroma_height = (p.height + 1) / 2;
   const int shift = static_cast<int>((frame * 4) % kGradientPeriod);
 
-  const std::vector<std::uint8_t> line = GradientLine(std::max(p.width, chromaWidth));
+  const std::vector<std::uint8_t> line = GradientLine(std::max(p.width, chroma_width));
   for (int y = 0; y < p.height; ++y) {
-    std::memcpy(p.y + static_cast<std::ptrdiff_t>(y) * p.yStride, line.data() + (y + shift) % kGradientPeriod,
+    std::memcpy(p.y + static_cast<std::ptrdiff_t>(y) * p.y_stride, line.data() + (y + shift) % kGradientPeriod,
                 static_cast<std::size_t>(p.width));
   }
-  for (int y = 0; y < chromaHeight; ++y) {
-    std::memcpy(p.u + static_cast<std::ptrdiff_t>(y) * p.uStride, line.data() + (y + 2 * shift) % kGradientPeriod,
-                static_cast<std::size_t>(chromaWidth));
-    std::memset(p.v + static_cast<std::ptrdiff_t>(y) * p.vStride, kGrey, static_cast<std::size_t>(chromaWidth));
+  for (int y = 0; y < chroma_height; ++y) {
+    std::memcpy(p.u + static_cast<std::ptrdiff_t>(y) * p.u_stride, line.data() + (y + 2 * shift) % kGradientPeriod,
+                static_cast<std::size_t>(chroma_width));
+    std::memset(p.v + static_cast<std::ptrdiff_t>(y) * p.v_stride, kGrey, static_cast<std::size_t>(chroma_width));
   }
 
   // The box moves 1/32 of the width per frame along the lower half.
-  const int boxWidth = std::max(2, p.width / 8);
-  const int boxHeight = std::max(2, p.height / 6);
-  const int travel = std::max(1, p.width - boxWidth);
-  const int boxLeft = static_cast<int>((frame * std::max(1, p.width / 32)) % travel) & ~1;
-  const int boxTop = (p.height * 5 / 8) & ~1;
-  FillRect(p.y, p.yStride, boxLeft, boxTop, boxLeft + boxWidth, std::min(p.height, boxTop + boxHeight), 170);
-  FillRect(p.u, p.uStride, boxLeft / 2, boxTop / 2, (boxLeft + boxWidth) / 2,
-           std::min(chromaHeight, (boxTop + boxHeight) / 2), 60);
-  FillRect(p.v, p.vStride, boxLeft / 2, boxTop / 2, (boxLeft + boxWidth) / 2,
-           std::min(chromaHeight, (boxTop + boxHeight) / 2), 200);
+  const int box_width = std::max(2, p.width / 8);
+  const int box_height = std::max(2, p.height / 6);
+  const int travel = std::max(1, p.width - box_width);
+  const int box_left = static_cast<int>((frame * std::max(1, p.width / 32)) % travel) & ~1;
+  const int box_top = (p.height * 5 / 8) & ~1;
+  FillRect(p.y, p.y_stride, box_left, box_top, box_left + box_width, std::min(p.height, box_top + box_height), 170);
+  FillRect(p.u, p.u_stride, box_left / 2, box_top / 2, (box_left + box_width) / 2,
+           std::min(chroma_height, (box_top + box_height) / 2), 60);
+  FillRect(p.v, p.v_stride, box_left / 2, box_top / 2, (box_left + box_width) / 2,
+           std::min(chroma_height, (box_top + box_height) / 2), 200);
 
   // The code on neutral grey with a small margin, so the gradient does not touch the outer cells.
   const framecode::CellRect area = framecode::CodeArea(p.width, p.height);
@@ -68,13 +68,13 @@ void DrawTestPicture(std::int64_t frame, const YuvPlanes& p) {
   const int top = std::max(0, area.top - margin) & ~1;
   const int right = std::min(p.width, area.right + margin);
   const int bottom = std::min(p.height, area.bottom + margin);
-  FillRect(p.y, p.yStride, left, top, right, bottom, kGrey);
-  FillRect(p.u, p.uStride, left / 2, top / 2, (right + 1) / 2, (bottom + 1) / 2, kGrey);
-  FillRect(p.v, p.vStride, left / 2, top / 2, (right + 1) / 2, (bottom + 1) / 2, kGrey);
+  FillRect(p.y, p.y_stride, left, top, right, bottom, kGrey);
+  FillRect(p.u, p.u_stride, left / 2, top / 2, (right + 1) / 2, (bottom + 1) / 2, kGrey);
+  FillRect(p.v, p.v_stride, left / 2, top / 2, (right + 1) / 2, (bottom + 1) / 2, kGrey);
   const std::uint32_t word = framecode::CodeWord(frame);
   for (int i = 0; i < framecode::kCells; ++i) {
     const framecode::CellRect cell = framecode::Cell(i, p.width, p.height);
-    FillRect(p.y, p.yStride, cell.left, cell.top, cell.right, cell.bottom, (word >> i) & 1u ? kWhite : kBlack);
+    FillRect(p.y, p.y_stride, cell.left, cell.top, cell.right, cell.bottom, (word >> i) & 1u ? kWhite : kBlack);
   }
 }
 

@@ -9,7 +9,7 @@ struct YuvPlanes {
   std::uint8_t* y;
   std::uint8_t* u;
   std::uint8_t* v;
-  int yStride, uStride, vStride;
+  int y_stride, u_stride, v_stride;
   int width, height;
 };
 

@@ -40,13 +40,13 @@ protected:
   static void SetUpTestSuite() {
     folder_ = new fs::path(FreshFolder("kesta-cli-test"));
     TestMovieOptions shortMovie = TestMoviePreset("avi-mpeg4");
-    shortMovie.frameCount = 90;
+    shortMovie.frame_count = 90;
     MakeTestMovie(Movie(), shortMovie);
     TestMovieOptions longMovie = TestMoviePreset("avi-mpeg4");
-    longMovie.frameCount = 600;
+    longMovie.frame_count = 600;
     longMovie.width = 160;
     longMovie.height = 120;
-    longMovie.audioCodec.clear();
+    longMovie.audio_codec.clear();
     MakeTestMovie(LongMovie(), longMovie);
     std::ofstream(*folder_ / "not a movie.avi") << "this is text, not a movie\n";
   }

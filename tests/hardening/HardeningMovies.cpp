@@ -21,10 +21,10 @@ std::filesystem::path SmallMovie(const std::string& preset) {
   if (preset != "dv") {
     options.width = 64;
     options.height = 48;
-    options.frameCount = 12;
-    options.keyframeInterval = 4;
+    options.frame_count = 12;
+    options.keyframe_interval = 4;
   } else {
-    options.frameCount = 3;
+    options.frame_count = 3;
   }
   return MovieFolder::Shared().Movie("small-" + preset, options);
 }

@@ -46,7 +46,7 @@ TEST(FATCachedRoute, FramesAreGrabbedOnceThenServedByTheCache) {
   TestMovieOptions movie = TestMoviePreset("avi-mpeg4");
   movie.width = 160;
   movie.height = 120;
-  movie.frameCount = 30;
+  movie.frame_count = 30;
   CachedSource cached;
   cached.source.SetFileName(testing::MovieFolder::Shared().Movie("cached_route", movie));
 

@@ -22,7 +22,9 @@ struct DetectorScript {
 
 class FakeMediaDetector final : public TMediaDetector {
 public:
-  explicit FakeMediaDetector(DetectorScript script) : script_(std::move(script)) {}
+  // display_size: the shown size of every video stream.
+  explicit FakeMediaDetector(DetectorScript script, std::optional<PictureSize> display_size = {})
+      : script_(std::move(script)), display_size_(display_size) {}
 
   bool SetFilename(const std::filesystem::path&) override { return script_.opens; }
   std::optional<std::int32_t> OutputStreams() override {
@@ -32,15 +34,21 @@ public:
   void SetCurrentStream(std::int32_t index) override { current_ = static_cast<std::size_t>(index); }
   std::optional<double> StreamLength() override { return script_.streams.at(current_).length; }
   std::optional<TAMMediaType> StreamMediaType() override { return script_.streams.at(current_).media_type; }
+  std::optional<PictureSize> StreamDisplaySize() override {
+    const std::optional<TAMMediaType>& type = script_.streams.at(current_).media_type;
+    if (!type || type->majortype != MEDIATYPE_Video) return std::nullopt;
+    return display_size_;
+  }
   bool GetBitmapBits(double, std::int32_t, std::int32_t, Bitmap32&) override { return false; }
 
 private:
   DetectorScript script_;
+  std::optional<PictureSize> display_size_;
   std::size_t current_ = 0;
 };
 
-inline MediaDetectorFactory ScriptedDetectors(DetectorScript script) {
-  return [script] { return std::make_unique<FakeMediaDetector>(script); };
+inline MediaDetectorFactory ScriptedDetectors(DetectorScript script, std::optional<PictureSize> display_size = {}) {
+  return [script, display_size] { return std::make_unique<FakeMediaDetector>(script, display_size); };
 }
 
 inline TAMMediaType VideoInfoType(std::int32_t width, std::int32_t height, std::int64_t avg_time_per_frame,

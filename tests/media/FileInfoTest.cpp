@@ -29,8 +29,10 @@ TEST_F(FileInfoTest, ClassifiesByExtensionText) {
     std::uint32_t type;
   } cases[] = {
       {"movie", "", 0},       {"movie.WMV", ".WMV", 5}, {"song.mp3", ".mp3", 3}, {"scan.TIFF", ".TIFF", 8},
-      {"scan.tif", ".tif", 8}, {"x.wm", ".wm", 8},      {"x.mp", ".mp", 3},      {"clip.mkv", ".mkv", 0},
-      {"a.b.avi", ".avi", 5},  {"dvd.VOB", ".VOB", 5},
+      {"scan.tif", ".tif", 8}, {"x.wm", ".wm", 8},      {"x.mp", ".mp", 3},      {"clip.mkv", ".mkv", 5},
+      {"a.b.avi", ".avi", 5},  {"dvd.VOB", ".VOB", 5},  {"tv.M2TS", ".M2TS", 5},  {"web.webm", ".webm", 5},
+      {"phone.3gp", ".3gp", 5}, {"old.flv", ".flv", 5}, {"x.ogv", ".ogv", 5},    {"x.og", ".og", 3},
+      {"x.ts", ".ts", 5},      {"x.mov", ".mov", 5},    {"x.mkv2", ".mkv2", 0},
   };
   for (const auto& c : cases) {
     TFileInfo info;

@@ -108,6 +108,26 @@ TEST_F(FileSourceAnalysisTest, ZeroFrameDurationGivesRateZero) {
   EXPECT_EQ(source.FileInfo().FrameCount(), 300);  // the nominal 30 per second still counts
 }
 
+// The stored size stays the fact; frames are grabbed at the size a player shows.
+TEST_F(FileSourceAnalysisTest, FramesAreGrabbedAtTheShownSize) {
+  const DetectorScript script{.streams = {{2.0, VideoInfoType(720, 576, 400000)}, {2.0, kPcmStereo}}};
+  const struct {
+    std::optional<PictureSize> shown;
+    std::int32_t width, height;
+  } cases[] = {{PictureSize{1024, 576}, 1024, 576}, {PictureSize{576, 720}, 576, 720}, {std::nullopt, 720, 576}};
+  for (const auto& c : cases) {
+    TFileSource source(ScriptedDetectors(script, c.shown));
+    source.SetFileName("dvd.vob");
+    EXPECT_EQ(source.FileInfo().Width(), 720);
+    EXPECT_EQ(source.FileInfo().Height(), 576);
+    EXPECT_EQ(source.FrameSizeText(), "720x576");
+    EXPECT_EQ(source.FileInfo().DisplayWidth(), c.width);
+    EXPECT_EQ(source.FileInfo().DisplayHeight(), c.height);
+    EXPECT_EQ(source.FrameWidth(), c.width);
+    EXPECT_EQ(source.FrameHeight(), c.height);
+  }
+}
+
 TEST_F(FileSourceAnalysisTest, EveryAnalysisStartsWithEmptyTexts) {
   DetectorScript script{.streams = {{90.25, VideoInfoType(320, 240, 400000)}, {90.25, kPcmStereo}}};
   TFileSource source([&script] { return std::make_unique<testing::FakeMediaDetector>(script); });

@@ -99,7 +99,7 @@ TEST(FileSourceDamagedTest, TruncatedMovies) {
         const std::int64_t number = ReadFrameNumber(picture);
         EXPECT_GE(number, 0) << "a broken picture at frame " << frame;
         // Without a known length the movie counts as one picture, one frame a second.
-        EXPECT_LE(number, static_cast<std::int64_t>(source.FrameToSeconds(frame) * movie.rateNumerator + 0.5));
+        EXPECT_LE(number, static_cast<std::int64_t>(source.FrameToSeconds(frame) * movie.rate_numerator + 0.5));
         if (frame == 89) last = number;
       }
       if (percent >= 60) {

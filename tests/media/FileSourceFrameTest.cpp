@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "support/FrameOnScreen.h"
 #include "support/MovieFolder.h"
@@ -14,13 +13,15 @@ namespace {
 using testing::MovieFolder;
 
 std::int64_t FrameOnScreen(double seconds, const TestMovieOptions& movie) {
-  return kesta::FrameOnScreen(seconds, static_cast<double>(movie.rateNumerator) / movie.rateDenominator, movie.Frames());
+  return kesta::FrameOnScreen(seconds, static_cast<double>(movie.rate_numerator) / movie.rate_denominator, movie.Frames());
 }
 
 struct FrameCase {
   const char* preset;
   std::int32_t rate;
   std::int64_t frames;
+  std::int32_t shown_width = 0;  // the shown size when it is not the stored one
+  std::int32_t shown_height = 0;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.preset << " at " << c.rate << " fps"; }
@@ -31,14 +32,17 @@ class FileSourceFrameTest : public ::testing::TestWithParam<FrameCase> {};
 // its time, in schedule order and then backwards.
 TEST_P(FileSourceFrameTest, EveryCaptureIsTheFrameOnScreen) {
   TestMovieOptions movie = TestMoviePreset(GetParam().preset);
-  movie.rateNumerator = GetParam().rate;
-  movie.frameCount = GetParam().frames;
+  movie.rate_numerator = GetParam().rate;
+  movie.frame_count = GetParam().frames;
   const auto file = MovieFolder::Shared().Movie(std::string(GetParam().preset) + "_frames", movie);
+
+  const std::int32_t width = GetParam().shown_width > 0 ? GetParam().shown_width : movie.width;
+  const std::int32_t height = GetParam().shown_height > 0 ? GetParam().shown_height : movie.height;
 
   TFileSource source;
   source.SetFileName(file);
-  ASSERT_EQ(source.FrameWidth(), movie.width);
-  ASSERT_EQ(source.FrameHeight(), movie.height);
+  ASSERT_EQ(source.FrameWidth(), width);
+  ASSERT_EQ(source.FrameHeight(), height);
   CaptureSchedule schedule;
   schedule.FrameCount = source.FileInfo().FrameCount();
   schedule.Duration = source.FileInfo().DurationInSeconds();
@@ -50,8 +54,9 @@ TEST_P(FileSourceFrameTest, EveryCaptureIsTheFrameOnScreen) {
   for (const std::int64_t position : order) {
     Bitmap32 picture;
     ASSERT_TRUE(source.GetFrameBitmap(picture, position)) << position;
-    ASSERT_EQ(picture.Width(), movie.width);
-    ASSERT_EQ(picture.Height(), movie.height);
+    ASSERT_EQ(picture.Width(), width);
+    ASSERT_EQ(picture.Height(), height);
+    // The code reads only the right way up, so a picture on its side fails here.
     EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreen(source.FrameToSeconds(position), movie))
         << "capture at frame " << position;
   }
@@ -59,7 +64,13 @@ TEST_P(FileSourceFrameTest, EveryCaptureIsTheFrameOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Movies, FileSourceFrameTest,
                          ::testing::Values(FrameCase{"avi-mpeg4", 30, 240}, FrameCase{"mpg", 25, 200},
-                                           FrameCase{"mp4", 24, 200}, FrameCase{"wmv", 30, 150}),
+                                           FrameCase{"mp4", 24, 200}, FrameCase{"wmv", 30, 150},
+                                           FrameCase{"mkv-hevc", 30, 150}, FrameCase{"webm-vp9", 30, 150},
+                                           FrameCase{"mp4-av1", 24, 120}, FrameCase{"ts", 25, 125},
+                                           FrameCase{"ogv", 30, 150}, FrameCase{"flv", 30, 150},
+                                           FrameCase{"phone", 30, 150, 120, 160}, FrameCase{"hdr", 30, 90},
+                                           FrameCase{"dvd-wide", 25, 75, 1024, 576},
+                                           FrameCase{"interlaced", 25, 100}, FrameCase{"mp4-vfr", 30, 120}),
                          [](const auto& info) {
                            std::string name = info.param.preset;
                            std::replace(name.begin(), name.end(), '-', '_');

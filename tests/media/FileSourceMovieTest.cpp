@@ -44,16 +44,16 @@ const MovieFacts kMovies[] = {
      "Media length - 3.000 seconds Video format - 320 x 240, 24 Bits, 90 frame(s), 30.000 Frames/Sec, Unknown (RGB),\r\n"
      "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo\r\n"},
     {"mpg", "320x240", "3.000 seconds ", "", "30.00", "", "MPEG1 Layer 1,2", "128", "44.100", "Stereo", "VA", 5, 90,
-     "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 Frames, 30.000 Frames/Sec, Unknown (RGB)\r\n"
+     "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 Frames, 30.000 Frames/Sec, MPEG-2 video\r\n"
      "Audio format - MPEG1 Layer 1,2, 128 kBit/s, 44.100 kHz, Stereo\r\n"},
-    {"mp4", "320x240", "3.000 seconds ", "90", "30.00", "H.264", "Unknown (255)", "127.880", "44.100", "Stereo", "VA", 5,
+    {"mp4", "320x240", "3.000 seconds ", "90", "30.00", "H.264", "AAC", "127.880", "44.100", "Stereo", "VA", 5,
      90,
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 frame(s), 30.000 Frames/Sec, H.264,\r\n"
-     "Audio format - Unknown (255), 127.880 kBit/s, 44.100 kHz, Stereo\r\n"},
-    {"mov", "320x240", "3.000 seconds ", "90", "30.00", "H.264", "Unknown (255)", "127.880", "44.100", "Stereo", "VA", 5,
+     "Audio format - AAC, 127.880 kBit/s, 44.100 kHz, Stereo\r\n"},
+    {"mov", "320x240", "3.000 seconds ", "90", "30.00", "H.264", "AAC", "127.880", "44.100", "Stereo", "VA", 5,
      90,
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 frame(s), 30.000 Frames/Sec, H.264,\r\n"
-     "Audio format - Unknown (255), 127.880 kBit/s, 44.100 kHz, Stereo\r\n"},
+     "Audio format - AAC, 127.880 kBit/s, 44.100 kHz, Stereo\r\n"},
     {"wmv", "320x240", "3.000 seconds ", "90", "30.00", "Windows Media Video 8", "DivX WMA Audio V2", "128", "44.100",
      "Stereo", "VA", 5, 90,
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 frame(s), 30.000 Frames/Sec, Windows Media "
@@ -122,7 +122,7 @@ TEST(FileSourceMovieTest, GrabsTheMiddleFrameOfEachKind) {
     }
     EXPECT_EQ(picture.Width(), movie.width);
     EXPECT_EQ(picture.Height(), movie.height);
-    const std::int64_t expected = source.FileInfo().FileType() == 9 ? 0 : middle * movie.rateNumerator / 30;
+    const std::int64_t expected = source.FileInfo().FileType() == 9 ? 0 : middle * movie.rate_numerator / 30;
     EXPECT_EQ(ReadFrameNumber(picture), expected);
     EXPECT_EQ(picture.Pixel(0, 0) >> 24, 0xFFu);  // opaque
   }

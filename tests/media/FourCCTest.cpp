@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "media/FourCC.h"
 #include "media/MediaType.h"
+#include "media/ModernCodecs.h"
 
 namespace kesta {
 namespace {
@@ -54,10 +56,49 @@ TEST(FourCCTest, NamesWaveFormatsByTag) {
       {0xFFFE, "Extensible wave format"},
       {0xFFFF, "In Development / Unregistered"},
       {0x0009, "Unknown (9)"},
-      {0x00FF, "Unknown (255)"},
+      {0x00FE, "Unknown (254)"},
       {0xFFFD, "Unknown (65533)"},
   };
   for (const auto& c : cases) EXPECT_EQ(WaveFormatName(c.tag), c.text) << std::hex << c.tag;
+}
+
+TEST(FourCCTest, NamesTodaysCodecsWhereTheClassicTableHasNoKey) {
+  const struct { std::uint32_t code; const char* text; } video[] = {
+      {MakeFourCC('H', 'E', 'V', 'C'), "H.265 / HEVC"},
+      {MakeFourCC('h', 'e', 'v', '1'), "H.265 / HEVC"},
+      {MakeFourCC('h', 'v', 'c', '1'), "H.265 / HEVC"},
+      {MakeFourCC('H', '2', '6', '5'), "H.265"},  // a classic key keeps its classic name
+      {MakeFourCC('A', 'V', '0', '1'), "AV1"},
+      {MakeFourCC('V', 'P', '8', '0'), "VP8"},
+      {MakeFourCC('V', 'P', '9', '0'), "VP9"},
+      {MakeFourCC('t', 'h', 'e', 'o'), "Theora"},
+      {MakeFourCC('F', 'L', 'V', '1'), "Sorenson Spark (Flash Video)"},
+      {MakeFourCC('a', 'p', 'c', 'n'), "Apple ProRes 422"},
+      {MakeFourCC('A', 'V', 'd', 'n'), "Avid DNxHD"},
+      {MakeFourCC('W', 'V', 'C', '1'), "VC-1 (Windows Media Video 9 Advanced Profile)"},
+      {MakeFourCC('F', 'F', 'V', '1'), "FFV1 lossless video"},
+      {MakeFourCC('v', 'p', '9', '9'), "Unknown (vp99)"},
+  };
+  for (const auto& c : video) EXPECT_EQ(FourCCDescription(c.code), c.text) << std::hex << c.code;
+  const struct { std::uint16_t tag; const char* text; } audio[] = {
+      {0x00FF, "AAC"},  {0x1600, "AAC (ADTS)"}, {0x704F, "Opus"}, {0xF1AC, "FLAC"},
+      {0x566F, "Vorbis"}, {0x674F, "Ogg Vorbis (mode 1)"}, {kWaveTagEAC3, "Dolby Digital Plus (E-AC-3)"},
+      {0x2000, "FAST Multimedia AG DVM (Dolby AC3)"}, {0x2001, "DTS"}, {0x6C61, "Apple Lossless (ALAC)"},
+      {kWaveTagTrueHD, "Dolby TrueHD"},
+  };
+  for (const auto& c : audio) EXPECT_EQ(WaveFormatName(c.tag), c.text) << std::hex << c.tag;
+}
+
+// A code in both tables would change a classic name; the second table may only add.
+TEST(FourCCTest, TodaysTablesAddOnlyCodesTheClassicTablesLack) {
+  for (const FourCCName& row : ModernFourCCNames()) {
+    EXPECT_EQ(std::ranges::count(FourCCNames(), row.code, &FourCCName::code), 0) << FourCCText(row.code);
+    EXPECT_EQ(std::ranges::count(ModernFourCCNames(), row.code, &FourCCName::code), 1) << FourCCText(row.code);
+  }
+  for (const WaveFormatTagName& row : ModernWaveFormatNames()) {
+    EXPECT_EQ(std::ranges::count(WaveFormatNames(), row.tag, &WaveFormatTagName::tag), 0) << row.tag;
+    EXPECT_EQ(std::ranges::count(ModernWaveFormatNames(), row.tag, &WaveFormatTagName::tag), 1) << row.tag;
+  }
 }
 
 TEST(FourCCTest, TablesHoldEveryKeyOnce) {

@@ -11,7 +11,7 @@ using testing::MovieFolder;
 TestMovieOptions Mpeg1Movie() {
   TestMovieOptions movie = TestMoviePreset("mpg");
   movie.format = "mpeg";
-  movie.videoCodec = "mpeg1video";
+  movie.video_codec = "mpeg1video";
   return movie;
 }
 
@@ -27,8 +27,15 @@ TEST(MediaDetectorTest, StreamsAsMediaTypes) {
       {"avi-mpeg4", TestMoviePreset("avi-mpeg4"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('X', 'V', 'I', 'D')},
       {"avi-raw", TestMoviePreset("avi-raw"), MEDIATYPE_Video, FORMAT_VideoInfo, 0},
       {"mp4", TestMoviePreset("mp4"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('H', '2', '6', '4')},
-      {"mpg", TestMoviePreset("mpg"), MEDIATYPE_Video, FORMAT_MPEG2Video, 0},
-      {"mpeg1", Mpeg1Movie(), MEDIATYPE_Video, FORMAT_MPEGVideo, 0},
+      // Compressed streams without a container tag take FFmpeg's RIFF tag, else its ISO tag.
+      {"mpg", TestMoviePreset("mpg"), MEDIATYPE_Video, FORMAT_MPEG2Video, MakeFourCC('m', 'p', 'g', '2')},
+      {"mpeg1", Mpeg1Movie(), MEDIATYPE_Video, FORMAT_MPEGVideo, MakeFourCC('m', 'p', 'g', '1')},
+      {"mkv-hevc", TestMoviePreset("mkv-hevc"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('h', 'e', 'v', '1')},
+      {"webm-vp9", TestMoviePreset("webm-vp9"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('V', 'P', '9', '0')},
+      {"ogv", TestMoviePreset("ogv"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('t', 'h', 'e', 'o')},
+      {"flv", TestMoviePreset("flv"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('F', 'L', 'V', '1')},
+      // MPEG-TS tags a stream with its stream type (27 for H.264), which is no code.
+      {"ts", TestMoviePreset("ts"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('H', '2', '6', '4')},
       {"dv", TestMoviePreset("dv"), MEDIATYPE_Interleaved, FORMAT_DvInfo, 0},
       {"wav", TestMoviePreset("wav"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0001},
       {"mp3", TestMoviePreset("mp3"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0055},
@@ -50,7 +57,7 @@ TEST(MediaDetectorTest, StreamsAsMediaTypes) {
       ASSERT_TRUE(wave.has_value());
       EXPECT_EQ(wave->wFormatTag, c.compression);
       EXPECT_EQ(wave->nChannels, c.movie.channels);
-      EXPECT_EQ(wave->nSamplesPerSec, static_cast<std::uint32_t>(c.movie.sampleRate));
+      EXPECT_EQ(wave->nSamplesPerSec, static_cast<std::uint32_t>(c.movie.sample_rate));
     } else if (c.formattype == FORMAT_MPEG2Video) {
       const auto header = ReadVideoInfoHeader2(type->Format);
       ASSERT_TRUE(header.has_value());

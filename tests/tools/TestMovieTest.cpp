@@ -10,6 +10,7 @@
 
 #include "MovieDecoder.h"
 #include "core/Error.h"
+#include "media/PictureTurn.h"
 #include "tools/TestMovie.h"
 
 namespace kesta {
@@ -70,12 +71,14 @@ TestMovieOptions Changed(const char* preset, const std::function<void(TestMovieO
 struct PresetCase {
   const char* preset;
   const char* format;
-  const char* videoCodec;  // "" for audio only
-  std::uint32_t videoTag;
+  const char* video_codec;  // "" for audio only
+  std::uint32_t video_tag;
   int width, height, rate;
   std::int64_t frames;
-  std::vector<std::string> audioCodecs;
-  int sampleRate;
+  std::vector<std::string> audio_codecs;
+  int sample_rate;
+  int quarter_turns = 0;     // clockwise quarter turns that show the stored pictures upright
+  bool plain_codes = true;   // the codes read from plainly converted pictures (not so for PQ values)
 };
 
 const PresetCase kPresetCases[] = {
@@ -91,6 +94,17 @@ const PresetCase kPresetCases[] = {
     {"mp3", "mp3", "", 0, 0, 0, 0, 0, {"mp3"}, 44100},
     {"jpg", "image2", "mjpeg", 0, 320, 240, 0, 1, {}, 0},
     {"two-audio", "avi", "mpeg4", Tag("XVID"), 320, 240, 30, 90, {"mp3", "mp3"}, 44100},
+    {"mkv-hevc", "matroska,webm", "hevc", 0, 160, 120, 30, 60, {"flac"}, 44100},
+    {"webm-vp9", "matroska,webm", "vp9", 0, 160, 120, 30, 60, {"opus"}, 48000},
+    {"mp4-av1", "mov,mp4,m4a,3gp,3g2,mj2", "av1", Tag("av01"), 160, 120, 30, 60, {"aac"}, 44100},
+    {"ts", "mpegts", "h264", 27, 160, 120, 30, 60, {"aac"}, 44100},
+    {"ogv", "ogg", "theora", 0, 160, 120, 30, 60, {}, 0},
+    {"flv", "flv", "flv1", 0, 160, 120, 30, 60, {"mp3"}, 44100},
+    {"phone", "mov,mp4,m4a,3gp,3g2,mj2", "h264", Tag("avc1"), 160, 120, 30, 60, {"aac"}, 44100, 1},
+    {"dvd-wide", "mpeg", "mpeg2video", 0, 720, 576, 25, 25, {"mp2"}, 48000},
+    {"interlaced", "mpeg", "mpeg2video", 0, 320, 240, 25, 25, {}, 0},
+    {"hdr", "matroska,webm", "hevc", 0, 160, 120, 30, 60, {}, 0, 0, false},
+    {"mp4-vfr", "mov,mp4,m4a,3gp,3g2,mj2", "hevc", Tag("hev1"), 160, 120, 0, 60, {}, 0},  // no one rate
 };
 
 TEST(TestMovieTest, EveryPresetWritesItsCodecsAndNumbersEveryFrame) {
@@ -103,32 +117,66 @@ TEST(TestMovieTest, EveryPresetWritesItsCodecsAndNumbersEveryFrame) {
     MakeTestMovie(file, options);
 
     std::vector<std::int64_t> numbers;
-    const MovieFacts movie =
-        DecodeMovie(file, [&](const Bitmap32& frame) { numbers.push_back(ReadFrameNumber(frame)); });
+    const MovieFacts movie = DecodeMovie(file, [&](const Bitmap32& frame) {
+      numbers.push_back(ReadFrameNumber(Turned(frame, ClockwiseTurn(c.quarter_turns))));
+    });
     EXPECT_EQ(movie.format, c.format);
-    std::vector<std::string> audioCodecs;
+    std::vector<std::string> audio_codecs;
     for (const auto& stream : movie.streams) {
       if (stream.type == "video") {
-        EXPECT_EQ(stream.codec, c.videoCodec);
-        EXPECT_EQ(stream.tag, c.videoTag);
+        EXPECT_EQ(stream.codec, c.video_codec);
+        EXPECT_EQ(stream.tag, c.video_tag);
         EXPECT_EQ(stream.width, c.width);
         EXPECT_EQ(stream.height, c.height);
         if (c.rate > 0) {
-          EXPECT_EQ(stream.rateNumerator, c.rate * stream.rateDenominator);
+          EXPECT_EQ(stream.rate_numerator, c.rate * stream.rate_denominator);
         }
       } else {
-        audioCodecs.push_back(stream.codec);
-        EXPECT_EQ(stream.sampleRate, c.sampleRate);
+        audio_codecs.push_back(stream.codec);
+        EXPECT_EQ(stream.sample_rate, c.sample_rate);
         EXPECT_EQ(stream.channels, 2);
         // The tone lasts as long as the movie, give or take the codec's frames and priming.
-        EXPECT_NEAR(static_cast<double>(stream.samples), options.Seconds() * c.sampleRate, 4096);
+        EXPECT_NEAR(static_cast<double>(stream.samples), options.Seconds() * c.sample_rate, 4096);
       }
     }
-    EXPECT_EQ(audioCodecs, c.audioCodecs);
+    EXPECT_EQ(audio_codecs, c.audio_codecs);
     EXPECT_EQ(movie.frames, c.frames);
     std::vector<std::int64_t> expected(static_cast<std::size_t>(c.frames));
     std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(numbers, expected);
+    if (c.plain_codes) {
+      EXPECT_EQ(numbers, expected);
+    }
+  }
+}
+
+// Turned, wide, interlaced and HDR movies carry what players read to show them.
+TEST(TestMovieTest, PicturePropertiesOfTodaysPresets) {
+  TempFolder folder;
+  const struct {
+    const char* preset;
+    const char* pixel_format;
+    const char* transfer;
+    const char* field_order;
+    int aspect_numerator, aspect_denominator;
+    double rotation;
+  } cases[] = {
+      {"phone", "yuv420p", "unknown", "progressive", 0, 1, -90},  // FFmpeg counts clockwise turns negative
+      {"dvd-wide", "yuv420p", "unknown", "progressive", 64, 45, 0},
+      {"interlaced", "yuv420p", "unknown", "tt", 1, 1, 0},
+      {"hdr", "yuv420p10le", "smpte2084", "unknown", 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const TestMovieOptions options = TestMoviePreset(c.preset);
+    const fs::path file = folder.Path() / (std::string("movie.") + options.extension);
+    MakeTestMovie(file, options);
+    const MovieFacts movie = DecodeMovie(file);
+    const auto& video = movie.streams.at(0);
+    EXPECT_EQ(video.pixel_format, c.pixel_format);
+    EXPECT_EQ(video.transfer, c.transfer);
+    EXPECT_EQ(video.field_order, c.field_order);
+    EXPECT_EQ(video.aspect_numerator * c.aspect_denominator, c.aspect_numerator * video.aspect_denominator);
+    EXPECT_EQ(video.rotation, c.rotation);
   }
 }
 
@@ -137,11 +185,11 @@ TEST(TestMovieTest, OptionsChangeSizeRateLengthAndStreams) {
   TestMovieOptions options = TestMoviePreset("mp4");
   options.width = 176;
   options.height = 144;
-  options.rateNumerator = 30000;
-  options.rateDenominator = 1001;
+  options.rate_numerator = 30000;
+  options.rate_denominator = 1001;
   options.duration = 2.0;
-  options.audioStreams = 0;
-  options.keyframeInterval = 12;
+  options.audio_streams = 0;
+  options.keyframe_interval = 12;
   const fs::path file = folder.Path() / "custom file #1 %d é.mp4";
   MakeTestMovie(file, options);
 
@@ -151,8 +199,8 @@ TEST(TestMovieTest, OptionsChangeSizeRateLengthAndStreams) {
   ASSERT_EQ(movie.streams.size(), 1u);
   EXPECT_EQ(movie.streams[0].width, 176);
   EXPECT_EQ(movie.streams[0].height, 144);
-  EXPECT_EQ(movie.streams[0].rateNumerator, 30000);
-  EXPECT_EQ(movie.streams[0].rateDenominator, 1001);
+  EXPECT_EQ(movie.streams[0].rate_numerator, 30000);
+  EXPECT_EQ(movie.streams[0].rate_denominator, 1001);
   EXPECT_EQ(movie.frames, 60);  // 2 s x 29.97 = 59.94, rounded
   EXPECT_EQ(wrong, 0);
 }
@@ -164,11 +212,11 @@ TEST(TestMovieTest, FailuresNameTheCauseAndLeaveNoFile) {
     TestMovieOptions options;
     const char* message;
   } cases[] = {
-      {"unknown encoder", Changed("avi-mpeg4", [](auto& o) { o.videoCodec = "no-such-codec"; }),
+      {"unknown encoder", Changed("avi-mpeg4", [](auto& o) { o.video_codec = "no-such-codec"; }),
        "No encoder named 'no-such-codec'"},
       {"size the encoder refuses", Changed("dv", [](auto& o) { o.width = 320; }), "dvvideo"},
-      {"no streams", Changed("wav", [](auto& o) { o.audioCodec = ""; }), "needs a video or an audio"},
-      {"too many frames", Changed("avi-raw", [](auto& o) { o.frameCount = kMaxTestFrameNumber + 2; }),
+      {"no streams", Changed("wav", [](auto& o) { o.audio_codec = ""; }), "needs a video or an audio"},
+      {"too many frames", Changed("avi-raw", [](auto& o) { o.frame_count = kMaxTestFrameNumber + 2; }),
        "1 to 1048576 frames"},
   };
   for (const auto& c : cases) {
@@ -219,8 +267,8 @@ TEST(FrameCodeTest, ReadsDecodedLossyFramesAfterThumbnailing) {
     TestMovieOptions options = TestMoviePreset(c.preset);
     options.width = c.width;
     options.height = c.height;
-    options.frameCount = 20;
-    options.audioStreams = 0;
+    options.frame_count = 20;
+    options.audio_streams = 0;
     const fs::path file = folder.Path() / (std::string("movie.") + options.extension);
     MakeTestMovie(file, options);
     std::int64_t index = 0;
@@ -242,10 +290,10 @@ TEST(FrameCodeTest, PicturesWithoutAValidCodeReadAsMinusOne) {
     }
   }
   // One cell of a valid code turned over: the check must catch a single wrong bit.
-  Bitmap32 oneBitWrong = TestFramePicture(1000, 320, 240);
+  Bitmap32 one_bit_wrong = TestFramePicture(1000, 320, 240);
   for (int y = 240 / 16 + 4; y < 240 * 11 / 64 - 4; ++y) {
     for (int x = 320 / 16 + 4; x < 320 * 3 / 16 - 4; ++x) {
-      oneBitWrong.SetPixel(x, y, oneBitWrong.Pixel(x, y) ^ 0x00FFFFFFu);
+      one_bit_wrong.SetPixel(x, y, one_bit_wrong.Pixel(x, y) ^ 0x00FFFFFFu);
     }
   }
   const struct {
@@ -256,7 +304,7 @@ TEST(FrameCodeTest, PicturesWithoutAValidCodeReadAsMinusOne) {
       {"black", Bitmap32(320, 240, 0xFF000000u)},
       {"white", Bitmap32(320, 240, 0xFFFFFFFFu)},
       {"noise", noise},
-      {"one bit wrong", oneBitWrong},
+      {"one bit wrong", one_bit_wrong},
       {"upside down",
        [] {
          const Bitmap32 upright = TestFramePicture(1000, 320, 240);

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Subprocess.h"
+#include "graphics/JpegCodec.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+namespace {
+namespace fs = std::filesystem;
+using testing_support::RunCli;
+
+// "--size movie" writes pictures at the size a player shows: a 16:9 DVD
+// stored as 720 x 576 at 1024 x 576, a phone movie stored on its side upright.
+TEST(MovieSizeTest, FramesHaveTheShownSizeAndReadTheRightWayUp) {
+  const fs::path folder = fs::temp_directory_path() / ("kesta-cli-size-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const struct {
+    const char* preset;
+    std::int32_t width, height;
+  } cases[] = {{"dvd-wide", 1024, 576}, {"phone", 120, 160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const TestMovieOptions options = TestMoviePreset(c.preset);
+    const fs::path movie = folder / (std::string(c.preset) + "." + options.extension);
+    MakeTestMovie(movie, options);
+    const fs::path out = folder / (std::string("out-") + c.preset);
+    fs::create_directories(out);
+    const auto result =
+        RunCli({"--quiet", "--output", "files", "--size", "movie", "--every", "20", "--dir", out.string(), movie.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+      if (entry.path().extension() == ".jpg") pictures.push_back(entry.path());
+    }
+    ASSERT_GE(pictures.size(), 4u);
+    for (const fs::path& file : pictures) {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream data;
+      data << in.rdbuf();
+      const std::string bytes = data.str();
+      Bitmap32 picture;
+      ASSERT_TRUE(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, picture));
+      EXPECT_EQ(picture.Width(), c.width) << file;
+      EXPECT_EQ(picture.Height(), c.height) << file;
+      EXPECT_GE(ReadFrameNumber(picture), 0) << file;
+    }
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kesta
