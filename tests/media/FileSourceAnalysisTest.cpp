@@ -120,7 +120,7 @@ TEST_F(FileSourceAnalysisTest, FramesAreGrabbedAtTheShownSize) {
     source.SetFileName("dvd.vob");
     EXPECT_EQ(source.FileInfo().Width(), 720);
     EXPECT_EQ(source.FileInfo().Height(), 576);
-    EXPECT_EQ(source.FrameSizeText(), "720x576");
+    EXPECT_EQ(source.Facts().FrameSizeText, "720x576");
     EXPECT_EQ(source.FileInfo().DisplayWidth(), c.width);
     EXPECT_EQ(source.FileInfo().DisplayHeight(), c.height);
     EXPECT_EQ(source.FrameWidth(), c.width);

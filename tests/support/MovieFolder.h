@@ -38,10 +38,10 @@ public:
     TestMovieOptions options = TestMoviePreset(preset);
     options.width = 320;
     options.height = 240;
-    options.rateNumerator = rate;
-    options.rateDenominator = 1;
-    options.frameCount = frames;
-    options.keyframeInterval = 12;
+    options.rate_numerator = rate;
+    options.rate_denominator = 1;
+    options.frame_count = frames;
+    options.keyframe_interval = 12;
     return Movie(stem + "_" + preset + "_" + std::to_string(frames) + "_" + std::to_string(rate), options);
   }
 
