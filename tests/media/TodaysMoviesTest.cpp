@@ -8,7 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "MovieFolder.h"
+#include "support/MovieFolder.h"
 #include "core/Format.h"
 #include "media/FFmpegPtr.h"
 #include "media/FileSource.h"
@@ -49,11 +49,11 @@ TEST(TodaysMoviesTest, CodecsRatesAndShownSizes) {
     SCOPED_TRACE(m.preset);
     TFileSource source;
     source.SetFileName(MovieFolder::Shared().Movie(m.preset));
-    EXPECT_EQ(source.CodecText(), m.codec);
-    EXPECT_EQ(source.AudioFormatText(), m.audio_format);
-    EXPECT_EQ(source.FrameRateText(), m.frame_rate);
-    EXPECT_EQ(source.FrameCountText(), m.frame_count);
-    EXPECT_EQ(source.FrameSizeText(), m.frame_size);
+    EXPECT_EQ(source.Facts().CodecText, m.codec);
+    EXPECT_EQ(source.Facts().AudioFormatText, m.audio_format);
+    EXPECT_EQ(source.Facts().FrameRateText, m.frame_rate);
+    EXPECT_EQ(source.Facts().FrameCountText, m.frame_count);
+    EXPECT_EQ(source.Facts().FrameSizeText, m.frame_size);
     EXPECT_EQ(source.FileInfo().DisplayWidth(), m.display_width);
     EXPECT_EQ(source.FileInfo().DisplayHeight(), m.display_height);
     EXPECT_EQ(source.FrameWidth(), m.display_width);
