@@ -1,8 +1,26 @@
 #include <QApplication>
+#include <QTabWidget>
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
 #include "settings/SettingsDialog.h"
+
+namespace {
+
+// Development aid for scripts/screenshots.sh: KESTA_DEV_SHOW names the page of
+// the settings dialog to show ("Indexing", "Output", "Other") or "About".
+void ShowForScreenshot(const QString& what, kesta::TfrmSettings& settings, kesta::TAboutBox& about_box) {
+  if (what == "About") {
+    settings.hide();
+    about_box.show();
+    return;
+  }
+  for (int i = 0; i < settings.pages->count(); ++i) {
+    if (settings.pages->tabText(i) == what) settings.pages->setCurrentIndex(i);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -14,5 +32,8 @@ int main(int argc, char* argv[]) {
   settings.LoadSettings();
   // Until the main window exists, the settings dialog is the program's window.
   settings.show();
+  if (const QString what = qEnvironmentVariable("KESTA_DEV_SHOW"); !what.isEmpty()) {
+    ShowForScreenshot(what, settings, about_box);
+  }
   return QApplication::exec();
 }
