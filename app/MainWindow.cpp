@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -12,28 +11,31 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSettings>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdlib>
 
+#include "app/AboutBox.h"
 #include "app/BatchWorker.h"
 #include "app/DropTarget.h"
 #include "app/GradientStrip.h"
 #include "app/PreviewView.h"
 #include "app/SettingsLink.h"
 #include "app/SupportedFiles.h"
-#include "app/VersionInfo.h"
 #include "core/Globals.h"
 #include "media/FileSource.h"
+#include "settings/FormStorage.h"
 
 namespace kesta {
 namespace {
 
 constexpr int kTrayIconCount = 11;
 constexpr int kLogoSize = 256;
+// The window's show state as the storage keeps it.
+constexpr int kShowNormal = 1;
+constexpr int kShowMaximized = 3;
 const char* const kIdleMessage =
     "Mouse-Right-Click to access other functions\nCommon Shortcuts\nCtrl+S - Adjust Settings\nCtrl+I - Select and Index Files";
 
@@ -58,11 +60,9 @@ QString StoragePath(const QString& name) { return QStringLiteral("MainForm/") + 
 
 }  // namespace
 
-TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, QDialog* about_box,
-                             std::function<void(const TAboutTexts&)> show_about_texts)
+TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
     : settings_(settings),
       about_box_(about_box),
-      show_about_texts_(std::move(show_about_texts)),
       exit_process_([](int code) { std::_Exit(code); }),
       animation_(kTrayIconCount) {
   setObjectName(QStringLiteral("frmKestaMain"));
@@ -77,7 +77,7 @@ TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, QDialog* about_box,
   OpenFileDlg_->setWindowTitle(QStringLiteral("Select and Index"));
 
   ShowTrayIcon();
-  FillAboutTexts();
+  FillVersionTexts();
   file_source_ = std::make_unique<TFileSource>();
   worker_ = new TBatchWorker(this);
   connect(worker_, &TBatchWorker::Progress, this,
@@ -249,12 +249,11 @@ void TfrmKestaMain::ShowTrayIcon() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) settings_.DisableStayOnTray();
 }
 
-void TfrmKestaMain::FillAboutTexts() {
-  const TAboutTexts texts{QString::fromLatin1(kProductName), QString::fromLatin1(kVersionText),
-                          QString::fromLatin1(kLegalNotice), QString::fromLatin1(kComments)};
-  if (show_about_texts_) show_about_texts_(texts);
-  settings_.SetCurrentVersion(texts.Version);
-  app_short_name_ = QString::fromLatin1(kInternalName);
+void TfrmKestaMain::FillVersionTexts() {
+  const TVersionInfo info = ProgramVersionInfo();
+  if (about_box_ != nullptr) about_box_->ShowVersionInfo(info);
+  settings_.SetCurrentVersion(info.FileVersion);
+  app_short_name_ = info.InternalName;
 }
 
 // --- Properties -------------------------------------------------------------------
@@ -529,40 +528,30 @@ void TfrmKestaMain::FormClose() {
 
 void TfrmKestaMain::LoadFormStorage() {
   form_storage_loaded_ = true;
-  QSettings storage(QStringLiteral("Orlanfield"), QStringLiteral("Kesta"));
+  TFormStorage(*this, QStringLiteral("MainForm"), {}).Restore();
+  const auto storage = OpenAppStorage();
+  if (storage->value(StoragePath(QStringLiteral("ShowCmd"))).toInt() == kShowMaximized) setWindowState(Qt::WindowMaximized);
   const QStringList filters = OpenFileDlg_->nameFilters();
-  const int filter_index = storage.value(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")), 0).toInt();
+  const int filter_index = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")), 0).toInt();
   if (filter_index >= 0 && filter_index < filters.size()) OpenFileDlg_->selectNameFilter(filters[filter_index]);
-  const QString folder = storage.value(StoragePath(QStringLiteral("OpenFileDlg_InitialDir"))).toString();
+  const QString folder = storage->value(StoragePath(QStringLiteral("OpenFileDlg_InitialDir"))).toString();
   if (!folder.isEmpty()) OpenFileDlg_->setDirectory(folder);
-  const QString file = storage.value(StoragePath(QStringLiteral("OpenFileDlg_FileName"))).toString();
+  const QString file = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FileName"))).toString();
   if (!file.isEmpty()) OpenFileDlg_->selectFile(file);
-  const QStringList edges = storage.value(StoragePath(QStringLiteral("NormPos"))).toString().split(u',');
-  if (edges.size() == 4) {
-    const QRect placement(QPoint(edges[0].toInt(), edges[1].toInt()), QPoint(edges[2].toInt() - 1, edges[3].toInt() - 1));
-    if (placement.width() > 100 && placement.height() > 100) setGeometry(placement);
-  }
-  if (storage.value(StoragePath(QStringLiteral("ShowCmd"))).toInt() == 3) setWindowState(Qt::WindowMaximized);
-  recents_.Load(storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
+  recents_.Load(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
   RebuildRecentMenu();
 }
 
 void TfrmKestaMain::SaveFormStorage() {
-  QSettings storage(QStringLiteral("Orlanfield"), QStringLiteral("Kesta"));
-  storage.setValue(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")),
-                   OpenFileDlg_->nameFilters().indexOf(OpenFileDlg_->selectedNameFilter()));
-  storage.setValue(StoragePath(QStringLiteral("OpenFileDlg_InitialDir")), OpenFileDlg_->directory().absolutePath());
+  TFormStorage(*this, QStringLiteral("MainForm"), {}).Save();
+  const auto storage = OpenAppStorage();
+  storage->setValue(StoragePath(QStringLiteral("ShowCmd")), isMaximized() ? kShowMaximized : kShowNormal);
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")),
+                    OpenFileDlg_->nameFilters().indexOf(OpenFileDlg_->selectedNameFilter()));
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_InitialDir")), OpenFileDlg_->directory().absolutePath());
   const QStringList selected = OpenFileDlg_->selectedFiles();
-  storage.setValue(StoragePath(QStringLiteral("OpenFileDlg_FileName")), selected.isEmpty() ? QString() : selected.first());
-  // The normal rectangle as left, top, right, bottom; right and bottom lie just outside it.
-  const QRect placement = normalGeometry();
-  storage.setValue(StoragePath(QStringLiteral("NormPos")), QStringLiteral("%1,%2,%3,%4")
-                                                              .arg(placement.left())
-                                                              .arg(placement.top())
-                                                              .arg(placement.right() + 1)
-                                                              .arg(placement.bottom() + 1));
-  storage.setValue(StoragePath(QStringLiteral("ShowCmd")), isMaximized() ? 3 : 1);
-  recents_.Save(storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FileName")), selected.isEmpty() ? QString() : selected.first());
+  recents_.Save(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
 }
 
 // --- Events of the logo and the panel ------------------------------------------------------

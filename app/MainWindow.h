@@ -13,7 +13,6 @@
 #include "app/TrayAnimation.h"
 
 class QAction;
-class QDialog;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -23,6 +22,7 @@ class QTimer;
 
 namespace kesta {
 
+class TAboutBox;
 class TBatchWorker;
 class TDropTarget;
 class TFileSource;
@@ -31,14 +31,6 @@ class TKestaFrameRenderer;
 class TPreviewView;
 class TSettingsLink;
 
-// What the main window writes into the About box.
-struct TAboutTexts {
-  QString ProductName;
-  QString Version;
-  QString LegalNotice;
-  QString Comments;
-};
-
 // The program's main window: a drop area for movie files with the logo, the
 // texts of the current activity, the gauge and the live preview; the menu popTray
 // (also the tray icon's); the recent files; and the batch controller that indexes
@@ -46,10 +38,9 @@ struct TAboutTexts {
 class TfrmKestaMain : public QMainWindow {
   Q_OBJECT
 public:
-  // Settings is the settings dialog; AboutBox is shown by the About action and
-  // receives the version texts through ShowAboutTexts (which may be empty).
-  TfrmKestaMain(TSettingsLink& settings, QDialog* about_box,
-                std::function<void(const TAboutTexts&)> show_about_texts = {});
+  // Settings is the settings dialog; AboutBox (may be null) receives the
+  // program's version texts and is shown by the About action.
+  TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box);
   ~TfrmKestaMain() override;
 
   // --- Batch controller -------------------------------------------------------
@@ -153,7 +144,7 @@ private:
   void CreateControls();
   void CreateActions();
   void CreateTray();
-  void FillAboutTexts();
+  void FillVersionTexts();
   void RunRequest(const Request& request);
   void RunNow(const Request& request);
   void ShowQueueState();
@@ -168,8 +159,7 @@ private:
   void FormHide();
 
   TSettingsLink& settings_;
-  QDialog* about_box_;
-  std::function<void(const TAboutTexts&)> show_about_texts_;
+  TAboutBox* about_box_;
   std::function<void()> check_for_updates_;
   std::function<void()> uninstall_;
   std::function<void(int)> exit_process_;

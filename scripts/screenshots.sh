@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Shows kesta's windows under Xvfb and writes a PNG of each page of the
+# settings dialog and of the About box, at the normal scale and at 200 %.
+# Usage: scripts/screenshots.sh [build folder] [output folder]
+# The settings come from an empty temporary folder, never the user's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-dev}
+out=${2:-$build/screenshots}
+kesta="$build/app/kesta"
+[ -x "$kesta" ] || { echo "screenshots: $kesta not found; build the target kesta first" >&2; exit 1; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+display_number=$((90 + RANDOM % 100))
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb ":$display_number" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  [ -e "/tmp/.X11-unix/X$display_number" ] && break
+  sleep 0.1
+done
+sleep 0.5
+
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+
+shoot() {  # shoot WHAT FILE [scale]
+  local what=$1 file=$2 scale=${3:-1}
+  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" >"$work/kesta.log" 2>&1 &
+  local pid=$!
+  sleep 2
+  # No window manager runs, so the window is the only thing on the black screen.
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -trim +repage "$out/$file"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "screenshots: $out/$file"
+}
+
+shoot Indexing settings-indexing.png
+shoot Output settings-output.png
+shoot Other settings-other.png
+shoot About about.png
+shoot Output settings-output-200.png 2
+shoot Other settings-other-200.png 2
