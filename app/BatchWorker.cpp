@@ -4,10 +4,28 @@
 #include <QThread>
 #include <exception>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "app/PreviewImage.h"
 #include "render/KestaFrameRenderer.h"
 
 namespace kesta {
+namespace {
+
+// Lowers the calling thread's scheduling priority, so that on a busy machine
+// the interface thread wins the processor over the frame work. Threads the
+// decoders start from here inherit it.
+void YieldToInterface() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
+}  // namespace
 
 TBatchWorker::TBatchWorker(QObject* parent) : QObject(parent) {}
 
@@ -20,6 +38,7 @@ void TBatchWorker::RunAndWait(const std::function<void()>& job) {
   if (running_) throw Error("The indexing worker is already busy");
   std::exception_ptr failure;
   thread_.reset(QThread::create([&job, &failure] {
+    YieldToInterface();
     try {
       job();
     } catch (...) {

@@ -126,7 +126,8 @@ void TfrmKestaMain::IndexFile(TFileSource& source) {
         QStringLiteral("%1x%2-%3").arg(info.Width()).arg(info.Height()).arg(Utf8(info.RootFileName())));
   }
   const TSettings settings = settings_.StoreSettings();
-  driver.Setup(settings);
+  // Setting up reads the caption font through fontconfig, which can take a while the first time.
+  worker_->RunAndWait([&driver, &settings] { driver.Setup(settings); });
   SetShowTV(true);
   SetApplicationHint(QStringLiteral("Rendering ") + full_name);
   worker_->Execute(driver);
