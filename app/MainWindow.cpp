@@ -47,8 +47,11 @@ QFont TrebuchetFont(int pixels) {
   return font;
 }
 
+// The picture at Size device-independent pixels, sharp on a scaled screen.
 QPixmap SvgPixmap(const QString& resource, int size) {
-  QPixmap pixmap(size, size);
+  const qreal ratio = qApp->devicePixelRatio();
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QSvgRenderer renderer(resource);
   QPainter painter(&pixmap);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Shows kesta's windows under Xvfb and writes a PNG of each page of the
+# Shows kesta's windows under Xvfb and writes a PNG of the main window (idle,
+# with its menu, and during a batch with its preview), of each page of the
 # settings dialog and of the About box, at the normal scale and at 200 %.
 # Usage: scripts/screenshots.sh [build folder] [output folder]
 # The settings come from an empty temporary folder, never the user's own.
@@ -32,13 +33,32 @@ done
 sleep 0.5
 
 export XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home"
 export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Desktop" "$work/bin"
+# The finished index page is not handed to a browser.
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 
-shoot() {  # shoot WHAT FILE [scale]
-  local what=$1 file=$2 scale=${3:-1}
-  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" >"$work/kesta.log" 2>&1 &
+# Waits until the folder holds at least COUNT files, at most a minute.
+wait_for_files() {  # wait_for_files FOLDER COUNT
+  for _ in $(seq 600); do
+    [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+}
+
+shoot() {  # shoot WHAT FILE [scale [movie]]
+  local what=$1 file=$2 scale=${3:-1} movie=${4:-}
+  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" ${movie:+"$movie"} >"$work/kesta.log" 2>&1 &
   local pid=$!
-  sleep 2
+  sleep 4
+  # With a movie, the picture is taken once a few frames are written, while the batch goes on.
+  if [ -n "$movie" ]; then
+    wait_for_files "$HOME/Desktop/Index of $(basename "${movie%.*}")" 6
+    sleep 0.5
+  fi
   # No window manager runs, so the window is the only thing on the black screen.
   import -window root "$work/screen.png"
   convert "$work/screen.png" -trim +repage "$out/$file"
@@ -47,6 +67,14 @@ shoot() {  # shoot WHAT FILE [scale]
   echo "screenshots: $out/$file"
 }
 
+# A movie long enough that the batch is still running when the picture is taken.
+"$build/tools/kesta-make-test-movie" --preset mp4 --width 1280 --height 720 --duration 60 \
+  --output "$work/Holiday in Lisbon.mp4" >/dev/null 2>&1
+
+shoot Main main-idle.png
+shoot Menu main-menu.png
+shoot Main main-batch.png 1 "$work/Holiday in Lisbon.mp4"
+shoot Main main-idle-200.png 2
 shoot Indexing settings-indexing.png
 shoot Output settings-output.png
 shoot Other settings-other.png
