@@ -55,7 +55,7 @@ QPixmap SvgPixmap(const QString& resource, int size) {
   pixmap.fill(Qt::transparent);
   QSvgRenderer renderer(resource);
   QPainter painter(&pixmap);
-  renderer.render(&painter);
+  renderer.render(&painter, QRectF(0, 0, size, size));
   return pixmap;
 }
 
