@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace kesta {
+
+// The texts the update group, its hints and the self-update show. "\n" is a line break.
+inline const QString kUpToDateText = QStringLiteral("You are up to date.\nHave fun using Kesta.");
+inline const QString kDownloadingText = QStringLiteral("Downloading - ");  // followed by DownloadName
+inline const QString kRetrievingText = QStringLiteral("Retrieving update info...");
+inline const QString kCheckFailedText = QStringLiteral("Update Info not accessible\nPlease check your firewall settings");
+inline const QString kInvalidUpdateFileText = QStringLiteral("Invalid Update File");
+inline const QString kDownloadFailedText = QStringLiteral("Server Busy!\nPlease try later!");
+inline const QString kUpdateToFormat = QStringLiteral("Update to v%1");
+inline const QString kNewVersionHintTitle = QStringLiteral("New Version");
+inline const QString kNewVersionHintText = QStringLiteral(
+    "There are new updates.\nClick this button to download a new version.\nIf you don't want to receive update "
+    "information anymore\njust disable \"Check for Updates\"");
+inline const QString kUpdatedFormat =
+    QStringLiteral("Your application was updated to version %1\n\nPress OK to start the brand New Kesta");
+
+}  // namespace kesta

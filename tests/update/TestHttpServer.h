@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+namespace kesta::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 for the update tests. Each path has a
+// canned answer; unknown paths get a 404 HTML page. Every connection is closed
+// after its answer.
+class TestHttpServer : public QObject {
+public:
+  enum class Behaviour {
+    Normal,    // status, headers, Content-Length and the whole body
+    NoLength,  // no Content-Length: the body ends when the connection closes
+    CutShort,  // the full Content-Length, half the body, then the connection closes
+    Silent,    // the request is read and never answered
+  };
+  struct Answer {
+    int status = 200;
+    QByteArray body;
+    Behaviour behaviour = Behaviour::Normal;
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+  };
+  struct Request {
+    QString path;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+  };
+
+  TestHttpServer();
+
+  QString BaseUrl() const;  // "http://127.0.0.1:<port>/kesta/updates/"
+  void Set(const QString& path, const Answer& answer);
+  void Set(const QString& path, const QByteArray& body) { Set(path, Answer{200, body, Behaviour::Normal, {}}); }
+  const QList<Request>& Requests() const { return requests_; }
+
+private:
+  void Serve(class QTcpSocket* socket);
+
+  QTcpServer server_;
+  QMap<QString, Answer> answers_;
+  QList<Request> requests_;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 ClosedPort();
+
+}  // namespace kesta::testing

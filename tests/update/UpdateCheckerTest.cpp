@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestHttpServer.h"
+#include "settings/HttpClient.h"
+#include "settings/UpdateChecker.h"
+#include "settings/UpdateServer.h"
+#include "settings/UpdateTexts.h"
+
+namespace kesta {
+namespace {
+
+using testing::TestHttpServer;
+using Behaviour = TestHttpServer::Behaviour;
+
+// Everything the check reported, in order, as one text per signal.
+struct CheckRecord {
+  QStringList events;
+
+  explicit CheckRecord(HttpClient& http, UpdateChecker& checker) {
+    QObject::connect(&http, &HttpClient::WorkBegin, [this](qint64 n) { events << QStringLiteral("begin %1").arg(n); });
+    QObject::connect(&http, &HttpClient::WorkEnd, [this] { events << QStringLiteral("end"); });
+    QObject::connect(&checker, &UpdateChecker::CheckFailed, [this](const QString&) { events << "failed"; });
+    QObject::connect(&checker, &UpdateChecker::InvalidUpdateFile, [this] { events << "invalid"; });
+    QObject::connect(&checker, &UpdateChecker::ReleaseNotesRead,
+                     [this](const QStringList& notes) { events << "notes " + notes.join('|'); });
+    QObject::connect(&checker, &UpdateChecker::UpToDate, [this](const QString& v) { events << "up to date " + v; });
+    QObject::connect(&checker, &UpdateChecker::UpdateAvailable,
+                     [this](const QString& v, const QString& f) { events << "available " + v + " " + f; });
+  }
+  bool Done() const {
+    return !events.isEmpty() && (events.last() == "failed" || events.last() == "invalid" ||
+                                 events.last().startsWith("up to date") || events.last().startsWith("available"));
+  }
+};
+
+QStringList Check(const QString& base, int stall_ms = 2000) {
+  HttpClient http;
+  http.SetStallTimeout(stall_ms);
+  UpdateChecker checker(http);
+  CheckRecord record(http, checker);
+  checker.CheckForUpdates(QUrl(base), QStringLiteral("1.0.0.9"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return record.Done(); }, 10000)) << record.events.join(", ").toStdString();
+  return record.events;
+}
+
+const QString kPath = QStringLiteral("/kesta/updates/lastversion.txt");
+
+struct CheckCase {
+  const char* name;
+  TestHttpServer::Answer answer;
+  QStringList events;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+class UpdateCheckTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(UpdateCheckTest, ReportsOutcome) {
+  TestHttpServer server;
+  server.Set(kPath, GetParam().answer);
+  EXPECT_EQ(Check(server.BaseUrl(), 300), GetParam().events);
+}
+
+QByteArray Notes(const char* version) {
+  return "VERSION=" + QByteArray(version) + "\r\nTEXT=RELEASENOTES\r\nOne.\r\nTwo.\r\nENDTEXT\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpdateCheckTest,
+    ::testing::Values(
+        CheckCase{"UpToDate", {200, Notes("1.0.0.9")}, {"begin 57", "end", "notes One.|Two.", "up to date 1.0.0.9"}},
+        CheckCase{"Newer", {200, Notes("1.0.1.0")}, {"begin 57", "end", "notes One.|Two.", "available 1.0.1.0 "}},
+        CheckCase{"TenthBuildIsNewer",
+                  {200, "VERSION=1.0.0.10\nFILE=k.exe\nTEXT=RELEASENOTES\nENDTEXT\n"},
+                  {"begin 54", "end", "notes ", "available 1.0.0.10 k.exe"}},
+        CheckCase{"OnlyVersionLine", {200, "VERSION=1.0.1.0\n"}, {"begin 16", "end", "invalid"}},
+        CheckCase{"NoLengthAnnounced",
+                  {200, "VERSION=1.0.0.8\nVERSION=1.0.0.7\n", Behaviour::NoLength},
+                  {"begin -1", "end", "up to date 1.0.0.7"}},
+        CheckCase{"NotFoundPage", {404, "<html><body>Not Found</body></html>"}, {"failed"}},
+        CheckCase{"ServerError", {500, Notes("9.0")}, {"failed"}},
+        CheckCase{"NeverAnswers", {200, Notes("9.0"), Behaviour::Silent}, {"failed"}},
+        CheckCase{"CutShort", {200, Notes("9.0"), Behaviour::CutShort}, {"begin 53", "end", "failed"}},
+        CheckCase{"OverLimitAnnounced", {200, QByteArray(64 * 1024 + 1, 'x')}, {"failed"}},
+        CheckCase{"OverLimitUnannounced",
+                  {200, QByteArray(64 * 1024 + 1, 'x'), Behaviour::NoLength},
+                  {"begin -1", "end", "failed"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateCheck, RedirectIsNotFollowed) {
+  TestHttpServer server;
+  server.Set(kPath, {302, "", Behaviour::Normal, {{"Location", "/kesta/updates/moved.txt"}}});
+  server.Set("/kesta/updates/moved.txt", Notes("9.0"));
+  EXPECT_EQ(Check(server.BaseUrl()), QStringList{"failed"});
+  EXPECT_EQ(server.Requests().size(), 1);
+}
+
+TEST(UpdateCheck, ConnectionRefusedFails) {
+  const QString base = QStringLiteral("http://127.0.0.1:%1/kesta/updates/").arg(testing::ClosedPort());
+  EXPECT_EQ(Check(base), QStringList{"failed"});
+}
+
+TEST(UpdateCheck, OnlyWebAddressesAreFetched) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("kesta/updates")));
+  QFile file(dir.filePath("kesta/updates/lastversion.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("VERSION=9.0\nVERSION=9.1\n");
+  file.close();
+  EXPECT_EQ(Check(QUrl::fromLocalFile(dir.filePath("kesta/updates/")).toString()), QStringList{"failed"});
+}
+
+TEST(UpdateCheck, SendsUpdaterHeadersAndKeepsCookies) {
+  TestHttpServer server;
+  server.Set(kPath, {200, Notes("1.0.0.9"), Behaviour::Normal, {{"Set-Cookie", "visit=1; Path=/"}}});
+  HttpClient http;
+  UpdateChecker checker(http);
+  QSignalSpy done(&checker, &UpdateChecker::UpToDate);
+  checker.CheckForUpdates(QUrl(server.BaseUrl()), QStringLiteral("1.0.0.9"));
+  ASSERT_TRUE(done.wait(10000));
+  checker.CheckForUpdates(QUrl(server.BaseUrl()), QStringLiteral("1.0.0.9"));
+  ASSERT_TRUE(done.wait(10000));
+  ASSERT_EQ(server.Requests().size(), 2);
+  const auto& first = server.Requests()[0];
+  EXPECT_EQ(first.path, kPath);
+  EXPECT_EQ(first.headers.value("user-agent"), "Mozilla/3.0 (compatible; Kesta Updater)");
+  EXPECT_EQ(first.headers.value("accept"), "text/html, */*");
+  EXPECT_FALSE(first.headers.contains("cookie"));
+  EXPECT_EQ(server.Requests()[1].headers.value("cookie"), "visit=1");
+}
+
+TEST(UpdateCheck, ButtonCaptionNamesVersion) {
+  EXPECT_EQ(kUpdateToFormat.arg(QStringLiteral("1.0.1.0")), QStringLiteral("Update to v1.0.1.0"));
+}
+
+TEST(TransferPercent, RoundsHalvesToEvenAndKnowsBusy) {
+  const struct {
+    qint64 bytes, announced;
+    int percent;
+  } cases[] = {{0, 200, 0}, {50, 200, 25}, {1, 8, 12}, {3, 8, 38}, {200, 200, 100}, {300, 200, 100}, {5, 0, -1}, {5, -1, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TransferPercent(c.bytes, c.announced), c.percent) << c.bytes << "/" << c.announced;
+  }
+}
+
+TEST(UpdateServer, AddressesBelowTheBase) {
+  qputenv("KESTA_UPDATE_URL", "http://127.0.0.1:8000/staging/kesta/updates");
+  const QUrl base = UpdateBaseUrl();
+  qunsetenv("KESTA_UPDATE_URL");
+  EXPECT_EQ(base.toString(), "http://127.0.0.1:8000/staging/kesta/updates/");
+  EXPECT_EQ(VersionFileUrl(base).toString(), "http://127.0.0.1:8000/staging/kesta/updates/lastversion.txt");
+  EXPECT_EQ(UpdateFileUrl(base, "new build #2 100%.exe").toString(QUrl::FullyEncoded),
+            "http://127.0.0.1:8000/staging/kesta/updates/new%20build%20%232%20100%25.exe");
+  EXPECT_EQ(UpdateBaseUrl().scheme(), "https");
+  EXPECT_TRUE(UpdateBaseUrl().path().endsWith("/kesta/updates/"));
+  EXPECT_EQ(DownloadNameFor("  "), "kesta.exe");
+  EXPECT_EQ(DownloadNameFor(" kesta-1.0.1.0.exe "), "kesta-1.0.1.0.exe");
+}
+
+}  // namespace
+}  // namespace kesta

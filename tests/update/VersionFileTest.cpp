@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "settings/VersionCompare.h"
+#include "settings/VersionFile.h"
+
+namespace kesta {
+namespace {
+
+struct VersionFileCase {
+  const char* name;
+  const char* body;
+  bool accepted;
+  const char* version;  // LatestVersion afterwards (was "old")
+  const char* file;     // UpdateFileName afterwards (was "old.exe")
+  bool notes_read;
+  QStringList notes;    // ReleaseNotes afterwards (were {"old notes"})
+};
+
+void PrintTo(const VersionFileCase& c, std::ostream* out) { *out << c.name; }
+
+class VersionFileTest : public ::testing::TestWithParam<VersionFileCase> {};
+
+TEST_P(VersionFileTest, ReadsFields) {
+  const VersionFileCase& c = GetParam();
+  VersionFileFields fields{QStringLiteral("old"), QStringLiteral("old.exe"), {QStringLiteral("old notes")}, true};
+  EXPECT_EQ(ParseVersionFile(QString::fromUtf8(c.body), fields), c.accepted);
+  EXPECT_EQ(fields.LatestVersion, QString::fromUtf8(c.version));
+  EXPECT_EQ(fields.UpdateFileName, QString::fromUtf8(c.file));
+  EXPECT_EQ(fields.ReleaseNotesRead, c.notes_read);
+  EXPECT_EQ(fields.ReleaseNotes, c.notes);
+}
+
+const QStringList kOld = {QStringLiteral("old notes")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VersionFileTest,
+    ::testing::Values(
+        VersionFileCase{"Typical", "VERSION=1.0.1.0\r\nFILE=kesta-1.0.1.0.exe\r\nTEXT=RELEASENOTES\r\nFaster.\r\n\r\n"
+                        "Fixed X=1.\r\nENDTEXT\r\n",
+                        true, "1.0.1.0", "kesta-1.0.1.0.exe", true, {"Faster.", "", "Fixed X=1."}},
+        VersionFileCase{"OnlyVersion", "VERSION=1.0.1.0\n", false, "1.0.1.0", "old.exe", false, kOld},
+        VersionFileCase{"TwoVersionsNoBlock", "VERSION=1.0.1.0\nVERSION=1.0.2.0\n", true, "1.0.2.0", "old.exe", false,
+                        kOld},
+        VersionFileCase{"OtherBlockKeepsNotes", "VERSION=2.0\nTEXT=CHANGES\nsomething\nENDTEXT\n", true, "2.0",
+                        "old.exe", false, kOld},
+        VersionFileCase{"CarriageReturnsOnly", "VERSION=1.0.1.0\rTEXT=ReleaseNotes\rline one\rline two\rENDTEXT", true,
+                        "1.0.1.0", "old.exe", true, {"line one", "line two"}},
+        VersionFileCase{"KeysUpperCasedNotTrimmed", "version=3.0\nVERSION =4.0\nFile=new.exe\nTEXT=x\n", true, "3.0",
+                        "new.exe", false, kOld},
+        VersionFileCase{"ValueCutAtSecondEqualsAndTrimmed", "VERSION=\t 5.0 \x01=junk\nTEXT=RELEASENOTES=x\nENDTEXT",
+                        true, "5.0", "old.exe", true, {}},
+        VersionFileCase{"EndTextWithNothingCollectedEmptiesNotes",
+                        "VERSION=6.0\nTEXT=RELEASENOTES\nkept\nENDTEXT\nafter\nENDTEXT\n", true, "6.0", "old.exe", true,
+                        {}},
+        VersionFileCase{"VersionInsideBlockCollectedAndTaken", "TEXT=RELEASENOTES\nVERSION=7.0\nENDTEXT\n", true, "7.0",
+                        "old.exe", true, {"VERSION=7.0"}},
+        VersionFileCase{"ErrorPage", "<html><body>404 Not Found</body></html>", false, "old", "old.exe", false, kOld},
+        VersionFileCase{"Empty", "", false, "old", "old.exe", false, kOld}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VersionOrderCase {
+  const char* a;
+  const char* b;
+  int order;
+};
+
+TEST(CompareVersions, ComparesPartsAsNumbers) {
+  const VersionOrderCase cases[] = {
+      {"1.0.0.10", "1.0.0.9", 1},  {"1.0.1.0", "1.0.0.9", 1},
+      {"1.0.0.9", "1.0.0.9", 0},   {"1.0.0.8", "1.0.0.9", -1},
+      {"1.0", "1.0.0.0", 0},       {"1.0.0.1", "1.0", 1},
+      {"1.0.0.010", "1.0.0.10", 0}, {"1.99999999999999999999999", "1.100", 1},
+      {"2", "1.9.9.9", 1},         {"1.0.0.9b", "1.0.0.9", 1},
+      {"1.0.0.9", "1.0.0.9b", -1}, {"1.0.beta", "1.0.0", 1},
+      {"", "0.0", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.order) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareVersions(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), -c.order) << c.b << " vs " << c.a;
+  }
+}
+
+}  // namespace
+}  // namespace kesta
