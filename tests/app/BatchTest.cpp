@@ -1,7 +1,9 @@
 // The batch controller with the real settings dialog and generated movies.
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -65,6 +67,8 @@ private slots:
     QStringList status;
     connect(window.statusBar(), &QStatusBar::messageChanged, &scope, [&](const QString& text) { status << text; });
 
+    window.show();  // as at start-up: the window's stored values are read at its first showing
+    window.findChild<QTimer*>("tmrParams")->stop();
     window.IndexFiles(files);
 
     QStringList file_titles;
@@ -87,6 +91,85 @@ private slots:
       const fs::path folder = movie.parent_path() / ("Index of " + movie.stem().string());
       QVERIFY2(fs::exists(folder / "index.html"), folder.string().c_str());
     }
+
+    // The recent files survive a restart.
+    QVERIFY(window.close());
+    TKestaProgram restarted;
+    restarted.MainWindow().show();
+    QCOMPARE(restarted.MainWindow().Recents().Items(), (QStringList{files[2], files[1], files[0]}));
+    restarted.MainWindow().findChild<QTimer*>("tmrParams")->stop();
+  }
+
+  // A recent file chosen in the menu is indexed without the batch's count in
+  // the title or the status bar, and the idle look follows.
+  void RecentFileFromTheMenu() {
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    PrepareDialog(program.Settings(), "25", "Percent");
+    const QString movie = Text(Copy(short_movie_, "recent.avi"));
+    window.IndexFiles({movie});
+    window.statusBar()->showMessage(QStringLiteral("before"));
+    QStringList titles;
+    QObject scope;
+    connect(qGuiApp, &QGuiApplication::applicationDisplayNameChanged, &scope,
+            [&] { titles << QGuiApplication::applicationDisplayName(); });
+    bool gauge_shown = false;
+    connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope,
+            [&] { gauge_shown = gauge_shown || window.findChild<QProgressBar*>("pbarFiles")->isVisible(); });
+
+    QMenu* recent = window.findChild<QMenu*>("mnuRecentDelimiter");
+    QVERIFY(recent->isEnabled());
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions()[0]->text(), "&1 " + movie);
+    recent->actions()[0]->trigger();
+
+    QVERIFY(!gauge_shown);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("before"));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 0%")));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
+    QVERIFY(!titles.join(u' ').contains(u'/'));
+    QCOMPARE(titles.last(), QStringLiteral("Kesta Video Indexer"));
+    QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
+  }
+
+  // Closing the window while a frame is being made finishes that frame and
+  // ends the renderer: the page lists the frames done, and nothing queued runs.
+  void CloseDuringABatchLeavesAWholePage() {
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    PrepareDialog(program.Settings(), "1", "Percent");
+    const fs::path movie = Copy(twenty_, "closing.avi");
+    const QString later = Text(Copy(short_movie_, "later.avi"));
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    int reports = 0;
+    QObject scope;
+    connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope, [&] {
+      if (++reports != 3) return;
+      QTimer::singleShot(0, &window, [&] {
+        window.RequestIndexing({later});
+        window.close();
+      });
+    });
+    window.RequestIndexing({Text(movie)});
+
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Busy());
+    const fs::path folder = movie.parent_path() / "Index of closing";
+    const std::vector<std::int64_t> frames = FrameNumbersIn(folder);
+    QVERIFY2(frames.size() >= 2 && frames.size() < 100, qPrintable(QString::number(frames.size())));
+    const std::string page = [&] {
+      std::ifstream in(folder / "index.html");
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    std::size_t linked = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".jpg") continue;
+      QVERIFY2(page.find(entry.path().filename().string()) != std::string::npos, entry.path().c_str());
+      ++linked;
+    }
+    QCOMPARE(linked, 2 * frames.size());  // each frame and its thumbnail
+    QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
   }
 
   // The schedule does not fit the movie: a hint is left, the schedule falls back

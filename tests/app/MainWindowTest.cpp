@@ -16,6 +16,7 @@
 #include "FakeSettingsLink.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
+#include "app/StartUp.h"
 
 namespace kesta {
 
@@ -249,6 +250,22 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.actHideExecute();
     QVERIFY(window.isVisible());
+  }
+
+  void ExecutableName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("kesta") << "/usr/bin/kesta" << true;
+    QTest::newRow("any letter case") << "/opt/Kesta/KeStA" << true;
+    QTest::newRow("a copy") << "/home/u/kesta (2)" << false;
+    QTest::newRow("the command line program") << "/usr/bin/kesta-cli" << false;
+    QTest::newRow("the folder does not count") << "/kesta/indexer" << false;
+  }
+
+  void ExecutableName() {
+    QFETCH(QString, path);
+    QFETCH(bool, accepted);
+    QCOMPARE(ExecutableNameAccepted(path), accepted);
   }
 
   void ExitEndsAtOnce() {
