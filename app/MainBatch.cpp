@@ -172,6 +172,12 @@ void TfrmKestaMain::RunRequest(const Request& request) {
     ShowQueueState();
     RunNow(next);
   }
+  if (quit_after_batch_) {
+    // Stopped for the end of the program or the session: what waited is dropped.
+    queue_.clear();
+    ShowQueueState();
+    quit_after_batch_ = false;
+  }
 }
 
 void TfrmKestaMain::RunNow(const Request& request) {
@@ -184,7 +190,8 @@ void TfrmKestaMain::RunNow(const Request& request) {
       IndexFiles(request.Files);
     }
   } catch (const TBatchStopped&) {
-    // The program is closing; the renderer has ended its output already.
+    // The program or the session is ending; the renderer has ended its output already.
+    RestoreIdleAfterError();
   } catch (const std::exception& error) {
     RestoreIdleAfterError();
     ShowError(Utf8(std::string(error.what())));

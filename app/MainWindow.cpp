@@ -498,16 +498,24 @@ void TfrmKestaMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (busy_) {
-    // The frame being made is finished and the renderer ends its output, so
-    // what was written is whole; the batch then unwinds and nothing queued runs.
-    quit_after_batch_ = true;
-    worker_->RequestStop();
-    worker_->Wait();
-  }
+  StopBatch();
   event->accept();
   FormClose();
   QCoreApplication::quit();
+}
+
+void TfrmKestaMain::StopBatch() {
+  if (!busy_) return;
+  // The frame being made is finished and the renderer ends its output, so
+  // what was written is whole; the batch then unwinds and nothing queued runs.
+  quit_after_batch_ = true;
+  worker_->RequestStop();
+  worker_->Wait();
+}
+
+void TfrmKestaMain::EndSession() {
+  StopBatch();
+  FormClose();
 }
 
 bool TfrmKestaMain::FormCloseQuery() {

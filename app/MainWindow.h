@@ -124,6 +124,10 @@ public:
   // Shows the message of an error that ended a batch; a message box unless replaced.
   void SetErrorHandler(std::function<void(const QString&)> show_error) { show_error_ = std::move(show_error); }
 
+  // The desktop session ends: a running batch finishes its frame and ends its
+  // output, nothing queued runs, and the settings are saved.
+  void EndSession();
+
   // Reads and writes the window's stored values and recent files ("MainForm").
   void LoadFormStorage();
   void SaveFormStorage();
@@ -155,6 +159,7 @@ private:
   void ShowTrayIcon();
   bool FormCloseQuery();
   void FormClose();
+  void StopBatch();
   void FormShow();
   void FormHide();
 

@@ -41,8 +41,7 @@ TKestaProgram::TKestaProgram()
   main_window_ = std::make_unique<TfrmKestaMain>(*settings_link_, about_box_.get());
 }
 
-// The main window goes first: it may still be ending a run that reads the dialog's copies.
-TKestaProgram::~TKestaProgram() { main_window_.reset(); }
+TKestaProgram::~TKestaProgram() = default;
 
 int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& shown) {
   // Taken before QApplication removes the options it knows: every argument is a movie, as given.
@@ -58,7 +57,12 @@ int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& 
   TfrmKestaMain::SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
   QApplication::setWindowIcon(KestaIcon());
 
+  // The program ends when the main window closes, not when the last visible
+  // window does: the settings dialog may be closed while the window sits in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
   TKestaProgram program;
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.MainWindow(),
+                   [&program] { program.MainWindow().EndSession(); });
   program.MainWindow().show();
   program.MainWindow().raise();
   program.MainWindow().activateWindow();

@@ -31,6 +31,7 @@ public:
   TfrmKestaMain& MainWindow() { return *main_window_; }
 
 private:
+  // Destroyed in reverse: the main window first, while the dialog it reads still exists.
   std::unique_ptr<TAboutBox> about_box_;
   std::unique_ptr<TfrmSettings> settings_;
   std::unique_ptr<TSettingsDialogLink> settings_link_;
