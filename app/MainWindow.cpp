@@ -200,6 +200,7 @@ void TfrmKestaMain::CreateActions() {
   actHide_ = make_action("actHide", "&Hide", QKeySequence(Qt::ALT | Qt::Key_M), &TfrmKestaMain::actHideExecute);
   actAbout_ = make_action("actAbout", "&About", QKeySequence(Qt::Key_F1), &TfrmKestaMain::actAboutExecute);
   actUninstall_ = make_action("actUninstall", "&Uninstall Kesta", QKeySequence(), &TfrmKestaMain::actUninstallExecute);
+  actUninstall_->setEnabled(false);
   actExit_ = make_action("actExit", "&Exit", QKeySequence(Qt::ALT | Qt::Key_X), &TfrmKestaMain::actExitExecute);
 
   popTray_ = new QMenu(this);
@@ -447,6 +448,11 @@ void TfrmKestaMain::actHideExecute() {
 }
 
 void TfrmKestaMain::actExitExecute() { exit_process_(0); }
+
+void TfrmKestaMain::SetUninstall(std::function<void()> uninstall) {
+  uninstall_ = std::move(uninstall);
+  actUninstall_->setEnabled(static_cast<bool>(uninstall_));
+}
 
 void TfrmKestaMain::actUninstallExecute() {
   if (uninstall_) uninstall_();

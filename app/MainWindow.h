@@ -119,7 +119,8 @@ public:
 
   // Hooks for the update check, the uninstall and the end of the process, set by start-up.
   void SetCheckForUpdates(std::function<void()> check) { check_for_updates_ = std::move(check); }
-  void SetUninstall(std::function<void()> uninstall) { uninstall_ = std::move(uninstall); }
+  // The Uninstall item is enabled once there is an uninstall to run.
+  void SetUninstall(std::function<void()> uninstall);
   void SetExitProcess(std::function<void(int)> exit_process) { exit_process_ = std::move(exit_process); }
   // Shows the message of an error that ended a batch; a message box unless replaced.
   void SetErrorHandler(std::function<void(const QString&)> show_error) { show_error_ = std::move(show_error); }
