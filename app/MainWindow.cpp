@@ -423,7 +423,8 @@ void TfrmKestaMain::actOpenFileExecute() {
 }
 
 void TfrmKestaMain::actSettingsExecute() {
-  settings_.ShowMovieLength(file_source_.get());
+  // While a movie is being opened the worker fills the source's facts: the length shows "?" then.
+  settings_.ShowMovieLength(operation_in_progress_.isEmpty() ? file_source_.get() : nullptr);
   settings_.ShowDialog();
   QCoreApplication::processEvents();
 }
