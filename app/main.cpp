@@ -8,11 +8,19 @@
 namespace {
 
 // Development aid for scripts/screenshots.sh: KESTA_DEV_SHOW names the page of
-// the settings dialog to show ("Indexing", "Output", "Other") or "About".
+// the settings dialog to show ("Indexing", "Output", "Other"), "About", or
+// "Hint" for a queued balloon hint at the schedule's count field.
 void ShowForScreenshot(const QString& what, kesta::TfrmSettings& settings, kesta::TAboutBox& about_box) {
   if (what == "About") {
     settings.hide();
     about_box.show();
+    return;
+  }
+  if (what == "Hint") {
+    settings.QueueHint(settings.edIndexEveryCount,
+                       "The chosen schedule does not fit the movie.\nIt was reset to every 5 Percent.", "Out of range",
+                       kesta::TBalloonIcon::Error);
+    settings.FormShow();
     return;
   }
   for (int i = 0; i < settings.pages->count(); ++i) {

@@ -38,9 +38,9 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, boo
 
 QLineEdit* MakeNumberEdit(const char* name, QWidget* parent) {
   auto* edit = Named(new QLineEdit(parent), name);
-  // Wide enough for five digits; numeric fields never need more.
+  // Wide enough for the five digits the largest limit allows.
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
   return edit;
 }
 
@@ -164,21 +164,25 @@ void TfrmSettings::BuildOutputPage() {
   Label2 = MakeLabel("Label2", "x", GroupBox7);
   edHeight = MakeNumberEdit("edHeight", GroupBox7);
   cbResolutionTemplates = MakeListBox("cbResolutionTemplates", GroupBox7);
+  // The template list has a line of its own, so long template names show whole.
   auto* resolution = new QHBoxLayout;
   resolution->addWidget(edWidth);
   resolution->addWidget(Label2);
   resolution->addWidget(edHeight);
-  resolution->addWidget(cbResolutionTemplates, 1);
+  resolution->addStretch(1);
   Label9 = MakeLabel("Label9", "File Type", GroupBox7);
   cbFileType = MakeListBox("cbFileType", GroupBox7);
   Label13 = MakeLabel("Label13", "Quality", GroupBox7);
   cbOutputQuality = MakeListBox("cbOutputQuality", GroupBox7);
   files_grid->addWidget(Label3, 0, 0);
   files_grid->addLayout(resolution, 0, 1);
-  files_grid->addWidget(Label9, 1, 0);
-  files_grid->addWidget(cbFileType, 1, 1);
-  files_grid->addWidget(Label13, 2, 0);
-  files_grid->addWidget(cbOutputQuality, 2, 1);
+  auto* format = new QHBoxLayout;
+  format->addWidget(cbFileType, 1);
+  format->addWidget(Label13);
+  format->addWidget(cbOutputQuality, 1);
+  files_grid->addWidget(cbResolutionTemplates, 1, 1);
+  files_grid->addWidget(Label9, 2, 0);
+  files_grid->addLayout(format, 2, 1);
   files_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox7);
 
