@@ -189,7 +189,7 @@ void TfrmSettings::ConnectHandlers() {
     QLineEdit* edit = limit->Edit();
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
   }
-  for (QComboBox* list : findChildren<QComboBox*>()) list->installEventFilter(this);
+  for (QComboBox* list : pages->findChildren<QComboBox*>()) list->installEventFilter(this);
 }
 
 void TfrmSettings::LoadSettings() {

@@ -153,7 +153,7 @@ private slots:
   void listBoxesTakeNoTyping() {
     TfrmSettings dialog;
     dialog.show();
-    for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+    for (QComboBox* list : dialog.pages->findChildren<QComboBox*>()) {
       const QString before = list->currentText();
       QTest::keyClicks(list, "PGWx5");
       QCOMPARE(list->currentText(), before);

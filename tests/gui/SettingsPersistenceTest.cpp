@@ -23,9 +23,9 @@ namespace {
 // Everything the storage keeps, as a list of comparable texts.
 QStringList Snapshot(const TfrmSettings& dialog) {
   QStringList values;
-  for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) values << box->objectName() + "=" + (box->isChecked() ? "1" : "0");
-  for (const QComboBox* list : dialog.findChildren<QComboBox*>()) values << list->objectName() + "=" + list->currentText();
-  for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+  for (const QCheckBox* box : dialog.pages->findChildren<QCheckBox*>()) values << box->objectName() + "=" + (box->isChecked() ? "1" : "0");
+  for (const QComboBox* list : dialog.pages->findChildren<QComboBox*>()) values << list->objectName() + "=" + list->currentText();
+  for (const QLineEdit* edit : dialog.pages->findChildren<QLineEdit*>()) {
     if (!edit->objectName().isEmpty() && !edit->objectName().startsWith("qt_")) values << edit->objectName() + "=" + edit->text();
   }
   values << "memDescr=" + dialog.memDescr->toPlainText() << "memReleaseNotes=" + dialog.memReleaseNotes->toPlainText()
