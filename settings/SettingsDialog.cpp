@@ -23,6 +23,7 @@
 #include "media/FileSource.h"
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
+#include "settings/HandlerErrors.h"
 #include "settings/ResolutionTemplates.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
@@ -418,7 +419,7 @@ void TfrmSettings::cbResolutionTemplatesChange() {
     SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
     return;
   }
-  FillResolution();
+  RunHandler(this, [this] { FillResolution(); });
 }
 
 void TfrmSettings::cbCheckForUpdatesClick() { gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked()); }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -241,6 +242,22 @@ private slots:
     QVERIFY_THROWS_EXCEPTION(std::exception, dialog.FillResolution());
     QCOMPARE(dialog.edWidth->text(), QString("abc"));
     QCOMPARE(dialog.edHeight->text(), QString("240"));
+
+    // Picked in the list, the error is shown in a message box and the dialog goes on.
+    dialog.cbResolutionTemplates->setCurrentText("Custom");
+    dialog.edWidth->blockSignals(true);
+    dialog.edWidth->setText("abc");
+    dialog.edWidth->blockSignals(false);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      shown = box->text();
+      box->accept();
+    });
+    dialog.cbResolutionTemplates->setCurrentText("Half of Current");
+    QCOMPARE(shown, QString("'abc' is not a valid integer value"));
+    QCOMPARE(dialog.edWidth->text(), QString("abc"));
   }
 
   void refusedValuesComeBack_data() {
