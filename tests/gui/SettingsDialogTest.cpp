@@ -26,7 +26,7 @@ namespace {
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QColor BaseColor(const QLineEdit* edit) { return edit->palette().color(QPalette::Base); }
+QColor BaseColor(const QLineEdit* edit) { return edit->palette().color(QPalette::Active, QPalette::Base); }
 
 // Answers the next modal font dialog: picks font and accepts, or cancels.
 void AnswerFontDialog(std::optional<QFont> font) {
