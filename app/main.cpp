@@ -11,7 +11,8 @@ namespace {
 
 // Development aid for scripts/screenshots.sh: KESTA_DEV_SHOW names what to show
 // alone: a page of the settings dialog ("Indexing", "Output", "Other"), "About",
-// or the main window's "Menu"; the main window itself shows otherwise.
+// "Hint" for a queued balloon hint at the schedule's count field, or the main
+// window's "Menu"; the main window itself shows otherwise.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
   if (what == "Menu") {
@@ -27,6 +28,13 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
     return;
   }
   settings.show();
+  if (what == "Hint") {
+    settings.QueueHint(settings.edIndexEveryCount,
+                       "The chosen schedule does not fit the movie.\nIt was reset to every 5 Percent.", "Out of range",
+                       kesta::TBalloonIcon::Error);
+    settings.FormShow();
+    return;
+  }
   for (int i = 0; i < settings.pages->count(); ++i) {
     if (settings.pages->tabText(i) == what) settings.pages->setCurrentIndex(i);
   }

@@ -75,9 +75,29 @@ shoot Main main-idle.png
 shoot Menu main-menu.png
 shoot Main main-batch.png 1 "$work/Holiday in Lisbon.mp4"
 shoot Main main-idle-200.png 2
+
+# First run: the defaults.
 shoot Indexing settings-indexing.png
 shoot Output settings-output.png
 shoot Other settings-other.png
 shoot About about.png
+shoot Hint settings-hint.png
 shoot Output settings-output-200.png 2
 shoot Other settings-other-200.png 2
+
+# Settings that show the optional controls: stacking, watermark, release notes.
+mkdir -p "$XDG_CONFIG_HOME/Orlanfield"
+cat >"$XDG_CONFIG_HOME/Orlanfield/Kesta.conf" <<'INI'
+[Settings]
+FormVersion=1
+cbRenderer_Text=File Sequence
+cbActivateWatermark_Checked=TRUE
+cbThumbnailSizeType_Text=Horizontal Pixels (Width)
+cbResolutionTemplates_Text=800x480-WGA or WVGA, ASUS Eee PC
+edWidth_Text=800
+edHeight_Text=480
+gbReleaseNotes_Visible=TRUE
+memReleaseNotes_Lines="Version 1.0.0.10\r\n- Faster capture of long movies\r\n- New resampling kernels\r\n- Fixes in the gallery page"
+INI
+shoot Output settings-output-filled.png
+shoot Other settings-other-filled.png

@@ -32,7 +32,6 @@ bool HasIcon(TBalloonIcon icon) { return PixmapOf(icon) != QStyle::SP_CustomBase
 TBalloonHint::TBalloonHint(QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName("balloon");
-  setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   close_timer_.setSingleShot(true);
   connect(&close_timer_, &QTimer::timeout, this, &TBalloonHint::CancelHint);
@@ -77,31 +76,40 @@ void TBalloonHint::LayOut() {
   const int y = points_up_ ? anchor.bottom() : anchor.top() - height - kTipHeight;
   tip_x_ = std::clamp(tip - x, kPadding + 4, width - kPadding - 4);
   setGeometry(x, y, width, height + kTipHeight);
+  // A mask instead of a translucent window, so the bubble's shape shows also
+  // on desktops without a compositor.
+  setMask(QRegion(Outline().toFillPolygon().toPolygon()));
+}
+
+// The bubble's outline: a rounded box with a tip at the control.
+QPainterPath TBalloonHint::Outline() const {
+  const int body_top = points_up_ ? kTipHeight : 0;
+  const QRectF body(0, body_top, width() - 1.0, height() - kTipHeight - 1.0);
+  QPainterPath path;
+  path.addRoundedRect(body, 6, 6);
+  QPainterPath tip;
+  if (points_up_) {
+    tip.moveTo(tip_x_ - 7, body.top() + 1);
+    tip.lineTo(tip_x_, 0);
+    tip.lineTo(tip_x_ + 7, body.top() + 1);
+  } else {
+    tip.moveTo(tip_x_ - 7, body.bottom() - 1);
+    tip.lineTo(tip_x_, height() - 1.0);
+    tip.lineTo(tip_x_ + 7, body.bottom() - 1);
+  }
+  tip.closeSubpath();
+  return path.united(tip);
 }
 
 void TBalloonHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int body_top = points_up_ ? kTipHeight : 0;
-  const QRectF body(0.5, body_top + 0.5, width() - 1.0, height() - kTipHeight - 1.0);
-  QPainterPath path;
-  path.addRoundedRect(body, 6, 6);
-  QPainterPath tip;
-  if (points_up_) {
-    tip.moveTo(tip_x_ - 6, body.top() + 1);
-    tip.lineTo(tip_x_, 0.5);
-    tip.lineTo(tip_x_ + 6, body.top() + 1);
-  } else {
-    tip.moveTo(tip_x_ - 6, body.bottom() - 1);
-    tip.lineTo(tip_x_, height() - 0.5);
-    tip.lineTo(tip_x_ + 6, body.bottom() - 1);
-  }
-  tip.closeSubpath();
-  path = path.united(tip);
-  painter.setPen(QColor(118, 118, 118));
-  painter.setBrush(QColor(255, 255, 225));
-  painter.drawPath(path);
+  painter.fillRect(rect(), QColor(255, 255, 225));
+  painter.setPen(QPen(QColor(118, 118, 118), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(Outline());
 
+  const int body_top = points_up_ ? kTipHeight : 0;
   int x = kPadding;
   const int top = body_top + kPadding;
   if (HasIcon(icon_)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -38,6 +39,7 @@ protected:
 
 private:
   void LayOut();
+  QPainterPath Outline() const;
 
   QPointer<QWidget> control_;
   QString text_;

@@ -23,9 +23,11 @@ std::optional<std::int32_t> WholeNumber(const QString& text) {
   }
 }
 
+// The disabled look (a field of the "Default" template) stays the style's own.
 void SetBaseColor(QLineEdit* edit, const QColor& color) {
   QPalette colours = edit->palette();
-  colours.setColor(QPalette::Base, color);
+  colours.setColor(QPalette::Active, QPalette::Base, color);
+  colours.setColor(QPalette::Inactive, QPalette::Base, color);
   edit->setPalette(colours);
 }
 

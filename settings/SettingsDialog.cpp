@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 #include "core/Convert.h"
 #include "core/Error.h"
@@ -23,6 +23,7 @@
 #include "media/FileSource.h"
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
+#include "settings/HandlerErrors.h"
 #include "settings/ResolutionTemplates.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
@@ -70,7 +71,6 @@ const SettingKey& KeyOfControl(std::string_view control) {
 TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   setObjectName("frmSettings");
   setWindowTitle("Settings");
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kMinimumWidth, kMinimumHeight);
   setSizeGripEnabled(true);
 
@@ -82,9 +82,14 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   TabSheet1->setObjectName("TabSheet1");
   TabSheet3 = new QWidget(pages);
   TabSheet3->setObjectName("TabSheet3");
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(pages);
+  // The layout holds the window at 455 x 527 at least, and larger when a big
+  // font needs more room (an explicit minimum size would let it squeeze controls).
+  auto* layout = new QGridLayout(this);
+  constexpr int kMargin = 4;
+  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->addWidget(pages, 0, 0);
+  layout->setColumnMinimumWidth(0, kMinimumWidth - 2 * kMargin);
+  layout->setRowMinimumHeight(0, kMinimumHeight - 2 * kMargin);
 
   BuildIndexingPage();
   BuildOutputPage();
@@ -103,6 +108,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   FormCreate();
   ConnectHandlers();
   form_storage_ = std::make_unique<TFormStorage>(*this, "Settings", kStoredProperties);
+  layout->activate();  // sets the minimum size now, before a restored placement is clamped to it
 }
 
 TfrmSettings::~TfrmSettings() {
@@ -184,13 +190,16 @@ void TfrmSettings::ConnectHandlers() {
     QLineEdit* edit = limit->Edit();
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
   }
-  for (QComboBox* list : findChildren<QComboBox*>()) list->installEventFilter(this);
+  for (QComboBox* list : pages->findChildren<QComboBox*>()) list->installEventFilter(this);
 }
 
 void TfrmSettings::LoadSettings() {
   restoring_ = true;
   form_storage_->Restore();
   restoring_ = false;
+  // The font colour button follows the restored caption font, so a later
+  // change of either colour re-applies the restored font colour, not white.
+  FontColor->SetSelectedColor(lblWatermarkSample->FontColor());
 }
 
 void TfrmSettings::SaveSettings() { form_storage_->Save(); }
@@ -395,7 +404,12 @@ void TfrmSettings::btnFontClick() {
 
 void TfrmSettings::lblWatermarkSampleClick() { btnFontClick(); }
 
-void TfrmSettings::FontColorColorChange() { lblWatermarkSample->SetFontColor(FontColor->SelectedColor()); }
+void TfrmSettings::FontColorColorChange() {
+  // The restored caption font carries its own colour; re-applying the button's
+  // (not yet restored) colour would lose it at every start.
+  if (restoring_) return;
+  lblWatermarkSample->SetFontColor(FontColor->SelectedColor());
+}
 
 void TfrmSettings::cbResolutionTemplatesChange() {
   // A restored template only sets the fields' state: applying "Custom" or
@@ -405,7 +419,7 @@ void TfrmSettings::cbResolutionTemplatesChange() {
     SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
     return;
   }
-  FillResolution();
+  RunHandler(this, [this] { FillResolution(); });
 }
 
 void TfrmSettings::cbCheckForUpdatesClick() { gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked()); }

@@ -1,4 +1,6 @@
 // The controls of the settings dialog's three pages and their layouts.
+#include <type_traits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
@@ -38,9 +40,9 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, boo
 
 QLineEdit* MakeNumberEdit(const char* name, QWidget* parent) {
   auto* edit = Named(new QLineEdit(parent), name);
-  // Wide enough for five digits; numeric fields never need more.
+  // Wide enough for the five digits the largest limit allows.
   edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
   return edit;
 }
 
@@ -62,6 +64,17 @@ QGroupBox* MakeGroup(const char* name, const QString& title, QWidget* parent) {
   return Named(new QGroupBox(title, parent), name);
 }
 
+// A label in the first column and its field (a control or a row of them) in the second.
+template <typename Field>
+void AddRow(QGridLayout* grid, int row, QWidget* label, Field* field) {
+  grid->addWidget(label, row, 0);
+  if constexpr (std::is_base_of_v<QLayout, Field>) {
+    grid->addLayout(field, row, 1);
+  } else {
+    grid->addWidget(field, row, 1);
+  }
+}
+
 void SetBold(QWidget* widget) {
   QFont font = widget->font();
   font.setBold(true);
@@ -77,8 +90,7 @@ void TfrmSettings::BuildIndexingPage() {
   auto* grid = new QGridLayout(GroupBox1);
   Label1 = MakeLabel("Label1", "Full Movie Length", GroupBox1);
   lblMovieLength = MakeLabel("lblMovieLength", "?", GroupBox1, true);
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(lblMovieLength, 0, 1);
+  AddRow(grid, 0, Label1, lblMovieLength);
 
   Label4 = MakeLabel("Label4", "Index Every", GroupBox1, true);
   edIndexEveryCount = MakeNumberEdit("edIndexEveryCount", GroupBox1);
@@ -88,19 +100,16 @@ void TfrmSettings::BuildIndexingPage() {
   auto* every = new QHBoxLayout;
   every->addWidget(edIndexEveryCount);
   every->addWidget(cbIndexEveryUnit, 1);
-  grid->addWidget(Label4, 1, 0);
-  grid->addLayout(every, 1, 1);
+  AddRow(grid, 1, Label4, every);
 
   Label10 = MakeLabel("Label10", "Pick Random", GroupBox1);
   cbRandom = MakeCheckBox("cbRandom", "(avoid having same index every time)", GroupBox1);
-  grid->addWidget(Label10, 2, 0);
-  grid->addWidget(cbRandom, 2, 1);
+  AddRow(grid, 2, Label10, cbRandom);
 
   Label5 = MakeLabel("Label5", "Avoid Start/End", GroupBox1);
   cbAvoidStartEnd = MakeCheckBox("cbAvoidStartEnd", QString(), GroupBox1);
   cbAvoidStartEnd->setToolTip("Avoid the starting and ending titles. Usefull for full length movies");
-  grid->addWidget(Label5, 3, 0);
-  grid->addWidget(cbAvoidStartEnd, 3, 1);
+  AddRow(grid, 3, Label5, cbAvoidStartEnd);
 
   lblAvoid1 = MakeLabel("lblAvoid1", "Avoidance Time", GroupBox1);
   edtAvoidance = MakeNumberEdit("edtAvoidance", GroupBox1);
@@ -108,8 +117,7 @@ void TfrmSettings::BuildIndexingPage() {
   auto* avoidance = new QHBoxLayout;
   avoidance->addWidget(edtAvoidance);
   avoidance->addWidget(lblAvoid2, 1);
-  grid->addWidget(lblAvoid1, 4, 0);
-  grid->addLayout(avoidance, 4, 1);
+  AddRow(grid, 4, lblAvoid1, avoidance);
   grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox1);
 
@@ -131,8 +139,7 @@ void TfrmSettings::BuildOutputPage() {
   Label6 = MakeLabel("Label6", "Export Location ", GroupBox9);
   cbIndexLocation = MakeListBox("cbIndexLocation", GroupBox9);
   export_grid->addWidget(cbRenderer, 0, 0, 1, 2);
-  export_grid->addWidget(Label6, 1, 0);
-  export_grid->addWidget(cbIndexLocation, 1, 1);
+  AddRow(export_grid, 1, Label6, cbIndexLocation);
   export_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox9);
 
@@ -150,10 +157,8 @@ void TfrmSettings::BuildOutputPage() {
   size->setColumnStretch(1, 1);
   Label20 = MakeLabel("Label20", "Resample Method", GroupBox8);
   cbResampler = MakeListBox("cbResampler", GroupBox8);
-  thumb_grid->addWidget(Label11, 0, 0);
-  thumb_grid->addLayout(size, 0, 1);
-  thumb_grid->addWidget(Label20, 1, 0);
-  thumb_grid->addWidget(cbResampler, 1, 1);
+  AddRow(thumb_grid, 0, Label11, size);
+  AddRow(thumb_grid, 1, Label20, cbResampler);
   thumb_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox8);
 
@@ -164,21 +169,23 @@ void TfrmSettings::BuildOutputPage() {
   Label2 = MakeLabel("Label2", "x", GroupBox7);
   edHeight = MakeNumberEdit("edHeight", GroupBox7);
   cbResolutionTemplates = MakeListBox("cbResolutionTemplates", GroupBox7);
+  // The template list has a line of its own, so long template names show whole.
   auto* resolution = new QHBoxLayout;
   resolution->addWidget(edWidth);
   resolution->addWidget(Label2);
   resolution->addWidget(edHeight);
-  resolution->addWidget(cbResolutionTemplates, 1);
+  resolution->addStretch(1);
   Label9 = MakeLabel("Label9", "File Type", GroupBox7);
   cbFileType = MakeListBox("cbFileType", GroupBox7);
   Label13 = MakeLabel("Label13", "Quality", GroupBox7);
   cbOutputQuality = MakeListBox("cbOutputQuality", GroupBox7);
-  files_grid->addWidget(Label3, 0, 0);
-  files_grid->addLayout(resolution, 0, 1);
-  files_grid->addWidget(Label9, 1, 0);
-  files_grid->addWidget(cbFileType, 1, 1);
-  files_grid->addWidget(Label13, 2, 0);
-  files_grid->addWidget(cbOutputQuality, 2, 1);
+  AddRow(files_grid, 0, Label3, resolution);
+  auto* format = new QHBoxLayout;
+  format->addWidget(cbFileType, 1);
+  format->addWidget(Label13);
+  format->addWidget(cbOutputQuality, 1);
+  files_grid->addWidget(cbResolutionTemplates, 1, 1);
+  AddRow(files_grid, 2, Label9, format);
   files_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox7);
 
@@ -198,10 +205,8 @@ void TfrmSettings::BuildOutputPage() {
   stack->addWidget(Label14);
   stack->addWidget(cbCollage);
   stack->addStretch(1);
-  paging_grid->addWidget(Label12, 0, 0);
-  paging_grid->addWidget(edtPicturesPerRow, 0, 1);
-  paging_grid->addWidget(Label15, 1, 0);
-  paging_grid->addWidget(edtRowsPerPage, 1, 1);
+  AddRow(paging_grid, 0, Label12, edtPicturesPerRow);
+  AddRow(paging_grid, 1, Label15, edtRowsPerPage);
   paging_grid->addWidget(pnlStackInPages, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->addWidget(Label16, 2, 0);
   paging_grid->addWidget(collageBackColor, 2, 1, Qt::AlignLeft);
@@ -233,8 +238,7 @@ void TfrmSettings::BuildOtherPage() {
   buttons->addWidget(btnFont);
   buttons->addWidget(FontColor);
   buttons->addStretch(1);
-  mark_grid->addWidget(Label18, 0, 0);
-  mark_grid->addWidget(cbActivateWatermark, 0, 1);
+  AddRow(mark_grid, 0, Label18, cbActivateWatermark);
   mark_grid->addWidget(edtWatermark, 1, 0, 1, 2);
   mark_grid->addLayout(buttons, 2, 0, 1, 2);
   mark_grid->addWidget(gbSample, 0, 2, 3, 1);
@@ -277,12 +281,9 @@ void TfrmSettings::BuildOtherPage() {
   update_layout->addWidget(lblDownloadMsg);
   update_layout->addLayout(update_buttons);
   update_layout->addWidget(pbUpdate);
-  app_grid->addWidget(Label22, 0, 0);
-  app_grid->addWidget(cbCheckForUpdates, 0, 1);
-  app_grid->addWidget(Label21, 1, 0);
-  app_grid->addWidget(cbStayOnTray, 1, 1);
-  app_grid->addWidget(Label17, 2, 0);
-  app_grid->addWidget(lblCurrentVersion, 2, 1);
+  AddRow(app_grid, 0, Label22, cbCheckForUpdates);
+  AddRow(app_grid, 1, Label21, cbStayOnTray);
+  AddRow(app_grid, 2, Label17, lblCurrentVersion);
   app_grid->addWidget(gbUpdateInfo, 3, 0, 1, 2);
   app_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox3);
