@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows kesta's windows under Xvfb and writes a PNG of the main window (idle,
 # with its menu, and during a batch with its preview), of each page of the
-# settings dialog and of the About box, at the normal scale and at 200 %.
+# settings dialog and of the About box, at the normal scale and at 200 %, and
+# of the update group in its states.
 # Usage: scripts/screenshots.sh [build folder] [output folder]
 # The settings come from an empty temporary folder, never the user's own.
 set -euo pipefail
@@ -101,3 +102,9 @@ memReleaseNotes_Lines="Version 1.0.0.10\r\n- Faster capture of long movies\r\n- 
 INI
 shoot Output settings-output-filled.png
 shoot Other settings-other-filled.png
+
+# The update group of the "Other" page in each of its states, against a
+# server of its own on 127.0.0.1 (built with the tests: target kesta-update-screens).
+if [ -x "$build/tests/kesta-update-screens" ]; then
+  "$build/tests/kesta-update-screens" "$out" 2>"$work/update-screens.log" || cat "$work/update-screens.log" >&2
+fi

@@ -24,7 +24,11 @@
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
 #include "settings/HandlerErrors.h"
+#include "settings/HttpClient.h"
 #include "settings/ResolutionTemplates.h"
+#include "settings/SelfUpdater.h"
+#include "settings/UpdateChecker.h"
+#include "settings/UpdateTexts.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
 
@@ -103,6 +107,11 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   balloon = new TBalloonHint(this);
   FontDialog = new QFontDialog(this);
   FontDialog->setObjectName("FontDialog");
+  http = new HttpClient(this);
+  http->setObjectName("http");
+  checker_ = new UpdateChecker(*http, this);
+  updater_ = new SelfUpdater(*http, this);
+  update_target_ = DefaultUpdateTarget();
 
   FillControlsFromSettingKeys();
   FormCreate();
@@ -162,7 +171,7 @@ void TfrmSettings::FormCreate() {
     while (list->count() > static_cast<int>(items.size())) list->removeItem(list->count() - 1);
   }
   edit_limits_.SetBalloon(balloon);
-  lblUpToDate->setText("You are up to date.\nHave fun using Kesta.");
+  lblUpToDate->setText(kUpToDateText);
   AddEditLimits();
   SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
 }
@@ -186,6 +195,7 @@ void TfrmSettings::ConnectHandlers() {
   connect(collageBackColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(cbResolutionTemplates, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbResolutionTemplatesChange);
   connect(cbCheckForUpdates, &QCheckBox::toggled, this, &TfrmSettings::cbCheckForUpdatesClick);
+  ConnectUpdates();
   for (const auto& limit : edit_limits_.Limits()) {
     QLineEdit* edit = limit->Edit();
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
@@ -421,8 +431,6 @@ void TfrmSettings::cbResolutionTemplatesChange() {
   }
   RunHandler(this, [this] { FillResolution(); });
 }
-
-void TfrmSettings::cbCheckForUpdatesClick() { gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked()); }
 
 void TfrmSettings::EditChange(QLineEdit* sender) { edit_limits_.Validate(sender); }
 

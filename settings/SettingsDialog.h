@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
 #include <QPointer>
+#include <QUrl>
 
 #include "core/Settings.h"
 #include "graphics/CaptionFont.h"
@@ -11,6 +13,7 @@
 #include "settings/EditLimits.h"
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QFontDialog;
 class QGroupBox;
@@ -23,10 +26,29 @@ class QTabWidget;
 
 namespace kesta {
 
+class HttpClient;
+class SelfUpdater;
 class TColorButton;
 class TFileSource;
 class TFormStorage;
 class TWatermarkSample;
+class UpdateChecker;
+
+// Where the self-update gets the new program, what it replaces and how the
+// new program takes over. The dialog starts with DefaultUpdateTarget(); tests
+// give their own server, program copy, key and restart.
+struct TUpdateTarget {
+  QUrl BaseUrl;          // the update server's base address (lastversion.txt lies below it)
+  QString Program;       // the program file the update replaces
+  QString PublicKeyHex;  // the publisher's key every update must be signed with
+  // Runs after the user confirmed the update: starts the new program and ends
+  // this process. An error it throws is shown and the program keeps running.
+  std::function<void(const QString& program)> Restart;
+};
+
+// The configured server, the running program, the built-in key, and a restart
+// that starts the program without arguments and ends this process with exit code 0.
+TUpdateTarget DefaultUpdateTarget();
 
 // The settings dialog: its controls are the settings. It is created once,
 // restores the persisted values in LoadSettings, copies its controls into its
@@ -73,6 +95,28 @@ public:
 
   // The caption font of the program: the watermark sample's font and colour.
   TCaptionFont CaptionFont() const;
+
+  // --- Update check and self-update ---
+  // Asks the update server for its version file; the group shows the outcome,
+  // and a newer version brings the dialog up on "Other" with its hint.
+  void CheckForUpdates();
+  // The message in red with "Retry" beside it.
+  void ShowUpdateError(const QString& message);
+  void ShowCheckFailed();
+  void ShowDownloadFailed();
+  // Shows or hides the update button.
+  void SetUpdateAvailable(bool value);
+  bool UpdateAvailable() const { return update_available_; }
+  // The version the update button offers.
+  void SetNewVersion(const QString& version) { new_version_ = version; }
+  const QString& NewVersion() const { return new_version_; }
+  // The last version file's "VERSION" and "FILE" values.
+  QString LatestVersion() const;
+  QString UpdateFileName() const;
+  // The file the last self-update downloaded, and the size announced for the running transfer.
+  const QString& DownloadName() const { return download_name_; }
+  qint64 DownloadSize() const { return download_size_; }
+  void SetUpdateTarget(TUpdateTarget target) { update_target_ = std::move(target); }
 
   TEditLimits& EditLimits() { return edit_limits_; }
   const QString DefaultResolution = QStringLiteral("320x240-Default");
@@ -161,6 +205,11 @@ public:
   // Components without a window
   TBalloonHint* balloon;
   QFontDialog* FontDialog;
+  HttpClient* http;
+
+signals:
+  // The main window's update timer should run again: a check follows about 2 s later.
+  void UpdateTimerRequested();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -189,6 +238,11 @@ private:
   void FontColorColorChange();
   void cbResolutionTemplatesChange();
   void cbCheckForUpdatesClick();
+  void btnRetryClick();
+  void btnUpdateToClick();
+  void httpWorkBegin(qint64 announced_bytes);
+  void httpWork(qint64 bytes_so_far);
+  void httpWorkEnd();
   void EditChange(QLineEdit* sender);
 
   void SetAvoidanceVisible(bool value);
@@ -198,6 +252,12 @@ private:
   void ParseResolution(const QString& text);
   QWidget* PageOf(QWidget* control) const;
   std::string ControlValue(std::string_view control_name) const;
+  void ConnectUpdates();
+  void SetDownloadMessage(const QString& text, const QColor& colour);
+  void ShowReleaseNotes(const QStringList& notes);
+  void ShowUpToDate(const QString& latest_version);
+  void ShowNewVersion(const QString& latest_version);
+  void FinishUpdate(const QString& program);
 
   TSettings settings_;
   TEditLimits edit_limits_;
@@ -209,6 +269,13 @@ private:
   QString queued_hint_text_;
   QString queued_hint_title_;
   TBalloonIcon queued_hint_icon_ = TBalloonIcon::None;
+  UpdateChecker* checker_;
+  SelfUpdater* updater_;
+  TUpdateTarget update_target_;
+  QString new_version_;
+  QString download_name_;
+  qint64 download_size_ = 0;
+  bool update_available_ = false;
 };
 
 }  // namespace kesta

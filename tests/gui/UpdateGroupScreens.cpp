@@ -1,0 +1,90 @@
+// Development aid for scripts/screenshots.sh: drives the settings dialog's
+// update group through its states against a server on 127.0.0.1 and writes a
+// picture of the dialog in each state.
+// Usage: kesta-update-screens OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QLabel>
+#include <QTest>
+#include <QTextStream>
+
+#include "settings/HttpClient.h"
+#include "settings/SettingsDialog.h"
+#include "settings/UpdateChecker.h"
+#include "settings/SelfUpdater.h"
+#include "update/TestHttpServer.h"
+
+using namespace kesta;
+using kesta::testing::TestHttpServer;
+
+namespace {
+
+const QString kVersionPath = QStringLiteral("/kesta/updates/lastversion.txt");
+
+void Shoot(TfrmSettings& dialog, const QDir& out, const QString& name) {
+  QApplication::processEvents();
+  const QString file = out.filePath("settings-update-" + name + ".png");
+  dialog.grab().save(file);
+  QTextStream(stdout) << "screenshots: " << file << "\n";
+}
+
+// Runs one check and waits until the checker reports.
+void Check(TfrmSettings& dialog) {
+  auto* checker = dialog.findChild<UpdateChecker*>();
+  bool done = false;
+  QObject context;
+  auto finish = [&done] { done = true; };
+  QObject::connect(checker, &UpdateChecker::CheckFailed, &context, finish);
+  QObject::connect(checker, &UpdateChecker::InvalidUpdateFile, &context, finish);
+  QObject::connect(checker, &UpdateChecker::UpToDate, &context, finish);
+  QObject::connect(checker, &UpdateChecker::UpdateAvailable, &context, finish);
+  dialog.CheckForUpdates();
+  QTest::qWaitFor([&done] { return done; }, 20000);
+  QTest::qWait(300);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  TestHttpServer server;
+  TfrmSettings dialog;
+  dialog.lblCurrentVersion->setText("1.0.0.9");
+  dialog.http->SetStallTimeout(500);
+  TUpdateTarget target = DefaultUpdateTarget();
+  target.BaseUrl = QUrl(server.BaseUrl());
+  target.Program = QDir::temp().filePath("kesta-update-screens-missing/kesta");
+  dialog.SetUpdateTarget(target);
+  dialog.show();
+  dialog.pages->setCurrentWidget(dialog.TabSheet3);
+  QTest::qWait(300);
+  Shoot(dialog, out, "initial");
+
+  Check(dialog);  // nothing served: the version file is a 404 page
+  Shoot(dialog, out, "check-failed");
+  dialog.btnRetry->click();
+  Shoot(dialog, out, "retry");
+
+  server.Set(kVersionPath, "VERSION=1.0.1.0\r\nFILE=kesta 1.0.1.0.bin\r\nTEXT=RELEASENOTES\r\nVersion 1.0.1.0\r\n"
+                           "- Faster capture of long movies\r\n- Fixes in the gallery page\r\nENDTEXT\r\n");
+  Check(dialog);
+  Shoot(dialog, out, "new-version");
+
+  // The download, pictured as it begins, and refused: no signature is served.
+  server.Set("/kesta/updates/kesta%201.0.1.0.bin", QByteArray(300000, 'x'));
+  bool shot = false;
+  QObject::connect(dialog.http, &HttpClient::WorkBegin, &dialog, [&] {
+    if (!shot) Shoot(dialog, out, "downloading");
+    shot = true;
+  });
+  bool failed = false;
+  QObject::connect(dialog.findChild<SelfUpdater*>(), &SelfUpdater::DownloadFailed, &dialog, [&failed] { failed = true; });
+  dialog.btnUpdateTo->click();
+  QTest::qWaitFor([&failed] { return failed; }, 20000);
+  QTest::qWait(300);
+  Shoot(dialog, out, "download-failed");
+  return 0;
+}
