@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTextStream>
 
@@ -26,7 +28,13 @@ const QString kVersionPath = QStringLiteral("/kesta/updates/lastversion.txt");
 void Shoot(TfrmSettings& dialog, const QDir& out, const QString& name) {
   QApplication::processEvents();
   const QString file = out.filePath("settings-update-" + name + ".png");
-  dialog.grab().save(file);
+  // The balloon hint is a window of its own: the picture takes the screen
+  // around the dialog and the balloon where a screen can be read.
+  QRect area = dialog.frameGeometry();
+  if (dialog.balloon->Active()) area = area.united(dialog.balloon->frameGeometry().adjusted(0, 0, 8, 8));
+  QPixmap picture = dialog.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  if (picture.isNull() || QGuiApplication::platformName() == "offscreen") picture = dialog.grab();
+  picture.save(file);
   QTextStream(stdout) << "screenshots: " << file << "\n";
 }
 
