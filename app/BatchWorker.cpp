@@ -36,6 +36,8 @@ TBatchWorker::~TBatchWorker() {
 
 void TBatchWorker::RunAndWait(const std::function<void()>& job) {
   if (running_) throw Error("The indexing worker is already busy");
+  // Once a stop was asked for, no further step of the batch starts.
+  if (stop_) throw TBatchStopped();
   std::exception_ptr failure;
   thread_.reset(QThread::create([&job, &failure] {
     YieldToInterface();
@@ -59,7 +61,6 @@ void TBatchWorker::RunAndWait(const std::function<void()>& job) {
 }
 
 void TBatchWorker::Execute(TKestaFrameRenderer& driver) {
-  stop_ = false;
   preview_in_flight_ = false;
   driver.SetOnProgress([this](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t from) {
     ReportProgress(sender, progress, from);

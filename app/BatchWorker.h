@@ -40,8 +40,10 @@ public:
   void Execute(TKestaFrameRenderer& driver);
 
   bool Running() const { return running_; }
-  // Asks the run to stop after the current frame.
+  // Asks the run to stop after the current frame; every later job of the batch
+  // is refused with TBatchStopped until ClearStop.
   void RequestStop() { stop_ = true; }
+  void ClearStop() { stop_ = false; }
   bool StopRequested() const { return stop_; }
   // Blocks the calling thread until the running job has ended.
   void Wait();

@@ -182,6 +182,7 @@ void TfrmKestaMain::RunRequest(const Request& request) {
 
 void TfrmKestaMain::RunNow(const Request& request) {
   BusyScope busy(busy_);
+  worker_->ClearStop();
   try {
     if (request.Recent) {
       ProcessFile(request.Files.first());
