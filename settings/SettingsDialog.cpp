@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QGridLayout>
 
 #include "core/Convert.h"
@@ -352,6 +353,13 @@ void TfrmSettings::showEvent(QShowEvent* event) {
   }
   shown_before_ = true;
   FormShow();
+  // The window and the page holding the hint's control get their final
+  // places only once this showing's events are handled: point at it again then.
+  if (hint_queued_) {
+    QTimer::singleShot(0, this, [this] {
+      if (hint_queued_ && isVisible()) ShowQueuedHint();
+    });
+  }
 }
 
 void TfrmSettings::done(int result) {

@@ -209,6 +209,7 @@ private slots:
       QCOMPARE(dialog_->balloon->Text(), kNewVersionHintText);
       QCOMPARE(dialog_->balloon->Timeout(), 15000);
       QCOMPARE(dialog_->NewVersion(), dialog_->LatestVersion());
+      QVERIFY(QTest::qWaitFor([this] { return BalloonTouchesUpdateButton(); }, 2000));
       // The hint comes back at the next showing.
       dialog_->hide();
       dialog_->balloon->CancelHint();
@@ -229,7 +230,7 @@ private slots:
     dialog_->pages->setCurrentWidget(dialog_->TabSheet1);
     RunCheck(*dialog_);
     QCOMPARE(dialog_->pages->currentWidget(), dialog_->TabSheet3);
-    QVERIFY(dialog_->balloon->Active());
+    QVERIFY(BalloonTouchesUpdateButton());
     QCOMPARE(dialog_->balloon->Control(), dialog_->btnUpdateTo);
     QCOMPARE(dialog_->balloon->Timeout(), 5000);
     QVERIFY(dialog_->HintQueued());
@@ -366,6 +367,14 @@ private:
     QVERIFY(!dialog_->btnUpdateTo->isHidden());
     dialog_->btnUpdateTo->click();
     QVERIFY(!dialog_->btnUpdateTo->isEnabled());
+  }
+
+  // The bubble is on screen and sits against the update button, whose centre it spans.
+  bool BalloonTouchesUpdateButton() const {
+    const QRect button(dialog_->btnUpdateTo->mapToGlobal(QPoint(0, 0)), dialog_->btnUpdateTo->size());
+    const QRect bubble = dialog_->balloon->geometry();
+    return dialog_->balloon->Active() && bubble.intersects(button.adjusted(0, -2, 0, 2)) &&
+           bubble.left() <= button.center().x() && bubble.right() >= button.left();
   }
 
   void Restart(const QString& program) {
