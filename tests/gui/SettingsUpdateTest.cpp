@@ -152,7 +152,8 @@ private slots:
     folder_ = std::make_unique<QTemporaryDir>();
     dialog_ = std::make_unique<TfrmSettings>();
     dialog_->lblCurrentVersion->setText(kRunningVersion);
-    dialog_->http->SetStallTimeout(300);
+    // Long enough for a loaded machine; the case of a server that never answers shortens it.
+    dialog_->http->SetStallTimeout(5000);
     target_ = {QUrl(server_->BaseUrl()), folder_->filePath("kesta"), QString::fromStdString(publisher_.public_key_hex),
                [this](const QString& program) { Restart(program); }};
     dialog_->SetUpdateTarget(target_);
@@ -190,6 +191,7 @@ private slots:
     QFETCH(QString, state);
     QFETCH(bool, broughtUp);
     server_->Set(kVersionPath, answer);
+    if (answer.behaviour == Behaviour::Silent) dialog_->http->SetStallTimeout(300);
     if (refused) {
       TUpdateTarget target = target_;
       target.BaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/kesta/updates/").arg(testing::ClosedPort()));

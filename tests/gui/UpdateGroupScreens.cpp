@@ -61,8 +61,7 @@ int main(int argc, char* argv[]) {
   TestHttpServer server;
   TfrmSettings dialog;
   dialog.lblCurrentVersion->setText("1.0.0.9");
-  dialog.http->SetStallTimeout(500);
-  TUpdateTarget target = DefaultUpdateTarget();
+    TUpdateTarget target = DefaultUpdateTarget();
   target.BaseUrl = QUrl(server.BaseUrl());
   target.Program = QDir::temp().filePath("kesta-update-screens-missing/kesta");
   dialog.SetUpdateTarget(target);
