@@ -159,6 +159,8 @@ void TfrmSettings::btnRetryClick() {
 }
 
 void TfrmSettings::btnUpdateToClick() {
+  // The hint asked for this click; it would cover the messages that follow.
+  balloon->CancelHint();
   download_name_ = DownloadNameFor(UpdateFileName());
   // One update at a time; the button comes back when the update fails.
   btnUpdateTo->setEnabled(false);

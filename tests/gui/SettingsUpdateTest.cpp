@@ -334,6 +334,7 @@ private slots:
              "lblDownloadMsg[" + kDownloadFailedText + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
     QVERIFY(dialog_->isVisible());
     QVERIFY(dialog_->btnUpdateTo->isEnabled());
+    QVERIFY(!dialog_->balloon->Active());  // it would cover the message
     QVERIFY(restarted_.isEmpty());
     QCOMPARE(Files(folder_->path()),
              (QMap<QString, QByteArray>{{"kesta", kOldProgram}, {"kesta.BAK", kOlderBackup}}));
@@ -366,6 +367,8 @@ private:
     dialog_->close();  // the settings are saved here, as when the user closes the dialog
     dialog_->edtWatermark->setText("changed since the dialog was closed");
     RunCheck(*dialog_);
+    QCoreApplication::processEvents();  // the dialog finishes coming up, with its hint
+    QVERIFY(dialog_->balloon->Active());
     QVERIFY(!dialog_->btnUpdateTo->isHidden());
     dialog_->btnUpdateTo->click();
     QVERIFY(!dialog_->btnUpdateTo->isEnabled());
