@@ -257,7 +257,7 @@ private:
   void ShowReleaseNotes(const QStringList& notes);
   void ShowUpToDate(const QString& latest_version);
   void ShowNewVersion(const QString& latest_version);
-  void FinishUpdate(const QString& program);
+  void FinishUpdate(const QString& version, const QString& program);
 
   TSettings settings_;
   TEditLimits edit_limits_;

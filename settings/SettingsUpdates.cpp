@@ -65,8 +65,7 @@ void TfrmSettings::ConnectUpdates() {
     btnUpdateTo->setEnabled(true);
     QMessageBox::critical(this, QApplication::applicationName(), message);
   });
-  connect(updater_, &SelfUpdater::Updated, this,
-          [this](const QString&, const QString& program) { FinishUpdate(program); });
+  connect(updater_, &SelfUpdater::Updated, this, &TfrmSettings::FinishUpdate);
 }
 
 QString TfrmSettings::LatestVersion() const { return checker_->Fields().LatestVersion; }
@@ -168,11 +167,12 @@ void TfrmSettings::btnUpdateToClick() {
                    update_target_.PublicKeyHex);
 }
 
-void TfrmSettings::FinishUpdate(const QString& program) {
+// version is the one offered and signed (NewVersion when the update began).
+void TfrmSettings::FinishUpdate(const QString& version, const QString& program) {
   // Hidden, not closed: the settings stay as they were when the dialog was last closed.
   balloon->CancelHint();
   hide();
-  QMessageBox::information(nullptr, QApplication::applicationName(), kUpdatedFormat.arg(new_version_),
+  QMessageBox::information(nullptr, QApplication::applicationName(), kUpdatedFormat.arg(version),
                            QMessageBox::Ok);
   RunHandler(nullptr, [this, &program] { update_target_.Restart(program); });
   // Reached only when the new program could not take over: this one keeps running.
