@@ -38,8 +38,8 @@ void Shoot(TfrmSettings& dialog, const QDir& out, const QString& name) {
   QTextStream(stdout) << "screenshots: " << file << "\n";
 }
 
-// Runs one check and waits until the checker reports.
-void Check(TfrmSettings& dialog) {
+// Runs one check and waits until the checker reports; false when it never does.
+bool Check(TfrmSettings& dialog) {
   auto* checker = dialog.findChild<UpdateChecker*>();
   bool done = false;
   QObject context;
@@ -49,8 +49,14 @@ void Check(TfrmSettings& dialog) {
   QObject::connect(checker, &UpdateChecker::UpToDate, &context, finish);
   QObject::connect(checker, &UpdateChecker::UpdateAvailable, &context, finish);
   dialog.CheckForUpdates();
-  QTest::qWaitFor([&done] { return done; }, 20000);
+  const bool reported = QTest::qWaitFor([&done] { return done; }, 20000);
   QTest::qWait(300);
+  return reported;
+}
+
+int Fail(const char* what) {
+  QTextStream(stderr) << "kesta-update-screens: " << what << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -61,7 +67,7 @@ int main(int argc, char* argv[]) {
   TestHttpServer server;
   TfrmSettings dialog;
   dialog.lblCurrentVersion->setText("1.0.0.9");
-    TUpdateTarget target = DefaultUpdateTarget();
+  TUpdateTarget target = DefaultUpdateTarget();
   target.BaseUrl = QUrl(server.BaseUrl());
   target.Program = QDir::temp().filePath("kesta-update-screens-missing/kesta");
   dialog.SetUpdateTarget(target);
@@ -70,14 +76,14 @@ int main(int argc, char* argv[]) {
   QTest::qWait(300);
   Shoot(dialog, out, "initial");
 
-  Check(dialog);  // nothing served: the version file is a 404 page
+  if (!Check(dialog)) return Fail("the failing check did not end");  // nothing served: a 404 page
   Shoot(dialog, out, "check-failed");
   dialog.btnRetry->click();
   Shoot(dialog, out, "retry");
 
   server.Set(kVersionPath, "VERSION=1.0.1.0\r\nFILE=kesta 1.0.1.0.bin\r\nTEXT=RELEASENOTES\r\nVersion 1.0.1.0\r\n"
                            "- Faster capture of long movies\r\n- Fixes in the gallery page\r\nENDTEXT\r\n");
-  Check(dialog);
+  if (!Check(dialog)) return Fail("the check did not end");
   Shoot(dialog, out, "new-version");
 
   // The download, pictured as it begins, and refused: no signature is served.
@@ -90,7 +96,7 @@ int main(int argc, char* argv[]) {
   bool failed = false;
   QObject::connect(dialog.findChild<SelfUpdater*>(), &SelfUpdater::DownloadFailed, &dialog, [&failed] { failed = true; });
   dialog.btnUpdateTo->click();
-  QTest::qWaitFor([&failed] { return failed; }, 20000);
+  if (!QTest::qWaitFor([&failed] { return failed; }, 20000)) return Fail("the download did not end");
   QTest::qWait(300);
   Shoot(dialog, out, "download-failed");
   return 0;
