@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Kesta needs, builds it, makes a sample movie and indexes it
-# into demo/ as an HTML index page, then prints where the page is.
+# into demo/ as an HTML index page, then prints where the page is. When a
+# display is available it then opens the desktop program with the sample on
+# its command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +16,9 @@ build/cli/kesta-cli --dir demo --description "A sample movie made by kesta-make-
 
 echo
 echo "The index page: $PWD/demo/Index of sample/index.html"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo
+  echo "Opening the Kesta window: it indexes the sample with your settings (close it to finish)."
+  build/app/kesta "$PWD/demo/sample.mp4"
+fi

@@ -10,7 +10,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libavfilter-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  qt6-base-dev libsodium-dev
+  qt6-base-dev qt6-svg-dev libsodium-dev
+  xvfb xauth x11-apps imagemagick
   libcli11-dev libfmt-dev nlohmann-json3-dev
   ffmpeg libxml2-utils ccache time
 )

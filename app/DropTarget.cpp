@@ -1,0 +1,58 @@
+#include "app/DropTarget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace kesta {
+namespace {
+
+QStringList LocalNames(const QMimeData* data) {
+  QStringList names;
+  if (data == nullptr) return names;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) names << url.toLocalFile();
+  }
+  return names;
+}
+
+}  // namespace
+
+TDropTarget::TDropTarget(QWidget* target, AcceptHandler accept, DropHandler drop)
+    : QObject(target), accept_(std::move(accept)), drop_(std::move(drop)) {
+  setObjectName(QStringLiteral("DropTarget"));
+  target->setAcceptDrops(true);
+  target->installEventFilter(this);
+}
+
+bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      accepted_ = drag->mimeData()->hasUrls() && accept_(LocalNames(drag->mimeData()));
+      if (accepted_) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragMove:
+      if (accepted_) static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!accepted_) return true;
+      drop->acceptProposedAction();
+      accepted_ = false;
+      drop_(drop->modifiers());
+      return true;
+    }
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+}  // namespace kesta

@@ -1,0 +1,587 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/AboutBox.h"
+#include "app/BatchWorker.h"
+#include "app/DropTarget.h"
+#include "app/GradientStrip.h"
+#include "app/PreviewView.h"
+#include "app/SettingsLink.h"
+#include "app/SupportedFiles.h"
+#include "core/Globals.h"
+#include "media/FileSource.h"
+#include "settings/FormStorage.h"
+
+namespace kesta {
+namespace {
+
+constexpr int kTrayIconCount = 11;
+constexpr int kLogoSize = 256;
+// The window's show state as the storage keeps it.
+constexpr int kShowNormal = 1;
+constexpr int kShowMaximized = 3;
+const char* const kIdleMessage =
+    "Mouse-Right-Click to access other functions\nCommon Shortcuts\nCtrl+S - Adjust Settings\nCtrl+I - Select and Index Files";
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QFont TrebuchetFont(int pixels) {
+  QFont font(QStringLiteral("Trebuchet MS"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+// The picture at Size device-independent pixels, sharp on a scaled screen.
+QPixmap SvgPixmap(const QString& resource, int size) {
+  const qreal ratio = qApp->devicePixelRatio();
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(resource);
+  QPainter painter(&pixmap);
+  renderer.render(&painter, QRectF(0, 0, size, size));
+  return pixmap;
+}
+
+QString StoragePath(const QString& name) { return QStringLiteral("MainForm/") + name; }
+
+}  // namespace
+
+TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
+    : settings_(settings),
+      about_box_(about_box),
+      exit_process_([](int code) { std::_Exit(code); }),
+      animation_(kTrayIconCount) {
+  setObjectName(QStringLiteral("frmKestaMain"));
+  CreateControls();
+  CreateActions();
+  CreateTray();
+
+  OpenFileDlg_ = new QFileDialog(this);
+  OpenFileDlg_->setObjectName(QStringLiteral("OpenFileDlg"));
+  OpenFileDlg_->setFileMode(QFileDialog::ExistingFiles);
+  OpenFileDlg_->setNameFilter(OpenDialogFilter());
+  OpenFileDlg_->setWindowTitle(QStringLiteral("Select and Index"));
+
+  ShowTrayIcon();
+  FillVersionTexts();
+  file_source_ = std::make_unique<TFileSource>();
+  worker_ = new TBatchWorker(this);
+  connect(worker_, &TBatchWorker::Progress, this,
+          [this](int progress, int from, const QImage& frame, const QImage& preview) {
+            FrameRendererProgress(progress, from, frame, preview);
+            if (!frame.isNull()) worker_->PreviewTaken();
+          },
+          Qt::QueuedConnection);
+  UpdateCaption();
+  SetCurrentFile(QStringLiteral("Drag and Drop movies here..."));
+  SetCurrentMessage(QString::fromLatin1(kIdleMessage));
+  SetAnimString(QStringLiteral("0"));
+  resize(658, 514);
+}
+
+TfrmKestaMain::~TfrmKestaMain() {
+  // The worker may still hold the source; it ends before the source goes.
+  worker_->RequestStop();
+  worker_->Wait();
+  if (form_storage_loaded_) SaveFormStorage();
+}
+
+void TfrmKestaMain::CreateControls() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("sb"));
+  setStatusBar(bar);
+  lblQueued_ = new QLabel(bar);
+  lblQueued_->setObjectName(QStringLiteral("lblQueued"));
+  bar->addPermanentWidget(lblQueued_);
+  lblQueued_->hide();
+
+  pnlDragAndDrop_ = new QWidget(this);
+  pnlDragAndDrop_->setObjectName(QStringLiteral("pnlDragAndDrop"));
+  pnlDragAndDrop_->setAutoFillBackground(true);
+  QPalette palette = pnlDragAndDrop_->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  pnlDragAndDrop_->setPalette(palette);
+  pnlDragAndDrop_->setFont(TrebuchetFont(19));
+  pnlDragAndDrop_->setContextMenuPolicy(Qt::CustomContextMenu);
+  pnlDragAndDrop_->installEventFilter(this);
+  setCentralWidget(pnlDragAndDrop_);
+
+  JvGradient_ = new TGradientStrip(Qt::white, QColor(229, 229, 229), pnlDragAndDrop_);
+  JvGradient_->setObjectName(QStringLiteral("JvGradient"));
+
+  imgPreview_ = new TPreviewView(pnlDragAndDrop_);
+  imgPreview_->setObjectName(QStringLiteral("imgPreview"));
+  imgPreview_->hide();
+
+  imgLogo_ = new QLabel(pnlDragAndDrop_);
+  imgLogo_->setObjectName(QStringLiteral("imgLogo"));
+  imgLogo_->setPixmap(SvgPixmap(QStringLiteral(":/icons/kesta.svg"), kLogoSize));
+  imgLogo_->resize(kLogoSize, kLogoSize);
+  imgLogo_->setCursor(Qt::PointingHandCursor);
+  imgLogo_->setContextMenuPolicy(Qt::CustomContextMenu);
+  imgLogo_->installEventFilter(this);
+
+  lblMessage_ = new QLabel(pnlDragAndDrop_);
+  lblMessage_->setObjectName(QStringLiteral("lblMessage"));
+  lblMessage_->setAlignment(Qt::AlignCenter);
+  lblMessage_->setFont(TrebuchetFont(19));
+  lblMessage_->setStyleSheet(QStringLiteral("color: rgb(7, 107, 207); background: transparent;"));
+
+  pbarFiles_ = new QProgressBar(pnlDragAndDrop_);
+  pbarFiles_->setObjectName(QStringLiteral("pbarFiles"));
+  pbarFiles_->setFont(TrebuchetFont(11));
+  pbarFiles_->setRange(0, 100);
+  pbarFiles_->setValue(0);
+  pbarFiles_->hide();
+
+  lblMessageDetail_ = new QLabel(pnlDragAndDrop_);
+  lblMessageDetail_->setObjectName(QStringLiteral("lblMessageDetail"));
+  lblMessageDetail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  lblMessageDetail_->setWordWrap(true);
+  lblMessageDetail_->setFont(TrebuchetFont(13));
+  lblMessageDetail_->setStyleSheet(QStringLiteral("background: transparent;"));
+
+  DropTarget_ = new TDropTarget(
+      pnlDragAndDrop_, [this](const QStringList& names) { return DropTargetDragAccept(names); },
+      [this](Qt::KeyboardModifiers shift) { DropTargetDragDrop(shift); });
+
+  auto make_timer = [this](const char* name, int interval, bool single_shot) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    timer->setSingleShot(single_shot);
+    return timer;
+  };
+  animTimer_ = make_timer("animTimer", 250, false);
+  dropTimer_ = make_timer("dropTimer", 50, true);
+  tmrUpdates_ = make_timer("tmrUpdates", 2000, true);
+  tmrParams_ = make_timer("tmrParams", 1000, true);
+  connect(animTimer_, &QTimer::timeout, this, &TfrmKestaMain::animTimerTimer);
+  connect(dropTimer_, &QTimer::timeout, this, &TfrmKestaMain::dropTimerTimer);
+  connect(tmrUpdates_, &QTimer::timeout, this, &TfrmKestaMain::tmrUpdatesTimer);
+  connect(tmrParams_, &QTimer::timeout, this, &TfrmKestaMain::tmrParamsTimer);
+}
+
+void TfrmKestaMain::CreateActions() {
+  auto make_action = [this](const char* name, const char* caption, QKeySequence shortcut,
+                            void (TfrmKestaMain::*handler)()) {
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    return action;
+  };
+  actSettings_ = make_action("actSettings", "1 - Adjust Settings", QKeySequence(Qt::CTRL | Qt::Key_S),
+                             &TfrmKestaMain::actSettingsExecute);
+  actOpenFile_ = make_action("actOpenFile", "2 - Select and Index", QKeySequence(Qt::CTRL | Qt::Key_I),
+                             &TfrmKestaMain::actOpenFileExecute);
+  actOpenFile_->setStatusTip(QStringLiteral("Index one or several files"));
+  actOpenFile_->setToolTip(QStringLiteral("Index one or several files"));
+  actShow_ = make_action("actShow", "&Show", QKeySequence(Qt::ALT | Qt::Key_S), &TfrmKestaMain::actShowExecute);
+  actHide_ = make_action("actHide", "&Hide", QKeySequence(Qt::ALT | Qt::Key_M), &TfrmKestaMain::actHideExecute);
+  actAbout_ = make_action("actAbout", "&About", QKeySequence(Qt::Key_F1), &TfrmKestaMain::actAboutExecute);
+  actUninstall_ = make_action("actUninstall", "&Uninstall Kesta", QKeySequence(), &TfrmKestaMain::actUninstallExecute);
+  actUninstall_->setEnabled(false);
+  actExit_ = make_action("actExit", "&Exit", QKeySequence(Qt::ALT | Qt::Key_X), &TfrmKestaMain::actExitExecute);
+
+  popTray_ = new QMenu(this);
+  popTray_->setObjectName(QStringLiteral("popTray"));
+  popTray_->addAction(actSettings_);
+  popTray_->addAction(actOpenFile_);
+  popTray_->addSeparator();
+  mnuRecentDelimiter_ = popTray_->addMenu(QStringLiteral("Recent Files"));
+  mnuRecentDelimiter_->setObjectName(QStringLiteral("mnuRecentDelimiter"));
+  popTray_->addSeparator();
+  popTray_->addAction(actShow_);
+  popTray_->addAction(actHide_);
+  popTray_->addSeparator();
+  popTray_->addAction(actAbout_);
+  popTray_->addSeparator();
+  popTray_->addAction(actUninstall_);
+  popTray_->addSeparator();
+  popTray_->addAction(actExit_);
+  RebuildRecentMenu();
+
+  auto popup = [this](QWidget* owner) {
+    return [this, owner](const QPoint& at) { popTray_->popup(owner->mapToGlobal(at)); };
+  };
+  connect(pnlDragAndDrop_, &QWidget::customContextMenuRequested, this, popup(pnlDragAndDrop_));
+  connect(imgLogo_, &QWidget::customContextMenuRequested, this, popup(imgLogo_));
+}
+
+void TfrmKestaMain::CreateTray() {
+  for (int i = 0; i < kTrayIconCount; ++i) {
+    trayIcons_ << QIcon(SvgPixmap(QStringLiteral(":/icons/tray%1.svg").arg(i, 2, 10, QLatin1Char('0')), 16));
+  }
+  tray_ = new QSystemTrayIcon(trayIcons_[0], this);
+  tray_->setObjectName(QStringLiteral("tray"));
+  tray_->setContextMenu(popTray_);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) {
+      popTray_->popup(QCursor::pos());
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+      if (isVisible() && !isMinimized()) {
+        actHideExecute();
+      } else {
+        actShowExecute();
+      }
+    }
+  });
+}
+
+void TfrmKestaMain::ShowTrayIcon() {
+  tray_->show();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) settings_.DisableStayOnTray();
+}
+
+void TfrmKestaMain::FillVersionTexts() {
+  const TVersionInfo info = ProgramVersionInfo();
+  if (about_box_ != nullptr) about_box_->ShowVersionInfo(info);
+  settings_.SetCurrentVersion(info.FileVersion);
+  app_short_name_ = info.InternalName;
+}
+
+// --- Properties -------------------------------------------------------------------
+
+void TfrmKestaMain::SetFileName(const QString& name) {
+  if (OpenFile(name)) {
+    UpdateCaption();
+    SetApplicationTitle(windowTitle());
+  }
+}
+
+void TfrmKestaMain::SetCurrentFile(const QString& text) {
+  current_file_ = text;
+  lblMessage_->setText(FilePart(text));
+  lblMessage_->setToolTip(text);
+  pnlDragAndDropResize();
+}
+
+void TfrmKestaMain::SetCurrentMessage(const QString& text) {
+  current_message_ = text;
+  lblMessageDetail_->setText(text);
+}
+
+void TfrmKestaMain::SetShowTV(bool value) {
+  show_tv_ = value;
+  imgLogo_->setVisible(!value);
+  imgPreview_->setVisible(value);
+  pnlDragAndDropResize();
+}
+
+void TfrmKestaMain::SetApplicationHint(const QString& text) {
+  application_hint_ = text;
+  tray_->setToolTip(text);
+}
+
+void TfrmKestaMain::SetAnimString(const QString& pattern) {
+  animation_.SetAnimString(pattern);
+  tray_->setIcon(trayIcons_[TrayIconIndex()]);
+  if (animation_.Animates()) {
+    animTimer_->start();
+  } else {
+    animTimer_->stop();
+  }
+}
+
+void TfrmKestaMain::SetAnimPos(int position) {
+  animation_.SetAnimPos(position);
+  tray_->setIcon(trayIcons_[TrayIconIndex()]);
+}
+
+QString TfrmKestaMain::ApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
+
+void TfrmKestaMain::SetApplicationTitle(const QString& title) { QGuiApplication::setApplicationDisplayName(title); }
+
+void TfrmKestaMain::UpdateCaption() {
+  QString caption = app_short_name_;
+  if (!file_name_.isEmpty()) caption += QStringLiteral(" - ") + FilePart(file_name_);
+  if (caption == app_short_name_) caption += QStringLiteral(" - The Movie Indexer");
+  setWindowTitle(caption);
+}
+
+// --- Layout --------------------------------------------------------------------------
+
+void TfrmKestaMain::pnlDragAndDropResize() {
+  const int w = pnlDragAndDrop_->width();
+  const int h = pnlDragAndDrop_->height();
+  // The designed sizes, widened where the font needs more room.
+  const QFontMetrics message_metrics(lblMessage_->font());
+  lblMessage_->resize(std::max(329, message_metrics.horizontalAdvance(lblMessage_->text()) + 8),
+                      std::max(26, message_metrics.height() + 4));
+  pbarFiles_->resize(257, std::max(13, QFontMetrics(pbarFiles_->font()).height() + 2));
+  const int detail_width = std::max(433, lblMessage_->width());
+  lblMessageDetail_->resize(detail_width, std::max(161, lblMessageDetail_->heightForWidth(detail_width)));
+
+  imgLogo_->move(w / 2 - imgLogo_->width() / 2, h / 2 - imgLogo_->height() / 2);
+  pbarFiles_->move(w / 2 - pbarFiles_->width() / 2, pbarFiles_->y());
+  lblMessage_->move(w / 2 - lblMessage_->width() / 2, imgLogo_->y() + imgLogo_->height() - 55);
+  pbarFiles_->move(pbarFiles_->x(), lblMessage_->y() + lblMessage_->height() + 4);
+  const QWidget* anchor = pbarFiles_->isVisibleTo(pnlDragAndDrop_) ? static_cast<QWidget*>(pbarFiles_) : lblMessage_;
+  lblMessageDetail_->move(lblMessage_->x() + lblMessage_->width() / 2 - lblMessageDetail_->width() / 2,
+                          anchor->y() + anchor->height() + 3);
+  const int logo_bottom = imgLogo_->y() + imgLogo_->height();
+  JvGradient_->setGeometry(0, logo_bottom, w, h - logo_bottom);
+  imgPreview_->setGeometry(5, 5, w - 10, lblMessage_->y() - 10);
+  if (worker_ != nullptr) worker_->SetPreviewSize(imgPreview_->size());
+  JvGradient_->lower();
+  imgPreview_->lower();
+}
+
+void TfrmKestaMain::SetGaugeVisible(bool visible) {
+  pbarFiles_->setVisible(visible);
+  pnlDragAndDropResize();
+}
+
+void TfrmKestaMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  pnlDragAndDropResize();
+}
+
+// --- Drag and drop ---------------------------------------------------------------------
+
+bool TfrmKestaMain::FilterSupportedFiles() { return kesta::FilterSupportedFiles(file_list_); }
+
+bool TfrmKestaMain::DropTargetDragAccept(const QStringList& names) {
+  file_list_ = names;
+  const bool accepted = FilterSupportedFiles();
+  if (accepted) {
+    SetCurrentMessage(
+        QStringLiteral("Found %1 in your selection.\nDrop to start processing\n"
+                       "Press Ctrl key and drop to choose settings before processing")
+            .arg(Utf8(PluralText(static_cast<std::int32_t>(file_list_.size()), "valid file"))));
+  } else {
+    SetCurrentMessage(QStringLiteral("Please drag only\n%1").arg(QString::fromLatin1(SupportedExtensions)));
+  }
+  return accepted;
+}
+
+void TfrmKestaMain::DropTargetDragDrop(Qt::KeyboardModifiers shift) {
+  drop_shift_ = shift;
+  dropTimer_->start();
+}
+
+void TfrmKestaMain::dropTimerTimer() {
+  dropTimer_->stop();
+  QCoreApplication::processEvents();
+  if (drop_shift_ & Qt::ControlModifier) actSettingsExecute();
+  QCoreApplication::processEvents();
+  // The batch walks its own copy: a later drag refills FileList while it runs.
+  RequestIndexing(file_list_);
+  QCoreApplication::processEvents();
+}
+
+// --- Tray animation ------------------------------------------------------------------------
+
+void TfrmKestaMain::animTimerTimer() { SetAnimPos(AnimPos() + 1); }
+
+// --- Timers of start-up --------------------------------------------------------------------
+
+void TfrmKestaMain::tmrUpdatesTimer() {
+  tmrUpdates_->stop();
+  if (settings_.CheckForUpdates() && check_for_updates_) check_for_updates_();
+}
+
+void TfrmKestaMain::tmrParamsTimer() {
+  tmrParams_->stop();
+  // The command line is indexed once per run, not again after each restore from the tray.
+  if (params_indexed_ || ParamList().empty()) return;
+  params_indexed_ = true;
+  QStringList files;
+  for (const std::string& parameter : ParamList()) files << Utf8(parameter);
+  QCoreApplication::processEvents();
+  RequestIndexing(files);
+  QCoreApplication::processEvents();
+}
+
+// --- Actions ------------------------------------------------------------------------------
+
+void TfrmKestaMain::RecentsManagerClick(const QString& name) { RequestRecentFile(name); }
+
+void TfrmKestaMain::actOpenFileExecute() {
+  if (OpenFileDlg_->exec() != QDialog::Accepted) return;
+  RequestIndexing(OpenFileDlg_->selectedFiles());
+}
+
+void TfrmKestaMain::actSettingsExecute() {
+  // While a movie is being opened the worker fills the source's facts: the length shows "?" then.
+  settings_.ShowMovieLength(operation_in_progress_.isEmpty() ? file_source_.get() : nullptr);
+  settings_.ShowDialog();
+  QCoreApplication::processEvents();
+}
+
+void TfrmKestaMain::actAboutExecute() {
+  if (about_box_ != nullptr) about_box_->exec();
+}
+
+void TfrmKestaMain::actShowExecute() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void TfrmKestaMain::actHideExecute() {
+  // Without a notification area a hidden window could not come back: minimise it instead.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+  } else {
+    showMinimized();
+  }
+}
+
+void TfrmKestaMain::actExitExecute() { exit_process_(0); }
+
+void TfrmKestaMain::SetUninstall(std::function<void()> uninstall) {
+  uninstall_ = std::move(uninstall);
+  actUninstall_->setEnabled(static_cast<bool>(uninstall_));
+}
+
+void TfrmKestaMain::actUninstallExecute() {
+  if (uninstall_) uninstall_();
+}
+
+// --- Recent files --------------------------------------------------------------------------
+
+void TfrmKestaMain::RebuildRecentMenu() {
+  mnuRecentDelimiter_->clear();
+  const QStringList& items = recents_.Items();
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QString label = items[i];
+    label.replace(u'&', QStringLiteral("&&"));
+    QAction* action = mnuRecentDelimiter_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+    const QString name = items[i];
+    connect(action, &QAction::triggered, this, [this, name] { RecentsManagerClick(name); });
+  }
+  mnuRecentDelimiter_->setEnabled(!items.isEmpty());
+}
+
+// --- Show, hide, close ------------------------------------------------------------------------
+
+void TfrmKestaMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmKestaMain::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  if (!event->spontaneous()) FormHide();
+}
+
+void TfrmKestaMain::FormShow() {
+  if (!form_storage_loaded_) LoadFormStorage();
+  pnlDragAndDropResize();
+  actShow_->setVisible(false);
+  actHide_->setVisible(true);
+  tmrUpdates_->start();
+  tmrParams_->start();
+}
+
+void TfrmKestaMain::FormHide() {
+  actShow_->setVisible(true);
+  actHide_->setVisible(false);
+}
+
+void TfrmKestaMain::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  StopBatch();
+  event->accept();
+  FormClose();
+  QCoreApplication::quit();
+}
+
+void TfrmKestaMain::StopBatch() {
+  if (!busy_) return;
+  // The frame being made is finished and the renderer ends its output, so
+  // what was written is whole; the batch then unwinds and nothing queued runs.
+  quit_after_batch_ = true;
+  worker_->RequestStop();
+  worker_->Wait();
+}
+
+void TfrmKestaMain::EndSession() {
+  StopBatch();
+  FormClose();
+}
+
+bool TfrmKestaMain::FormCloseQuery() {
+  if (settings_.StayOnTray()) {
+    hide();
+    return false;
+  }
+  if (operation_in_progress_.isEmpty()) return true;
+  const auto answer = QMessageBox::question(
+      this, windowTitle(), operation_in_progress_ + QStringLiteral(" in progress.\nWould you like to quit Kesta?"),
+      QMessageBox::Yes | QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
+void TfrmKestaMain::FormClose() {
+  settings_.SaveSettings();
+  SaveFormStorage();
+}
+
+// --- Stored values --------------------------------------------------------------------------
+
+void TfrmKestaMain::LoadFormStorage() {
+  form_storage_loaded_ = true;
+  TFormStorage(*this, QStringLiteral("MainForm"), {}).Restore();
+  const auto storage = OpenAppStorage();
+  if (storage->value(StoragePath(QStringLiteral("ShowCmd"))).toInt() == kShowMaximized) setWindowState(Qt::WindowMaximized);
+  const QStringList filters = OpenFileDlg_->nameFilters();
+  const int filter_index = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")), 0).toInt();
+  if (filter_index >= 0 && filter_index < filters.size()) OpenFileDlg_->selectNameFilter(filters[filter_index]);
+  const QString folder = storage->value(StoragePath(QStringLiteral("OpenFileDlg_InitialDir"))).toString();
+  if (!folder.isEmpty()) OpenFileDlg_->setDirectory(folder);
+  const QString file = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FileName"))).toString();
+  if (!file.isEmpty()) OpenFileDlg_->selectFile(file);
+  recents_.Load(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
+  RebuildRecentMenu();
+}
+
+void TfrmKestaMain::SaveFormStorage() {
+  TFormStorage(*this, QStringLiteral("MainForm"), {}).Save();
+  const auto storage = OpenAppStorage();
+  storage->setValue(StoragePath(QStringLiteral("ShowCmd")), isMaximized() ? kShowMaximized : kShowNormal);
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")),
+                    OpenFileDlg_->nameFilters().indexOf(OpenFileDlg_->selectedNameFilter()));
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_InitialDir")), OpenFileDlg_->directory().absolutePath());
+  const QStringList selected = OpenFileDlg_->selectedFiles();
+  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FileName")), selected.isEmpty() ? QString() : selected.first());
+  recents_.Save(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
+}
+
+// --- Events of the logo and the panel ------------------------------------------------------
+
+bool TfrmKestaMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgLogo_ && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    actOpenFileExecute();
+    return true;
+  }
+  if (watched == pnlDragAndDrop_ && event->type() == QEvent::Resize) pnlDragAndDropResize();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kesta

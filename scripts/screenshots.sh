@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Shows kesta's windows under Xvfb and writes a PNG of the main window (idle,
+# with its menu, and during a batch with its preview), of each page of the
+# settings dialog and of the About box, at the normal scale and at 200 %, and
+# of the update group in its states.
+# Usage: scripts/screenshots.sh [build folder] [output folder]
+# The settings come from an empty temporary folder, never the user's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-dev}
+out=${2:-$build/screenshots}
+kesta="$build/app/kesta"
+[ -x "$kesta" ] || { echo "screenshots: $kesta not found; build the target kesta first" >&2; exit 1; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+display_number=$((90 + RANDOM % 100))
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb ":$display_number" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  [ -e "/tmp/.X11-unix/X$display_number" ] && break
+  sleep 0.1
+done
+sleep 0.5
+
+export XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME/Desktop" "$work/bin"
+# The finished index page is not handed to a browser.
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
+# Waits until the folder holds at least COUNT files, at most a minute.
+wait_for_files() {  # wait_for_files FOLDER COUNT
+  for _ in $(seq 600); do
+    [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+}
+
+shoot() {  # shoot WHAT FILE [scale [movie]]
+  local what=$1 file=$2 scale=${3:-1} movie=${4:-}
+  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" ${movie:+"$movie"} >"$work/kesta.log" 2>&1 &
+  local pid=$!
+  sleep 4
+  # With a movie, the picture is taken once a few frames are written, while the batch goes on.
+  if [ -n "$movie" ]; then
+    wait_for_files "$HOME/Desktop/Index of $(basename "${movie%.*}")" 6
+    sleep 0.5
+  fi
+  # No window manager runs, so the window is the only thing on the black screen.
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -trim +repage "$out/$file"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "screenshots: $out/$file"
+}
+
+# A movie long enough that the batch is still running when the picture is taken.
+"$build/tools/kesta-make-test-movie" --preset mp4 --width 1280 --height 720 --duration 60 \
+  --output "$work/Holiday in Lisbon.mp4" >/dev/null 2>&1
+
+shoot Main main-idle.png
+shoot Menu main-menu.png
+shoot Main main-batch.png 1 "$work/Holiday in Lisbon.mp4"
+shoot Main main-idle-200.png 2
+
+# First run: the defaults.
+shoot Indexing settings-indexing.png
+shoot Output settings-output.png
+shoot Other settings-other.png
+shoot About about.png
+shoot Hint settings-hint.png
+shoot Output settings-output-200.png 2
+shoot Other settings-other-200.png 2
+
+# Settings that show the optional controls: stacking, watermark, release notes.
+mkdir -p "$XDG_CONFIG_HOME/Orlanfield"
+cat >"$XDG_CONFIG_HOME/Orlanfield/Kesta.conf" <<'INI'
+[Settings]
+FormVersion=1
+cbRenderer_Text=File Sequence
+cbActivateWatermark_Checked=TRUE
+cbThumbnailSizeType_Text=Horizontal Pixels (Width)
+cbResolutionTemplates_Text=800x480-WGA or WVGA, ASUS Eee PC
+edWidth_Text=800
+edHeight_Text=480
+gbReleaseNotes_Visible=TRUE
+memReleaseNotes_Lines="Version 1.0.0.10\r\n- Faster capture of long movies\r\n- New resampling kernels\r\n- Fixes in the gallery page"
+INI
+shoot Output settings-output-filled.png
+shoot Other settings-other-filled.png
+
+# The update group of the "Other" page in each of its states, against a
+# server of its own on 127.0.0.1 (built with the tests: target kesta-update-screens).
+if [ -x "$build/tests/kesta-update-screens" ]; then
+  "$build/tests/kesta-update-screens" "$out" 2>"$work/update-screens.log" || cat "$work/update-screens.log" >&2
+fi

@@ -1,0 +1,460 @@
+#include "settings/SettingsDialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QGridLayout>
+
+#include "core/Convert.h"
+#include "core/Error.h"
+#include "core/Globals.h"
+#include "core/SettingKeys.h"
+#include "media/FileSource.h"
+#include "settings/ColorButton.h"
+#include "settings/FormStorage.h"
+#include "settings/HandlerErrors.h"
+#include "settings/HttpClient.h"
+#include "settings/ResolutionTemplates.h"
+#include "settings/SelfUpdater.h"
+#include "settings/UpdateChecker.h"
+#include "settings/UpdateTexts.h"
+#include "settings/WatermarkSample.h"
+#include "settings/WindowsColor.h"
+
+namespace kesta {
+namespace {
+
+constexpr int kMinimumWidth = 455;
+constexpr int kMinimumHeight = 527;
+constexpr int kQueuedHintTime = 15000;
+
+// The stored properties, in the order they are written and read back.
+const QStringList kStoredProperties = {
+    "cbAvoidStartEnd.Checked", "cbCheckForUpdates.Checked", "edIndexEveryCount.Text", "cbIndexEveryUnit.Text",
+    "cbRenderer.Text", "cbStayOnTray.Checked", "edHeight.Text", "edtAvoidance.Text", "lblWatermarkSample.Font",
+    "edWidth.Text", "cbResolutionTemplates.Text", "cbOutputQuality.Text", "edtWatermark.Text",
+    "cbActivateWatermark.Checked", "cbWatermarkPosition.Text", "cbFileType.Text", "edtRowsPerPage.Text",
+    "collageBackColor.SelectedColor", "cbThumbnailSizeType.Text", "edtThumbSize.Text", "edtThumbWidth.Text",
+    "cbResampler.Text", "edtPicturesPerRow.Text", "pages.ActivePage", "cbIndexLocation.Text",
+    "cbFrameCounterWatermark.Text", "memDescr.Lines", "cbRandom.Checked", "memReleaseNotes.Lines",
+    "gbReleaseNotes.Visible", "pages.Tag", "cbCollage.Checked"};
+
+// The numeric fields' limits in the order they are added, with the value a
+// refused text is replaced by until the dialog is first shown. The ranges
+// come from the setting key table.
+struct InitialLimit {
+  const char* Control;
+  std::int32_t LastValue;
+};
+constexpr InitialLimit kInitialLimits[] = {
+    {"edWidth", 320},           {"edHeight", 240},     {"edtRowsPerPage", 16},    {"edtPicturesPerRow", 4},
+    {"edtThumbSize", 25},       {"edtThumbWidth", 120}, {"edIndexEveryCount", 1}, {"edtAvoidance", 3}};
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+const SettingKey& KeyOfControl(std::string_view control) {
+  for (const SettingKey& key : SettingKeys()) {
+    if (key.Control == control) return key;
+  }
+  throw Error("No setting key for the control " + std::string(control));
+}
+
+}  // namespace
+
+TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmSettings");
+  setWindowTitle("Settings");
+  resize(kMinimumWidth, kMinimumHeight);
+  setSizeGripEnabled(true);
+
+  pages = new QTabWidget(this);
+  pages->setObjectName("pages");
+  TabSheet2 = new QWidget(pages);
+  TabSheet2->setObjectName("TabSheet2");
+  TabSheet1 = new QWidget(pages);
+  TabSheet1->setObjectName("TabSheet1");
+  TabSheet3 = new QWidget(pages);
+  TabSheet3->setObjectName("TabSheet3");
+  // The layout holds the window at 455 x 527 at least, and larger when a big
+  // font needs more room (an explicit minimum size would let it squeeze controls).
+  auto* layout = new QGridLayout(this);
+  constexpr int kMargin = 4;
+  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->addWidget(pages, 0, 0);
+  layout->setColumnMinimumWidth(0, kMinimumWidth - 2 * kMargin);
+  layout->setRowMinimumHeight(0, kMinimumHeight - 2 * kMargin);
+
+  BuildIndexingPage();
+  BuildOutputPage();
+  BuildOtherPage();
+  pages->addTab(TabSheet2, "Indexing");
+  pages->addTab(TabSheet1, "Output");
+  pages->addTab(TabSheet3, "Other");
+  pages->setCurrentWidget(TabSheet1);
+  pages->setProperty("Tag", pages->currentIndex());
+
+  balloon = new TBalloonHint(this);
+  FontDialog = new QFontDialog(this);
+  FontDialog->setObjectName("FontDialog");
+  http = new HttpClient(this);
+  http->setObjectName("http");
+  checker_ = new UpdateChecker(*http, this);
+  updater_ = new SelfUpdater(*http, this);
+  update_target_ = DefaultUpdateTarget();
+
+  FillControlsFromSettingKeys();
+  FormCreate();
+  ConnectHandlers();
+  form_storage_ = std::make_unique<TFormStorage>(*this, "Settings", kStoredProperties);
+  layout->activate();  // sets the minimum size now, before a restored placement is clamped to it
+}
+
+TfrmSettings::~TfrmSettings() {
+  // The values are written again at program end, as on every close.
+  form_storage_->Save();
+}
+
+void TfrmSettings::FillControlsFromSettingKeys() {
+  for (const SettingKey& key : SettingKeys()) {
+    QWidget* control = findChild<QWidget*>(Text(key.Control));
+    switch (key.Form) {
+      case ValueForm::CheckBox:
+        qobject_cast<QCheckBox*>(control)->setChecked(key.Default == "1");
+        break;
+      case ValueForm::ListBox: {
+        auto* list = qobject_cast<QComboBox*>(control);
+        for (std::string_view item : key.Items) list->addItem(Text(item));
+        list->setCurrentIndex(StrToInt(key.Default));
+        break;
+      }
+      case ValueForm::Edit:
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+          edit->setText(Text(key.Default));
+        } else {
+          qobject_cast<QPlainTextEdit*>(control)->setPlainText(Text(key.Default));
+        }
+        break;
+      case ValueForm::Colour:
+        qobject_cast<TColorButton*>(control)->SetSelectedColor(ColorValueFromText(key.Default));
+        break;
+    }
+  }
+  cbResolutionTemplates->addItems(ResolutionTemplates());
+  cbResolutionTemplates->setCurrentIndex(kTemplateDefault);
+  // The long template names still show whole in the open list.
+  cbResolutionTemplates->view()->setMinimumWidth(cbResolutionTemplates->view()->sizeHintForColumn(0) + 24);
+  // The dependent controls follow the defaults, as the handlers would set them.
+  edtThumbWidth->hide();
+  SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
+  UpdateStackInPages(cbRenderer->currentIndex());
+  SetWatermarkEnabled(cbActivateWatermark->isChecked());
+  gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked());
+  lblWatermarkSample->setText(edtWatermark->text());
+}
+
+void TfrmSettings::FormCreate() {
+  for (QComboBox* list : {cbIndexLocation, cbRenderer}) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+    RemoveDisabledItems(&items);
+    while (list->count() > static_cast<int>(items.size())) list->removeItem(list->count() - 1);
+  }
+  edit_limits_.SetBalloon(balloon);
+  lblUpToDate->setText(kUpToDateText);
+  AddEditLimits();
+  SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
+}
+
+void TfrmSettings::AddEditLimits() {
+  for (const InitialLimit& initial : kInitialLimits) {
+    const SettingKey& key = KeyOfControl(initial.Control);
+    edit_limits_.AddLimit(findChild<QLineEdit*>(initial.Control), key.Range->Min, key.Range->Max, initial.LastValue);
+  }
+}
+
+void TfrmSettings::ConnectHandlers() {
+  connect(pages, &QTabWidget::currentChanged, this, &TfrmSettings::pagesChange);
+  connect(cbAvoidStartEnd, &QCheckBox::toggled, this, &TfrmSettings::cbAvoidStartEndClick);
+  connect(cbRenderer, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbRendererChange);
+  connect(cbThumbnailSizeType, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbThumbnailSizeTypeChange);
+  connect(cbActivateWatermark, &QCheckBox::toggled, this, &TfrmSettings::cbActivateWatermarkClick);
+  connect(btnFont, &QPushButton::clicked, this, &TfrmSettings::btnFontClick);
+  connect(lblWatermarkSample, &TWatermarkSample::Clicked, this, &TfrmSettings::lblWatermarkSampleClick);
+  connect(FontColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
+  connect(collageBackColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
+  connect(cbResolutionTemplates, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbResolutionTemplatesChange);
+  connect(cbCheckForUpdates, &QCheckBox::toggled, this, &TfrmSettings::cbCheckForUpdatesClick);
+  ConnectUpdates();
+  for (const auto& limit : edit_limits_.Limits()) {
+    QLineEdit* edit = limit->Edit();
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
+  }
+  for (QComboBox* list : pages->findChildren<QComboBox*>()) list->installEventFilter(this);
+}
+
+void TfrmSettings::LoadSettings() {
+  restoring_ = true;
+  form_storage_->Restore();
+  restoring_ = false;
+  // The font colour button follows the restored caption font, so a later
+  // change of either colour re-applies the restored font colour, not white.
+  FontColor->SetSelectedColor(lblWatermarkSample->FontColor());
+}
+
+void TfrmSettings::SaveSettings() { form_storage_->Save(); }
+
+std::string TfrmSettings::ControlValue(std::string_view control_name) const {
+  const QWidget* control = findChild<QWidget*>(Text(control_name));
+  if (const auto* check = qobject_cast<const QCheckBox*>(control)) return check->isChecked() ? "1" : "0";
+  if (const auto* list = qobject_cast<const QComboBox*>(control)) return std::to_string(list->currentIndex());
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text().toStdString();
+  if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+    return memo->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();
+  }
+  if (const auto* colour = qobject_cast<const TColorButton*>(control)) {
+    return WindowsColorText(colour->SelectedColor()).toStdString();
+  }
+  throw Error("No control named " + std::string(control_name));
+}
+
+void TfrmSettings::StoreSettings() {
+  settings_.Clear();
+  for (const SettingKey& key : SettingKeys()) settings_.Add(key.Key, ControlValue(key.Control), key.Fallback);
+}
+
+void TfrmSettings::SetResolutionFieldsEnabled(bool value) {
+  edWidth->setEnabled(value);
+  edHeight->setEnabled(value);
+}
+
+void TfrmSettings::ParseResolution(const QString& text) {
+  const ResolutionTexts parts = SplitResolutionText(text);
+  edWidth->setText(parts.Width);
+  edHeight->setText(parts.Height);
+}
+
+void TfrmSettings::FillResolution() {
+  SetResolutionFieldsEnabled(true);
+  const int position = cbResolutionTemplates->currentIndex();
+  QString text;
+  switch (position) {
+    case kTemplateDefault:
+      SetResolutionFieldsEnabled(false);
+      return;
+    case kTemplateCustom:
+      text = DefaultResolution;
+      break;
+    case kTemplateHalfOfCurrent:
+      text = QStringLiteral("%1x%2-Half")
+                 .arg(StrToInt(edWidth->text().toStdString()) / 2)
+                 .arg(StrToInt(edHeight->text().toStdString()) / 2);
+      break;
+    default:
+      text = cbResolutionTemplates->currentText();
+      break;
+  }
+  ParseResolution(text);
+}
+
+void TfrmSettings::ApplyResolutionText(const QString& text) {
+  SetResolutionFieldsEnabled(true);
+  if (cbResolutionTemplates->currentIndex() == kTemplateDefault) SetResolutionFieldsEnabled(false);
+  ParseResolution(text);
+}
+
+void TfrmSettings::ShowMovieLength(const TFileSource* source) {
+  lblMovieLength->setText("?");
+  if (source != nullptr) lblMovieLength->setText(QString::fromStdString(source->FileInfo().DurationInWords()));
+}
+
+double TfrmSettings::CalculatedIndexingTime(double duration, double frame_rate) const {
+  if (frame_rate == 0) frame_rate = 1;
+  std::int32_t count = 0;
+  try {
+    count = StrToInt(edIndexEveryCount->text().toStdString());
+  } catch (const Error&) {
+    return 0;
+  }
+  switch (cbIndexEveryUnit->currentIndex()) {
+    case 0: return count * duration / 100;
+    case 1: return count;
+    case 2: return count * 60.0;
+    case 3: return (1 / frame_rate) * count;
+    case 4: return count * 3600.0;
+    default: return count;
+  }
+}
+
+void TfrmSettings::ResetScheduleToFivePercent() {
+  edIndexEveryCount->setText("5");
+  cbIndexEveryUnit->setCurrentIndex(0);
+}
+
+QWidget* TfrmSettings::PageOf(QWidget* control) const {
+  for (QWidget* widget = control; widget != nullptr; widget = widget->parentWidget()) {
+    if (pages->indexOf(widget) >= 0) return widget;
+  }
+  return nullptr;
+}
+
+void TfrmSettings::QueueHint(QWidget* control, const QString& text, const QString& title, TBalloonIcon icon) {
+  queued_hint_control_ = control;
+  if (QWidget* page = PageOf(control)) pages->setCurrentWidget(page);
+  queued_hint_text_ = text;
+  queued_hint_title_ = title;
+  queued_hint_icon_ = icon;
+  hint_queued_ = true;
+}
+
+void TfrmSettings::ShowQueuedHint() {
+  balloon->CancelHint();
+  ShowBalloonHint(queued_hint_control_, queued_hint_text_, kQueuedHintTime, queued_hint_title_, queued_hint_icon_);
+}
+
+void TfrmSettings::ShowBalloonHint(QWidget* control, const QString& text, int time_ms, const QString& title,
+                                   TBalloonIcon icon) {
+  if (QWidget* page = PageOf(control)) pages->setCurrentWidget(page);
+  balloon->ActivateHint(control, text, icon, title, time_ms);
+}
+
+void TfrmSettings::FormShow() {
+  SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
+  UpdateStackInPages(cbRenderer->currentIndex());
+  SetWatermarkEnabled(cbActivateWatermark->isChecked());
+  lblWatermarkSample->setText(edtWatermark->text());
+  FontDialog->setCurrentFont(lblWatermarkSample->font());
+  FontColor->SetSelectedColor(lblWatermarkSample->FontColor());
+  cbThumbnailSizeTypeChange();
+  edit_limits_.CaptureValues();
+  if (QWidget* page = pages->widget(pages->property("Tag").toInt())) pages->setCurrentWidget(page);
+  if (hint_queued_) ShowQueuedHint();
+}
+
+TCaptionFont TfrmSettings::CaptionFont() const { return lblWatermarkSample->CaptionFont(); }
+
+void TfrmSettings::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  if (!shown_before_ && !form_storage_->PlacementRestored()) {
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  shown_before_ = true;
+  FormShow();
+  // The window and the page holding the hint's control get their final
+  // places only once this showing's events are handled: point at it again then.
+  if (hint_queued_) {
+    QTimer::singleShot(0, this, [this] {
+      if (hint_queued_ && isVisible()) ShowQueuedHint();
+    });
+  }
+}
+
+void TfrmSettings::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+void TfrmSettings::FormClose() {
+  StoreSettings();
+  balloon->CancelHint();
+  form_storage_->Save();
+}
+
+void TfrmSettings::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
+  QDialog::changeEvent(event);
+}
+
+void TfrmSettings::FormDeactivate() { balloon->CancelHint(); }
+
+// cbResolutionTemplatesKeyPress: list boxes take no typed characters, so a
+// letter never picks an item; arrow keys still move through the items.
+bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr) {
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint()) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSettings::pagesChange(int index) {
+  setWindowTitle(pages->tabText(index) + " Settings");
+  pages->setProperty("Tag", index);
+}
+
+void TfrmSettings::cbAvoidStartEndClick() { SetAvoidanceVisible(cbAvoidStartEnd->isChecked()); }
+
+void TfrmSettings::cbRendererChange() { UpdateStackInPages(cbRenderer->currentIndex()); }
+
+void TfrmSettings::cbThumbnailSizeTypeChange() {
+  switch (cbThumbnailSizeType->currentIndex()) {
+    case 0:
+      edtThumbWidth->hide();
+      edtThumbSize->show();
+      break;
+    case 1:
+      edtThumbSize->hide();
+      edtThumbWidth->show();
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmSettings::cbActivateWatermarkClick() { SetWatermarkEnabled(cbActivateWatermark->isChecked()); }
+
+void TfrmSettings::btnFontClick() {
+  if (FontDialog->exec() == QDialog::Accepted) lblWatermarkSample->setFont(FontDialog->selectedFont());
+}
+
+void TfrmSettings::lblWatermarkSampleClick() { btnFontClick(); }
+
+void TfrmSettings::FontColorColorChange() {
+  // The restored caption font carries its own colour; re-applying the button's
+  // (not yet restored) colour would lose it at every start.
+  if (restoring_) return;
+  lblWatermarkSample->SetFontColor(FontColor->SelectedColor());
+}
+
+void TfrmSettings::cbResolutionTemplatesChange() {
+  // A restored template only sets the fields' state: applying "Custom" or
+  // "Half of Current" again at every start would overwrite (or halve) the
+  // restored width and height.
+  if (restoring_) {
+    SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
+    return;
+  }
+  RunHandler(this, [this] { FillResolution(); });
+}
+
+void TfrmSettings::EditChange(QLineEdit* sender) { edit_limits_.Validate(sender); }
+
+void TfrmSettings::SetAvoidanceVisible(bool value) {
+  lblAvoid1->setVisible(value);
+  edtAvoidance->setVisible(value);
+  lblAvoid2->setVisible(value);
+}
+
+void TfrmSettings::UpdateStackInPages(int position) { pnlStackInPages->setVisible(position == 0); }
+
+void TfrmSettings::SetWatermarkEnabled(bool value) {
+  edtWatermark->setEnabled(value);
+  btnFont->setEnabled(value);
+  cbWatermarkPosition->setEnabled(value);
+  gbSample->setEnabled(value);
+}
+
+}  // namespace kesta
