@@ -8,7 +8,8 @@
 namespace kesta {
 
 // Exit statuses of kesta-cli.
-enum ExitStatus : int { kExitIndexed = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
+// A batch stopped by signal N ends with 128 + N (InterruptExitStatus).
+enum ExitStatus : int { kExitIndexed = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Indexes (or, with --plan, analyses) every file in order. A file that fails
 // is named on Err with the reason and the batch goes on; an interrupt stops it

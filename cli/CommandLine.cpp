@@ -10,6 +10,7 @@
 #include "cli/SettingsFile.h"
 #include "cli/UsageError.h"
 #include "core/CaptureSchedule.h"
+#include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/Globals.h"
@@ -39,11 +40,17 @@ std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
 // A whole number for Option within the limits of Id's edit field.
 std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId id) {
+  const IntRange range = *KeyOf(id).Range;
+  std::int32_t number = 0;
   try {
-    return NumberWithin(text, *KeyOf(id).Range);
-  } catch (const Error& error) {
-    throw UsageError(FormatText("%s: %s", {option, error.what()}));
+    number = StrToInt(text);
+  } catch (const Error&) {
+    throw UsageError(FormatText("%s: %s is not a whole number", {option, Quoted(text)}));
   }
+  if (number < range.Min || number > range.Max) {
+    throw UsageError(FormatText("%s: %d is not within %d to %d", {option, number, range.Min, range.Max}));
+  }
+  return number;
 }
 
 // Splits "AxB" (either letter case of x) into its two parts.
@@ -151,7 +158,9 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   }
   if (given("--dir")) {
     std::error_code error;
-    if (!std::filesystem::is_directory(raw.dir, error)) throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
+    const auto status = std::filesystem::status(raw.dir, error);
+    if (!std::filesystem::exists(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " does not exist");
+    if (!std::filesystem::is_directory(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
     options.CustomFolder = raw.dir;
     texts.Set("IndexLocation", "5", "--dir");
   }
@@ -224,6 +233,32 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
   app.add_option("--description", raw.description, "Text under the movie's name on the index page")->type_name("TEXT");
 }
 
+// "--name=" is the option with an empty value: it never takes the next argument,
+// which stays a file. CLI11 reads "--name=" as a name still waiting for its value.
+std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& args) {
+  std::vector<std::string> result;
+  for (const std::string& arg : args) {
+    if (arg.starts_with("--") && arg.size() > 3 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      result.push_back(arg.substr(0, arg.size() - 1));
+      result.emplace_back();
+    } else {
+      result.push_back(arg);
+    }
+  }
+  return result;
+}
+
+// Only the texts may be empty; every other option needs something to work with.
+void RefuseEmptyValues(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (name == "--watermark" || name == "--description" || name == "FILE") continue;
+    for (const std::string& value : option->results()) {
+      if (value.empty()) throw UsageError(name + ": needs a value, found an empty one");
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out) {
@@ -232,7 +267,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page or a gallery description.",
                "kesta-cli"};
   DefineOptions(app, raw, options);
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments back to front
+  const std::vector<std::string> split = WithEmptyValuesSplit(args);
+  std::vector<std::string> reversed(split.rbegin(), split.rend());  // CLI11 takes the arguments back to front
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
@@ -244,6 +280,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
+  RefuseEmptyValues(app);
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
