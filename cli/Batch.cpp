@@ -12,9 +12,10 @@
 
 namespace kesta {
 
-int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style) {
+int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style,
+             std::int32_t columns) {
   const auto file_count = static_cast<std::int32_t>(options.Files.size());
-  ProgressDisplay progress(err, style, file_count);
+  ProgressDisplay progress(err, style, file_count, columns);
   TFileSource source;
   OutputFolderClaims claims;
   nlohmann::ordered_json reports = nlohmann::ordered_json::array();

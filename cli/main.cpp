@@ -37,5 +37,5 @@ int main(int argc, char** argv) {
   } else if (KESTA_ISATTY(KESTA_FILENO(stderr))) {
     style = ProgressDisplay::Style::Bar;
   }
-  return RunBatch(*options, std::cout, std::cerr, style);
+  return RunBatch(*options, std::cout, std::cerr, style, TerminalColumns());
 }
