@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 
+#include "cli/KeyList.h"
 #include "cli/ListOptions.h"
 #include "cli/SettingsFile.h"
 #include "cli/UsageError.h"
@@ -187,13 +188,32 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
 
+// " (A to B, default D)" of a numeric key, for the help.
+std::string LimitsHelp(SettingId id, std::string_view unit = "") {
+  const SettingKey& key = KeyOf(id);
+  return FormatText(" (%d to %d%s, default %s%s)", {key.Range->Min, key.Range->Max, unit, key.Default, unit});
+}
+
+constexpr const char* kHelpFooter =
+    "Setting keys: kesta-cli --list-keys lists every key of --set and --settings with its values and default.\n"
+    "Exit status: 0 every file indexed, 1 a file failed (the others were indexed), 2 a bad option or value\n"
+    "(nothing was done), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
+
 CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
   const ListOption& list = kListOptions[i];
   return app.add_option(std::string(list.Option), raw.lists[i], ListHelp(list))->type_name(std::string(list.TypeName));
 }
 
-void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
+void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ostream& out) {
   app.set_version_flag("--version", std::string(kVersionText));
+  app.footer(kHelpFooter);
+  app.add_flag_callback(
+      "--list-keys",
+      [&out] {
+        out << KeyListText();
+        throw CLI::Success();
+      },
+      "List the setting keys with their values and defaults");
   app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
 
   app.add_flag("--plan", options.Plan, "Analyse and print each movie's facts and capture schedule; write nothing");
@@ -208,25 +228,29 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
       ->allow_extra_args(false);
 
   AddListOption(app, raw, 0);
-  app.add_option("--every", raw.every, EveryHelp())->type_name(EveryTypeName());
-  auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end")
+  app.add_option("--every", raw.every, EveryHelp() + LimitsHelp(SettingId::IndexEveryCount))->type_name(EveryTypeName());
+  auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end" + LimitsHelp(SettingId::Avoidance, "%"))
                     ->type_name("PERCENT");
   app.add_flag("--no-avoid", raw.no_avoid, "Capture from the very start to the very end")->excludes(avoid);
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
-  app.add_option("--size", raw.size, "Frame size, or 'movie' for each movie's own size")->type_name("WxH|movie");
+  app.add_option("--size", raw.size, "Frame size, or 'movie' for each movie's own size" + LimitsHelp(SettingId::FrameWidth) +
+                  ", default height " + std::string(KeyOf(SettingId::FrameHeight).Default))->type_name("WxH|movie");
   AddListOption(app, raw, 1);
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);
   app.add_option("--dir", raw.dir, "Put the output folder into DIR")->type_name("DIR")->excludes(location);
-  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)")
+  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)" +
+                                              LimitsHelp(SettingId::PicturesPerRow) + " x" + LimitsHelp(SettingId::RowsPerPage))
       ->type_name("COLSxROWS");
-  app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width, or pixels")->type_name("N%|Npx");
+  app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width" +
+                                              LimitsHelp(SettingId::ThumbSize, "%") + ", or pixels" +
+                                              LimitsHelp(SettingId::ThumbWidth, "px"))->type_name("N%|Npx");
   AddListOption(app, raw, 4);
-  app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame")->type_name("TEXT");
+  app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame (default '" + std::string(KeyOf(SettingId::Watermark).Default) + "')")->type_name("TEXT");
   AddListOption(app, raw, 5);
   AddListOption(app, raw, 6);
   app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
-  app.add_option("--font-size", raw.font_size, "Caption font size")->type_name("POINTS")->check(CLI::Range(1, 500));
+  app.add_option("--font-size", raw.font_size, "Caption font size (1 to 500)")->type_name("POINTS")->check(CLI::Range(1, 500));
   app.add_flag("--bold", raw.bold, "Bold captions");
   app.add_option("--color", raw.color, "Caption colour")->type_name("RRGGBB");
   app.add_option("--background", raw.background, "Collage page colour")->type_name("RRGGBB");
@@ -252,7 +276,9 @@ std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& ar
 void RefuseEmptyValues(const CLI::App& app) {
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
-    if (name == "--watermark" || name == "--description" || name == "FILE") continue;
+    if (option->get_expected_min() == 0 || name == "--watermark" || name == "--description" || name == "FILE") {
+      continue;  // flags take no value; the texts may be empty
+    }
     for (const std::string& value : option->results()) {
       if (value.empty()) throw UsageError(name + ": needs a value, found an empty one");
     }
@@ -266,7 +292,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   RawOptions raw;
   CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page or a gallery description.",
                "kesta-cli"};
-  DefineOptions(app, raw, options);
+  DefineOptions(app, raw, options, out);
   const std::vector<std::string> split = WithEmptyValuesSplit(args);
   std::vector<std::string> reversed(split.rbegin(), split.rend());  // CLI11 takes the arguments back to front
   try {
@@ -277,6 +303,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   } catch (const CLI::CallForVersion&) {
     out << kVersionText << '\n';
     return std::nullopt;
+  } catch (const CLI::Success&) {
+    return std::nullopt;  // --list-keys answered
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
