@@ -9,6 +9,7 @@
 #include "cli/KeyList.h"
 #include "cli/ListOptions.h"
 #include "cli/SettingsFile.h"
+#include "cli/ThumbnailCheck.h"
 #include "cli/UsageError.h"
 #include "core/CaptureSchedule.h"
 #include "core/Convert.h"
@@ -312,6 +313,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "kesta-cli");
   return options;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/Interrupt.h"
+#include "cli/ThumbnailCheck.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Format.h"
@@ -140,6 +141,7 @@ TSettings SettingsFor(const CliOptions& options, const TFileSource& source, File
                                           texts.Get("FrameHeight")}));
     }
   }
+  if (options.MovieSize) CheckThumbnailsFit(texts, "--size movie");
   TSettings settings;
   texts.Store(settings);
   return settings;
@@ -166,6 +168,10 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   CheckFile(file);
   Analyse(file, source);
   outcome.Analysed = true;
+  const std::string kinds = source.FileInfo().StreamKinds();
+  if (kinds.find('V') == std::string::npos && kinds != "P") {
+    outcome.Notes.push_back("has no pictures (sound only): its frames are blank");
+  }
 
   const TSettings settings = SettingsFor(options, source, outcome);
   RecordingDriver driver(outcome);
