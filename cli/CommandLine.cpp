@@ -313,7 +313,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
-  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "kesta-cli");
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
   return options;
 }
 

@@ -37,8 +37,9 @@ void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin) {
       break;
     }
   }
-  throw UsageError(FormatText("%s: frames of %dx%d give thumbnails of %dx%d pixels, too small for an image file; %s",
-                              {origin, width, height, thumbnail.Width, thumbnail.Height, advice}));
+  const std::string prefix = origin.empty() ? "" : std::string(origin) + ": ";
+  throw UsageError(prefix + FormatText("frames of %dx%d give thumbnails of %dx%d pixels, too small for an image file; %s",
+                                       {width, height, thumbnail.Width, thumbnail.Height, advice}));
 }
 
 }  // namespace kesta

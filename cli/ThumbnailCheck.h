@@ -6,7 +6,7 @@
 
 namespace kesta {
 
-// Throws UsageError, with Origin in front, when the settings make thumbnails
+// Throws UsageError, with Origin (if any) in front, when the settings make thumbnails
 // (an index page, a gallery or collage pages) smaller than one pixel: image
 // files cannot hold them. The message names the smallest frame size of the same
 // shape whose thumbnails work.
