@@ -8,7 +8,6 @@
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Format.h"
-#include "core/Globals.h"
 #include "core/SettingKeys.h"
 #include "core/Platform.h"
 #include "core/Settings.h"
@@ -93,8 +92,9 @@ public:
   // Throws when an image could not be written, naming the first and counting the rest.
   void ThrowIfAny() const {
     if (count_ == 0) return;
-    std::string text = CannotWriteText(first_path_, first_reason_);
-    if (count_ > 1) text += FormatText(" (and %s more)", {PluralText(count_ - 1, "image")});
+    // The renderer's own reason usually names the file already.
+    std::string text = first_reason_.starts_with("Cannot write") ? first_reason_ : CannotWriteText(first_path_, first_reason_);
+    if (count_ > 1) text += FormatText(" (and %d more %s)", {count_ - 1, count_ == 2 ? "image" : "images"});
     throw Error(text);
   }
 

@@ -71,10 +71,11 @@ void ProgressDisplay::StartFile(std::int32_t index, const std::string& name) {
   last_percent_ = -1;
 }
 
-std::string ProgressDisplay::StatusText(std::int32_t done, std::int32_t total, std::int32_t percent) const {
+std::string ProgressDisplay::StatusText(std::int32_t done, std::int32_t total, std::int32_t percent,
+                                        bool with_rate) const {
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   std::string text = FormatText("%3d%% %d/%s", {percent, done, PluralText(total, "capture")});
-  if (done > 0 && elapsed > 0) {
+  if (with_rate && done > 0 && elapsed > 0) {
     const double per_second = done / elapsed;
     text += FormatText(", %f captures/s, %s left", {per_second, MinutesAndSeconds((total - done) / per_second)});
   }
@@ -85,7 +86,11 @@ std::string ProgressDisplay::StatusText(std::int32_t done, std::int32_t total, s
 // terminal never wraps the line: a wrapped line cannot be redrawn in place.
 std::string ProgressDisplay::BarLine(std::int32_t done, std::int32_t total, std::int32_t percent) const {
   const std::string counter = FormatText("[%d/%d] ", {file_index_ + 1, file_count_});
-  const std::string status = StatusText(done, total, percent);
+  // The rate and time left go first when the name and a short bar would not fit.
+  std::string status = StatusText(done, total, percent, true);
+  if (width_ - 1 - CodePoints(counter) - CodePoints(status) < 8 + kShortestBar + 4) {
+    status = StatusText(done, total, percent, false);
+  }
   const std::int32_t room = width_ - 1 - CodePoints(counter) - CodePoints(status);
   // The bar takes what the name leaves, between its shortest and longest width.
   std::int32_t bar_width = std::clamp(room - CodePoints(name_) - 4, kShortestBar, kLongestBar);
@@ -111,7 +116,7 @@ void ProgressDisplay::Report(std::int32_t done, std::int32_t total) {
     out_ << '\r' << BarLine(done, total, percent) << "\x1b[K" << std::flush;
     bar_open_ = true;
   } else if (percent / 10 != last_percent_ / 10 || last_percent_ < 0) {
-    out_ << FormatText("[%d/%d] %s: ", {file_index_ + 1, file_count_, name_}) << StatusText(done, total, percent)
+    out_ << FormatText("[%d/%d] %s: ", {file_index_ + 1, file_count_, name_}) << StatusText(done, total, percent, true)
          << '\n'
          << std::flush;
   }

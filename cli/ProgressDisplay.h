@@ -23,7 +23,7 @@ public:
   void EndFile();
 
 private:
-  std::string StatusText(std::int32_t done, std::int32_t total, std::int32_t percent) const;
+  std::string StatusText(std::int32_t done, std::int32_t total, std::int32_t percent, bool with_rate) const;
   std::string BarLine(std::int32_t done, std::int32_t total, std::int32_t percent) const;
 
   std::ostream& out_;

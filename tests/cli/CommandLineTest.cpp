@@ -269,7 +269,7 @@ TEST_F(SettingsFileTest, ErrorsNameTheLine) {
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkIsSkipped) {
-  const auto file = Write("\xEF\xBB\xBFFrameWidth=200\r\nFrameHeight=100\r\n");
+  const auto file = Write("\xEF\xBB\xBF" "FrameWidth=200\r\nFrameHeight=100\r\n");
   const CliOptions options = Parse({"--settings", file.string()});
   EXPECT_EQ(options.Settings.Get("FrameWidth"), "200");
   EXPECT_EQ(options.Settings.Get("FrameHeight"), "100");

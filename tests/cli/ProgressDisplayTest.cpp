@@ -41,13 +41,19 @@ TEST(ProgressDisplay, TheBarLineNeverWrapsTheTerminal) {
       display.StartFile(10, name);
       for (std::int32_t done = 0; done <= 120; ++done) display.Report(done, 120);
       display.EndFile();
-      const std::vector<std::string> lines = Redraws(out.str());
+      const std::string output = out.str();
+      const std::vector<std::string> lines = Redraws(output);
       ASSERT_EQ(lines.size(), 121u) << width;
       // One line on screen: every redraw starts with a carriage return, and one newline ends the file.
-      EXPECT_EQ(std::count(out.str().begin(), out.str().end(), '\n'), 1) << width;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << width;
       for (const std::string& line : lines) EXPECT_LT(CodePoints(line), width) << width << ": " << line;
       EXPECT_NE(lines.back().find("[11/12] "), std::string::npos) << lines.back();
-      if (width >= 60) EXPECT_NE(lines.back().find("100% 120/120 captures"), std::string::npos) << lines.back();
+      // Where there is room, the count stays whole and the name keeps its start and its end.
+      if (width >= 40) {
+        EXPECT_NE(lines.back().find("100% 120/120 captures"), std::string::npos) << lines.back();
+        EXPECT_EQ(lines.back().rfind(name == long_name ? "[11/12] /fi" : "[11/12] a.avi", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(".avi "), std::string::npos) << lines.back();
+      }
     }
   }
 }
