@@ -14,7 +14,8 @@ protected:
 
   // Facts left by an earlier stream: whatever a stream does not write must stay.
   static StreamFacts Earlier() {
-    return StreamFacts{7, 9, 12.5, "old codec", "old count", "old audio", "old kbit", "old khz", "old channels"};
+    return StreamFacts{7, 9, 12.5, "old codec", "old count", "old audio", "old kbit", "old khz", "old channels",
+                       "", "", ""};
   }
 };
 
@@ -135,7 +136,8 @@ TEST_F(StreamDescriptionTest, WaveFormatGivesTheAudioFactsAfterAVideoStream) {
   DescribeMediaType(VideoInfo(400000, Bitmap(320, 240, 24, kXvid)), 90.25, facts);
   EXPECT_EQ(DescribeMediaType(Wave(1, 2, 44100, 176400), 90.25, facts),
             "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo");
-  const StreamFacts expected{320, 240, 25, "XviD MPEG-4 codec", "2256", "PCM", "1411.200", "44.100", "Stereo"};
+  const StreamFacts expected{320, 240, 25, "XviD MPEG-4 codec", "2256", "PCM", "1411.200", "44.100", "Stereo",
+                             "", "", ""};
   EXPECT_EQ(facts, expected);
 
   SetDecimalSeparator(',');
