@@ -234,8 +234,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
                     ->type_name("PERCENT");
   app.add_flag("--no-avoid", raw.no_avoid, "Capture from the very start to the very end")->excludes(avoid);
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
-  app.add_option("--size", raw.size, "Frame size, or 'movie' for each movie's own size" + LimitsHelp(SettingId::FrameWidth) +
-                  ", default height " + std::string(KeyOf(SettingId::FrameHeight).Default))->type_name("WxH|movie");
+  app.add_option("--size", raw.size, FormatText("Frame size (%d to %d each, default %sx%s), or 'movie' for each movie's own size",
+                                {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
+                                 KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))->type_name("WxH|movie");
   AddListOption(app, raw, 1);
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);

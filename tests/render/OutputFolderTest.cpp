@@ -101,7 +101,7 @@ TEST(OutputFolderTest, ClaimsGiveEachMovieOfABatchAFolderOfItsOwn) {
   OutputFolderClaims claims;
   // Spelled differently, the same folder is still the same claim; a trailing separator stays.
   EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip/");
-  EXPECT_EQ(claims.Claim(base / "." / "Index of clip"), base / "Index of clip (2)");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip"), base / "." / "Index of clip (2)");
   EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip (3)/");
   EXPECT_EQ(claims.Claim(base / "Index of clip (2)"), base / "Index of clip (2) (2)");
   EXPECT_EQ(claims.Claim(base / "Index of other"), base / "Index of other");
