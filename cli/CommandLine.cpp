@@ -32,7 +32,7 @@ struct RawOptions {
   std::string every, avoid, size, dir, collage, thumb;
   std::string watermark, font, color, background;
   std::string description;
-  std::int32_t font_size = 0;
+  std::string font_size;
   bool no_avoid = false, random = false, bold = false;
 };
 
@@ -40,9 +40,10 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
-// A whole number for Option within the limits of Id's edit field.
-std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId id) {
-  const IntRange range = *KeyOf(id).Range;
+constexpr IntRange kFontSizes{1, 500};
+
+// A whole number for Option within Range.
+std::int32_t OptionNumber(std::string_view option, std::string_view text, const IntRange& range) {
   std::int32_t number = 0;
   try {
     number = StrToInt(text);
@@ -53,6 +54,11 @@ std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId
     throw UsageError(FormatText("%s: %d is not within %d to %d", {option, number, range.Min, range.Max}));
   }
   return number;
+}
+
+// A whole number for Option within the limits of Id's edit field.
+std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId id) {
+  return OptionNumber(option, text, *KeyOf(id).Range);
 }
 
 // Splits "AxB" (either letter case of x) into its two parts.
@@ -184,7 +190,7 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--description")) texts.Set("Description", WithCrLf(raw.description), "--description");
 
   if (given("--font")) options.Font.Family = raw.font;
-  if (given("--font-size")) options.Font.Size = raw.font_size;
+  if (given("--font-size")) options.Font.Size = OptionNumber("--font-size", raw.font_size, kFontSizes);
   if (raw.bold) options.Font.Bold = true;
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
@@ -252,11 +258,20 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   AddListOption(app, raw, 5);
   AddListOption(app, raw, 6);
   app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
-  app.add_option("--font-size", raw.font_size, "Caption font size (1 to 500)")->type_name("POINTS")->check(CLI::Range(1, 500));
+  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d)", {kFontSizes.Min, kFontSizes.Max}))->type_name("POINTS");
   app.add_flag("--bold", raw.bold, "Bold captions");
   app.add_option("--color", raw.color, "Caption colour")->type_name("RRGGBB");
   app.add_option("--background", raw.background, "Collage page colour")->type_name("RRGGBB");
   app.add_option("--description", raw.description, "Text under the movie's name on the index page")->type_name("TEXT");
+}
+
+// CLI11's wording of a value given twice or missing, in plain sentences.
+std::string PlainParseMessage(const std::string& message) {
+  const auto colon = message.find(": ");
+  const std::string option = colon == std::string::npos ? "" : message.substr(0, colon + 2);
+  if (message.find("At Most 1 required but received") != std::string::npos) return option + "give it once";
+  if (message.find(" required ") != std::string::npos && message.ends_with(" missing")) return option + "needs a value";
+  return message;
 }
 
 // "--name=" is the option with an empty value: it never takes the next argument,
@@ -308,7 +323,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   } catch (const CLI::Success&) {
     return std::nullopt;  // --list-keys answered
   } catch (const CLI::ParseError& error) {
-    throw UsageError(error.what());
+    throw UsageError(PlainParseMessage(error.what()));
   }
   RefuseEmptyValues(app);
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);

@@ -184,7 +184,11 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--size", "5000x1", "--thumb", "1px", "m.avi"}, "no frame size of this shape works; choose larger thumbnails"},
       {{"--set", "Renderer", "m.avi"}, "--set: expected KEY=VALUE, found 'Renderer'"},
       {{"--frobnicate", "m.avi"}, "--frobnicate"},
-      {{"--font-size", "0", "m.avi"}, "--font-size"},
+      {{"--font-size", "0", "m.avi"}, "--font-size: 0 is not within 1 to 500"},
+      {{"--font-size", "x", "m.avi"}, "--font-size: 'x' is not a whole number"},
+      // Plain sentences instead of the parser's wording.
+      {{"--every", "1", "--every", "2", "m.avi"}, "--every: give it once"},
+      {{"m.avi", "--output"}, "--output: needs a value"},
       {{"--avoid", "5", "--no-avoid", "m.avi"}, "excludes --no-avoid"},
       {{"--plan"}, "FILE is required"},
   };
