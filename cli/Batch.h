@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "cli/CommandLine.h"
@@ -8,12 +9,14 @@
 namespace kesta {
 
 // Exit statuses of kesta-cli.
-enum ExitStatus : int { kExitIndexed = 0, kExitFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
+// A batch stopped by signal N ends with 128 + N (InterruptExitStatus).
+enum ExitStatus : int { kExitIndexed = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Indexes (or, with --plan, analyses) every file in order. A file that fails
 // is named on Err with the reason and the batch goes on; an interrupt stops it
 // after the current frame. Out gets one line per result, the plans, or the
-// JSON report. Returns the exit status.
-int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style);
+// JSON report. Columns is the terminal's width for the progress bar. Returns the exit status.
+int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style,
+             std::int32_t columns);
 
 }  // namespace kesta

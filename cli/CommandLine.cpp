@@ -6,10 +6,13 @@
 #include <array>
 #include <ostream>
 
+#include "cli/KeyList.h"
 #include "cli/ListOptions.h"
 #include "cli/SettingsFile.h"
+#include "cli/ThumbnailCheck.h"
 #include "cli/UsageError.h"
 #include "core/CaptureSchedule.h"
+#include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/Globals.h"
@@ -29,7 +32,7 @@ struct RawOptions {
   std::string every, avoid, size, dir, collage, thumb;
   std::string watermark, font, color, background;
   std::string description;
-  std::int32_t font_size = 0;
+  std::string font_size;
   bool no_avoid = false, random = false, bold = false;
 };
 
@@ -37,13 +40,25 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
+constexpr IntRange kFontSizes{1, 500};
+
+// A whole number for Option within Range.
+std::int32_t OptionNumber(std::string_view option, std::string_view text, const IntRange& range) {
+  std::int32_t number = 0;
+  try {
+    number = StrToInt(text);
+  } catch (const Error&) {
+    throw UsageError(FormatText("%s: %s is not a whole number", {option, Quoted(text)}));
+  }
+  if (number < range.Min || number > range.Max) {
+    throw UsageError(FormatText("%s: %d is not within %d to %d", {option, number, range.Min, range.Max}));
+  }
+  return number;
+}
+
 // A whole number for Option within the limits of Id's edit field.
 std::int32_t NumberFor(std::string_view option, std::string_view text, SettingId id) {
-  try {
-    return NumberWithin(text, *KeyOf(id).Range);
-  } catch (const Error& error) {
-    throw UsageError(FormatText("%s: %s", {option, error.what()}));
-  }
+  return OptionNumber(option, text, *KeyOf(id).Range);
 }
 
 // Splits "AxB" (either letter case of x) into its two parts.
@@ -151,7 +166,9 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   }
   if (given("--dir")) {
     std::error_code error;
-    if (!std::filesystem::is_directory(raw.dir, error)) throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
+    const auto status = std::filesystem::status(raw.dir, error);
+    if (!std::filesystem::exists(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " does not exist");
+    if (!std::filesystem::is_directory(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
     options.CustomFolder = raw.dir;
     texts.Set("IndexLocation", "5", "--dir");
   }
@@ -173,18 +190,37 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--description")) texts.Set("Description", WithCrLf(raw.description), "--description");
 
   if (given("--font")) options.Font.Family = raw.font;
-  if (given("--font-size")) options.Font.Size = raw.font_size;
+  if (given("--font-size")) options.Font.Size = OptionNumber("--font-size", raw.font_size, kFontSizes);
   if (raw.bold) options.Font.Bold = true;
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
+
+// " (A to B, default D)" of a numeric key, for the help.
+std::string LimitsHelp(SettingId id, std::string_view unit = "") {
+  const SettingKey& key = KeyOf(id);
+  return FormatText(" (%d to %d%s, default %s%s)", {key.Range->Min, key.Range->Max, unit, key.Default, unit});
+}
+
+constexpr const char* kHelpFooter =
+    "Setting keys: kesta-cli --list-keys lists every key of --set and --settings with its values and default.\n"
+    "Exit status: 0 every file indexed, 1 a file failed (the others were indexed), 2 a bad option or value\n"
+    "(nothing was done), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
 
 CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
   const ListOption& list = kListOptions[i];
   return app.add_option(std::string(list.Option), raw.lists[i], ListHelp(list))->type_name(std::string(list.TypeName));
 }
 
-void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
+void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ostream& out) {
   app.set_version_flag("--version", std::string(kVersionText));
+  app.footer(kHelpFooter);
+  app.add_flag_callback(
+      "--list-keys",
+      [&out] {
+        out << KeyListText();
+        throw CLI::Success();
+      },
+      "List the setting keys with their values and defaults");
   app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
 
   app.add_flag("--plan", options.Plan, "Analyse and print each movie's facts and capture schedule; write nothing");
@@ -199,29 +235,71 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options) {
       ->allow_extra_args(false);
 
   AddListOption(app, raw, 0);
-  app.add_option("--every", raw.every, EveryHelp())->type_name(EveryTypeName());
-  auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end")
+  app.add_option("--every", raw.every, EveryHelp() + LimitsHelp(SettingId::IndexEveryCount))->type_name(EveryTypeName());
+  auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end" + LimitsHelp(SettingId::Avoidance, "%"))
                     ->type_name("PERCENT");
   app.add_flag("--no-avoid", raw.no_avoid, "Capture from the very start to the very end")->excludes(avoid);
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
-  app.add_option("--size", raw.size, "Frame size, or 'movie' for each movie's own size")->type_name("WxH|movie");
+  app.add_option("--size", raw.size, FormatText("Frame size (%d to %d each, default %sx%s), or 'movie' for each movie's own size",
+                                {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
+                                 KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))->type_name("WxH|movie");
   AddListOption(app, raw, 1);
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);
   app.add_option("--dir", raw.dir, "Put the output folder into DIR")->type_name("DIR")->excludes(location);
-  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)")
+  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)" +
+                                              LimitsHelp(SettingId::PicturesPerRow) + " x" + LimitsHelp(SettingId::RowsPerPage))
       ->type_name("COLSxROWS");
-  app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width, or pixels")->type_name("N%|Npx");
+  app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width" +
+                                              LimitsHelp(SettingId::ThumbSize, "%") + ", or pixels" +
+                                              LimitsHelp(SettingId::ThumbWidth, "px"))->type_name("N%|Npx");
   AddListOption(app, raw, 4);
-  app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame")->type_name("TEXT");
+  app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame (default '" + std::string(KeyOf(SettingId::Watermark).Default) + "')")->type_name("TEXT");
   AddListOption(app, raw, 5);
   AddListOption(app, raw, 6);
   app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
-  app.add_option("--font-size", raw.font_size, "Caption font size")->type_name("POINTS")->check(CLI::Range(1, 500));
+  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d)", {kFontSizes.Min, kFontSizes.Max}))->type_name("POINTS");
   app.add_flag("--bold", raw.bold, "Bold captions");
   app.add_option("--color", raw.color, "Caption colour")->type_name("RRGGBB");
   app.add_option("--background", raw.background, "Collage page colour")->type_name("RRGGBB");
   app.add_option("--description", raw.description, "Text under the movie's name on the index page")->type_name("TEXT");
+}
+
+// CLI11's wording of a value given twice or missing, in plain sentences.
+std::string PlainParseMessage(const std::string& message) {
+  const auto colon = message.find(": ");
+  const std::string option = colon == std::string::npos ? "" : message.substr(0, colon + 2);
+  if (message.find("At Most 1 required but received") != std::string::npos) return option + "give it once";
+  if (message.find(" required ") != std::string::npos && message.ends_with(" missing")) return option + "needs a value";
+  return message;
+}
+
+// "--name=" is the option with an empty value: it never takes the next argument,
+// which stays a file. CLI11 reads "--name=" as a name still waiting for its value.
+std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& args) {
+  std::vector<std::string> result;
+  for (const std::string& arg : args) {
+    if (arg.starts_with("--") && arg.size() > 3 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      result.push_back(arg.substr(0, arg.size() - 1));
+      result.emplace_back();
+    } else {
+      result.push_back(arg);
+    }
+  }
+  return result;
+}
+
+// Only the texts may be empty; every other option needs something to work with.
+void RefuseEmptyValues(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (option->get_expected_min() == 0 || name == "--watermark" || name == "--description" || name == "FILE") {
+      continue;  // flags take no value; the texts may be empty
+    }
+    for (const std::string& value : option->results()) {
+      if (value.empty()) throw UsageError(name + ": needs a value, found an empty one");
+    }
+  }
 }
 
 }  // namespace
@@ -231,8 +309,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   RawOptions raw;
   CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page or a gallery description.",
                "kesta-cli"};
-  DefineOptions(app, raw, options);
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments back to front
+  DefineOptions(app, raw, options, out);
+  const std::vector<std::string> split = WithEmptyValuesSplit(args);
+  std::vector<std::string> reversed(split.rbegin(), split.rend());  // CLI11 takes the arguments back to front
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
@@ -241,12 +320,16 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   } catch (const CLI::CallForVersion&) {
     out << kVersionText << '\n';
     return std::nullopt;
+  } catch (const CLI::Success&) {
+    return std::nullopt;  // --list-keys answered
   } catch (const CLI::ParseError& error) {
-    throw UsageError(error.what());
+    throw UsageError(PlainParseMessage(error.what()));
   }
+  RefuseEmptyValues(app);
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
   return options;
 }
 

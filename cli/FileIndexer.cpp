@@ -4,11 +4,17 @@
 #include <map>
 
 #include "cli/Interrupt.h"
+#include "cli/ThumbnailCheck.h"
+#include "core/AtomicFileWriter.h"
 #include "core/Error.h"
+#include "core/Format.h"
+#include "core/SettingKeys.h"
+#include "core/Platform.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
 #include "render/RendererBase.h"
 #include "render/IndexingDriver.h"
+#include "render/OutputLocation.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -64,6 +70,41 @@ private:
   FolderState before_;
 };
 
+// Collects, while it lives, the images the renderer could not write: the renderer
+// only traces them and goes on, and the command line must not call such a run a success.
+class WriteFailures {
+public:
+  WriteFailures() {
+    previous_ = SetDebugTraceSink([this](const std::string& message) {
+      constexpr std::string_view kCannotWrite = "Kesta.Cannot write to file: ";
+      if (message.starts_with(kCannotWrite)) {
+        if (count_++ == 0) first_path_ = message.substr(kCannotWrite.size());
+      } else if (count_ == 1 && first_reason_.empty()) {
+        first_reason_ = message.substr(message.find('.', message.find('.') + 1) + 1);  // after "Kesta.<class>."
+      }
+      if (previous_) previous_(message);
+    });
+  }
+  ~WriteFailures() { SetDebugTraceSink(previous_); }
+  WriteFailures(const WriteFailures&) = delete;
+  WriteFailures& operator=(const WriteFailures&) = delete;
+
+  // Throws when an image could not be written, naming the first and counting the rest.
+  void ThrowIfAny() const {
+    if (count_ == 0) return;
+    // The renderer's own reason usually names the file already.
+    std::string text = first_reason_.starts_with("Cannot write") ? first_reason_ : CannotWriteText(first_path_, first_reason_);
+    if (count_ > 1) text += FormatText(" (and %d more %s)", {count_ - 1, count_ == 2 ? "image" : "images"});
+    throw Error(text);
+  }
+
+private:
+  DebugTraceSink previous_;
+  std::int32_t count_ = 0;
+  std::string first_path_;
+  std::string first_reason_;
+};
+
 // Throws when File cannot be indexed before any analysis.
 void CheckFile(const std::string& file) {
   std::error_code error;
@@ -85,7 +126,7 @@ void Analyse(const std::string& file, TFileSource& source) {
 // The settings of this file: the options' texts, with the movie's own frame
 // size (as a player shows it) when asked for and when it is a size the frame
 // fields accept.
-TSettings SettingsFor(const CliOptions& options, const TFileSource& source) {
+TSettings SettingsFor(const CliOptions& options, const TFileSource& source, FileOutcome& outcome) {
   SettingTexts texts = options.Settings;
   const TFileInfo& info = source.FileInfo();
   if (options.MovieSize && info.DisplayWidth() > 0 && info.DisplayHeight() > 0) {
@@ -95,8 +136,13 @@ TSettings SettingsFor(const CliOptions& options, const TFileSource& source) {
     } catch (const Error&) {
       // A frame larger than the fields allow keeps the size given before.
       texts = options.Settings;
+      const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
+      outcome.Notes.push_back(FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
+                                         {info.DisplayWidth(), info.DisplayHeight(), limit.Max, texts.Get("FrameWidth"),
+                                          texts.Get("FrameHeight")}));
     }
   }
+  if (options.MovieSize) CheckThumbnailsFit(texts, "--size movie");
   TSettings settings;
   texts.Store(settings);
   return settings;
@@ -108,18 +154,33 @@ void CollectOutput(const RecordingDriver& driver, FileOutcome& outcome) {
   outcome.FilesWritten = driver.FilesWritten();
 }
 
-void Run(const CliOptions& options, const std::string& file, TFileSource& source, ProgressDisplay& progress,
-         FileOutcome& outcome) {
+// Says so when the batch gave this movie another folder than its own name's.
+void NoteOtherFolder(const TFrameRenderer& renderer, FileOutcome& outcome) {
+  const fs::path wanted = OutputFolderPath("", renderer.FolderName()).parent_path();
+  const fs::path given = outcome.OutputFolder.parent_path().filename();
+  if (!outcome.OutputFolder.empty() && given != wanted) {
+    outcome.Notes.push_back(FormatText("an earlier movie of this run has '%s'; this one goes to '%s'",
+                                       {wanted.string(), given.string()}));
+  }
+}
+
+void Run(const CliOptions& options, const std::string& file, TFileSource& source, OutputFolderClaims& claims,
+         ProgressDisplay& progress, FileOutcome& outcome) {
   CheckFile(file);
   Analyse(file, source);
   outcome.Analysed = true;
+  const std::string kinds = source.FileInfo().StreamKinds();
+  if (kinds.find('V') == std::string::npos && kinds != "P") {
+    outcome.Notes.push_back("has no pictures (sound only): its frames are blank");
+  }
 
-  const TSettings settings = SettingsFor(options, source);
+  const TSettings settings = SettingsFor(options, source, outcome);
   RecordingDriver driver(outcome);
   driver.SetFont(options.Font);
   driver.SetSource(&source);
   driver.Setup(settings);
   if (!options.CustomFolder.empty()) driver.Renderer()->SetCustomFolder(options.CustomFolder);
+  driver.Renderer()->SetFolderClaims(&claims);
   outcome.Scheduled = true;
   outcome.Schedule = driver.Schedule();
   outcome.FrameTotal = driver.FrameTotal();
@@ -135,6 +196,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t, std::int32_t from) {
     progress.Report(static_cast<std::int32_t>(outcome.Positions.size()), from);
   });
+  WriteFailures write_failures;
   try {
     driver.Execute();
   } catch (...) {
@@ -143,17 +205,19 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
     throw;
   }
   CollectOutput(driver, outcome);
+  NoteOtherFolder(*driver.Renderer(), outcome);
   progress.EndFile();
+  write_failures.ThrowIfAny();
 }
 
 }  // namespace
 
 FileOutcome IndexFile(const CliOptions& options, const std::string& file, TFileSource& source,
-                      ProgressDisplay& progress) {
+                      OutputFolderClaims& claims, ProgressDisplay& progress) {
   FileOutcome outcome;
   outcome.File = file;
   try {
-    Run(options, file, source, progress, outcome);
+    Run(options, file, source, claims, progress, outcome);
   } catch (const Interrupted& interrupted) {
     outcome.Interrupted = true;
     outcome.Error = interrupted.what();

@@ -12,6 +12,7 @@
 namespace kesta {
 
 class TFileSource;
+class OutputFolderClaims;
 
 // What became of one file of the batch.
 struct FileOutcome {
@@ -26,12 +27,15 @@ struct FileOutcome {
   std::filesystem::path ResultPath;
   std::vector<std::filesystem::path> FilesWritten;
   std::string Error;        // why the file failed; empty when it was indexed
+  std::vector<std::string> Notes;  // what the user should know though the file was indexed
   bool Interrupted = false;
 };
 
-// Analyses File with Source and, unless Options ask for a plan only, indexes it.
-// Every failure is caught and described in the outcome; an interrupt also marks it.
+// Analyses File with Source and, unless Options ask for a plan only, indexes it
+// into a folder that Claims gives no other movie of the batch. Every failure,
+// an image that could not be written included, is caught and described in the
+// outcome; an interrupt also marks it.
 FileOutcome IndexFile(const CliOptions& options, const std::string& file, TFileSource& source,
-                      ProgressDisplay& progress);
+                      OutputFolderClaims& claims, ProgressDisplay& progress);
 
 }  // namespace kesta

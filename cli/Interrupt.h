@@ -4,11 +4,13 @@
 
 namespace kesta {
 
-// Ctrl+C asks the batch to stop after the current frame: the first SIGINT only
-// sets a flag that the run checks between frames; a second one ends the
-// process at once, as it would without the handler.
+// Ctrl+C, SIGTERM and SIGHUP ask the batch to stop after the current frame: the
+// first signal only sets a flag that the run checks between frames; a second
+// one ends the process at once, after removing the temporary file being written.
 void InstallInterruptHandler();
 bool InterruptRequested();
+// 128 + the number of the signal that stopped the batch (130 for Ctrl+C, 143 for SIGTERM).
+int InterruptExitStatus();
 
 // Thrown between two frames once an interrupt was requested.
 class Interrupted : public Error {

@@ -15,6 +15,8 @@ nlohmann::ordered_json Facts(const TFileSource& source) {
   facts["DurationInSeconds"] = info.DurationInSeconds();
   facts["Width"] = info.Width();
   facts["Height"] = info.Height();
+  facts["DisplayWidth"] = info.DisplayWidth();
+  facts["DisplayHeight"] = info.DisplayHeight();
   return facts;
 }
 
@@ -44,7 +46,9 @@ nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource&
   report["file"] = outcome.File;
   report["facts"] = outcome.Analysed ? Facts(source) : nlohmann::ordered_json();
   report["schedule"] = outcome.Scheduled ? Schedule(outcome) : nlohmann::ordered_json();
-  report["output"] = outcome.OutputFolder.empty() ? nlohmann::ordered_json() : Output(outcome);
+  // A failed file has no result; an interrupted one has the result of the frames done.
+  const bool has_output = !outcome.OutputFolder.empty() && (outcome.Error.empty() || outcome.Interrupted);
+  report["output"] = has_output ? Output(outcome) : nlohmann::ordered_json();
   report["error"] = outcome.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Error);
   return report;
 }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "core/Format.h"
+#include "core/Globals.h"
 #include "media/FileSource.h"
 
 namespace kesta {
@@ -23,8 +24,9 @@ void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource&
         << facts.SampleRateText << " kHz, " << facts.ChannelsText << '\n';
   }
   out << "  Schedule:  "
-      << FormatText("%d captures, %d frames apart, from frame %d",
-                    {outcome.FrameTotal, outcome.CaptureStep, outcome.Schedule.FirstFrame()})
+      << FormatText("%s, %s apart, from frame %d",
+                    {PluralText(outcome.FrameTotal, "capture"), PluralText(outcome.CaptureStep, "frame"),
+                     outcome.Schedule.FirstFrame()})
       << (outcome.Schedule.PickRandom ? ", each after the first shifted at random" : "") << '\n';
   out << "  Positions:";
   for (const std::int64_t position : outcome.Positions) out << ' ' << position;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 
 namespace kesta {
@@ -15,8 +16,8 @@ public:
   SettingTexts();
 
   // Sets the stored text of Key (any letter case). Throws UsageError, with
-  // Origin in front of the message, for an unknown key or, for a numeric edit
-  // field, a text that is not a whole number within the field's limits.
+  // Origin in front of the message, for an unknown key or a text the key does
+  // not take (see AcceptedValues).
   void Set(std::string_view key, std::string_view text, std::string_view origin);
   const std::string& Get(std::string_view key) const;
 
@@ -26,5 +27,9 @@ public:
 private:
   std::vector<std::string> texts_;
 };
+
+// What a key's stored text may be, in words: "a whole number from 1 to 100",
+// "0 or 1", "0 Percent, 1 Second, ...", "$ and 6 hexadecimal digits (BBGGRR)", "any text".
+std::string AcceptedValues(const SettingKey& key);
 
 }  // namespace kesta

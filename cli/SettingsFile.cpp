@@ -19,11 +19,19 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 void ReadSettingsFile(const std::filesystem::path& file, SettingTexts& texts) {
+  std::error_code error;
+  const auto status = std::filesystem::status(file, error);
+  if (!std::filesystem::exists(status)) throw UsageError(FormatText("--settings: '%s' does not exist", {file.string()}));
+  if (!std::filesystem::is_regular_file(status)) {
+    throw UsageError(FormatText("--settings: '%s' is not a file", {file.string()}));
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw UsageError(FormatText("--settings: cannot read '%s'", {file.string()}));
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Editors on some systems start a UTF-8 file with a byte order mark.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     const std::string origin = FormatText("%s:%d", {file.string(), number});
     const std::string_view content = Trimmed(line);
     if (content.empty() || content.front() == '#') continue;

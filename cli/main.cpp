@@ -15,6 +15,7 @@
 #include "cli/Interrupt.h"
 #include "cli/UsageError.h"
 #include "core/Platform.h"
+#include "media/FFmpegLog.h"
 
 int main(int argc, char** argv) {
   using namespace kesta;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   // Results are opened only when asked for; a batch run stays headless.
   if (!options->Open) SetDocumentOpener([](const std::filesystem::path&) {});
   InstallInterruptHandler();
+  RouteFFmpegLogToDebugTrace();  // FFmpeg's own lines reach the terminal only with KESTA_DEBUG
 
   ProgressDisplay::Style style = ProgressDisplay::Style::Lines;
   if (options->Quiet || options->Plan) {
@@ -37,5 +39,5 @@ int main(int argc, char** argv) {
   } else if (KESTA_ISATTY(KESTA_FILENO(stderr))) {
     style = ProgressDisplay::Style::Bar;
   }
-  return RunBatch(*options, std::cout, std::cerr, style);
+  return RunBatch(*options, std::cout, std::cerr, style, TerminalColumns());
 }

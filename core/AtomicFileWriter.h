@@ -29,6 +29,10 @@ private:
   bool committed_ = false;
 };
 
+// The temporary file a writer has open right now, or null: a signal handler that
+// ends the process at once removes it first. Safe to call from a signal handler.
+const char* TemporaryInFlight();
+
 // Writes the bytes to the stream; a failure throws kesta::Error with the system's reason.
 void WriteBytes(std::ostream& out, const void* data, std::size_t size);
 

@@ -12,7 +12,7 @@ ClockParts ClockOf(double seconds, double frame_rate) {
   parts.frames = Round(frame_rate * std::fabs(seconds - whole));
   parts.seconds = Round(whole) % 60;
   parts.minutes = Round(std::trunc(seconds / 60)) % 60;
-  parts.hours = Round(std::trunc(seconds / 3600)) % 60;
+  parts.hours = Round(std::trunc(seconds / 3600));
   return parts;
 }
 

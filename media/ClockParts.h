@@ -4,9 +4,9 @@
 
 namespace kesta {
 
-// A time split the way the duration and frame-counter texts show it: hours
-// (modulo 60, as those texts have always counted), minutes, seconds and the
-// frames of the fractional second at a frame rate.
+// A time split the way the duration and frame-counter texts show it: whole
+// hours (however many), minutes, seconds and the frames of the fractional
+// second at a frame rate.
 struct ClockParts {
   std::int64_t hours = 0;
   std::int64_t minutes = 0;

@@ -28,14 +28,32 @@ fs::path BaseFolderFor(std::int32_t location, const fs::path& movie, const fs::p
   }
 }
 
-fs::path MakeOutputFolder(const fs::path& base_folder, std::string_view folder_name) {
-  const fs::path folder = base_folder / ("Index of " + std::string(folder_name));
+fs::path OutputFolderPath(const fs::path& base_folder, std::string_view folder_name) {
+  return base_folder / ("Index of " + std::string(folder_name));
+}
+
+fs::path MakeOutputFolder(const fs::path& folder) {
   std::error_code error;
   if (fs::is_directory(folder, error)) return folder;
-  if (!fs::create_directory(folder, error) && !fs::is_directory(folder, error)) {
-    throw Error("Cannot create: " + folder.string());
+  if (!fs::create_directory(folder, error)) {
+    std::error_code exists_error;
+    if (!fs::is_directory(folder, exists_error)) throw Error("Cannot create: " + folder.string() + ": " + error.message());
   }
   return folder;
+}
+
+fs::path OutputFolderClaims::Claim(const fs::path& wanted) {
+  const bool trailing_separator = !wanted.has_filename();
+  const fs::path bare = trailing_separator ? wanted.parent_path() : wanted;
+  fs::path candidate = bare;
+  for (int number = 2;; ++number) {
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(fs::absolute(candidate), error);
+    if (error) key = fs::absolute(candidate).lexically_normal();
+    if (claimed_.insert(key).second) break;
+    candidate = bare.parent_path() / (bare.filename().string() + " (" + std::to_string(number) + ")");
+  }
+  return trailing_separator ? candidate / "" : candidate;
 }
 
 }  // namespace kesta

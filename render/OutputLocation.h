@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 namespace kesta {
@@ -12,8 +13,26 @@ namespace kesta {
 std::filesystem::path BaseFolderFor(std::int32_t location, const std::filesystem::path& movie,
                                     const std::filesystem::path& custom_folder);
 
-// BaseFolder/"Index of <folder_name>", created if missing (one level: the base
-// folder must exist). Throws "Cannot create: <folder>" when that fails.
-std::filesystem::path MakeOutputFolder(const std::filesystem::path& base_folder, std::string_view folder_name);
+// BaseFolder/"Index of <folder_name>".
+std::filesystem::path OutputFolderPath(const std::filesystem::path& base_folder, std::string_view folder_name);
+
+// Creates Folder if missing (one level: its parent must exist). Throws
+// "Cannot create: <folder>: <the system's reason>" when that fails.
+std::filesystem::path MakeOutputFolder(const std::filesystem::path& folder);
+
+// The output folders handed out in one batch (the command line's or the desktop
+// program's), so that no movie's result overwrites another's of the same batch:
+// two movies named clip go to "Index of clip" and "Index of clip (2)". A folder
+// left by an earlier batch is reused as before.
+class OutputFolderClaims {
+public:
+  // Wanted itself when no earlier movie of the batch has it, otherwise the first
+  // of "<Wanted> (2)", "<Wanted> (3)", ... that none has; the result is claimed.
+  // A trailing separator of Wanted is kept.
+  std::filesystem::path Claim(const std::filesystem::path& wanted);
+
+private:
+  std::set<std::filesystem::path> claimed_;
+};
 
 }  // namespace kesta

@@ -37,7 +37,11 @@ void TFrameRenderer::BeginRender() {
   base_folder_ = BaseFolderFor(settings_.IndexLocation, source_file_name_, custom_folder_);
 }
 
-void TFrameRenderer::CreateOutputFolder() { output_folder_ = MakeOutputFolder(base_folder_, folder_name_); }
+void TFrameRenderer::CreateOutputFolder() {
+  fs::path folder = OutputFolderPath(base_folder_, folder_name_);
+  if (folder_claims_ != nullptr) folder = folder_claims_->Claim(folder);
+  output_folder_ = MakeOutputFolder(folder);
+}
 
 void TFrameRenderer::SetSource(TFileSource* source) {
   source_ = source;

@@ -16,6 +16,7 @@ namespace kesta {
 
 class TFileSource;
 class TSettings;
+class OutputFolderClaims;
 
 // The base of the renderer family: it coordinates one movie's run. It reads
 // the settings once into a RendererSettings value, has a FrameComposer make
@@ -49,6 +50,9 @@ public:
   void ApplySettings(const TSettings& settings);
   // The folder that "IndexLocation" 5 puts the output folder in.
   void SetCustomFolder(const std::filesystem::path& folder) { custom_folder_ = folder; }
+  // The batch's folder claims (not owned; may be null): with them the output
+  // folder is one that no earlier movie of the batch wrote to.
+  void SetFolderClaims(OutputFolderClaims* claims) { folder_claims_ = claims; }
   // Attaches the movie (not owned; may be null) and derives the output names from its file name.
   void SetSource(TFileSource* source);
   void SetFrameTotal(std::int32_t count);
@@ -137,6 +141,7 @@ private:
 
   std::filesystem::path source_file_name_;
   std::filesystem::path custom_folder_;
+  OutputFolderClaims* folder_claims_ = nullptr;
   std::filesystem::path base_folder_;
   std::filesystem::path output_folder_;
   std::filesystem::path result_path_;

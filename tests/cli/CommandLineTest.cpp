@@ -148,7 +148,8 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--every", "0", "m.avi"}, "--every: 0 is not within 1 to 100"},
       {{"--every", "101s", "m.avi"}, "--every: 101 is not within 1 to 100"},
-      {{"--every", "2x", "m.avi"}, "--every: '2x' is not a valid integer value"},
+      {{"--every", "2x", "m.avi"}, "--every: '2x' is not a whole number"},
+      {{"--avoid", "12.5", "m.avi"}, "--avoid: '12.5' is not a whole number"},
       {{"--avoid", "0", "m.avi"}, "--avoid: 0 is not within 1 to 100"},
       {{"--size", "5001x10", "m.avi"}, "--size: 5001 is not within 1 to 5000"},
       {{"--size", "640", "m.avi"}, "--size: expected AxB, found '640'"},
@@ -159,12 +160,35 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--output", "pdf", "m.avi"}, "--output: 'pdf' is not one of files, html, gallery"},
       {{"--resampler", "nearest", "m.avi"}, "--resampler: 'nearest' is not one of Lanczos, Box"},
       {{"--color", "red", "m.avi"}, "--color: expected RRGGBB, found 'red'"},
-      {{"--dir", "/no/such/folder", "m.avi"}, "--dir: '/no/such/folder' is not a folder"},
-      {{"--set", "Colour=1", "m.avi"}, "--set: unknown setting key 'Colour'"},
-      {{"--set", "FrameWidth=0", "m.avi"}, "--set: FrameWidth: 0 is not within 1 to 5000"},
+      {{"--dir", "/no/such/folder", "m.avi"}, "--dir: '/no/such/folder' does not exist"},
+      {{"--dir", "/etc/passwd", "m.avi"}, "--dir: '/etc/passwd' is not a folder"},
+      {{"--set", "Colour=1", "m.avi"}, "--set: 'Colour' is not a setting key (kesta-cli --list-keys lists them)"},
+      {{"--set", "FrameWidth=0", "m.avi"}, "--set: FrameWidth='0': FrameWidth takes a whole number from 1 to 5000"},
+      // Every key is checked against what it takes before any work.
+      {{"--set", "FileType=7", "m.avi"}, "--set: FileType='7': FileType takes 0 JPEG (Fast), 1 PNG, 2 GIF"},
+      {{"--set", "Renderer=9", "m.avi"}, "Renderer='9': Renderer takes 0 File Sequence, 1 HTML Index Page, 2 Web Gallery, 3 Web Gallery with Direct Links"},
+      {{"--set", "Resampler=99", "m.avi"}, "Resampler='99': Resampler takes 0 Lanczos, 1 Box (Fastest), 2 Linear (Fast)"},
+      {{"--set", "IndexEveryUnit=-1", "m.avi"}, "IndexEveryUnit='-1': IndexEveryUnit takes 0 Percent, 1 Second"},
+      {{"--set", "Collage=abc", "m.avi"}, "--set: Collage='abc': Collage takes 0 or 1"},
+      {{"--set", "PageBackColor=white", "m.avi"}, "PageBackColor='white': PageBackColor takes $ and 6 hexadecimal digits"},
+      // An empty value where none makes sense; "--name=" never takes the next argument.
+      {{"--dir=", "m.avi"}, "--dir: needs a value, found an empty one"},
+      {{"--every=", "m.avi"}, "--every: needs a value, found an empty one"},
+      {{"--font=", "m.avi"}, "--font: needs a value, found an empty one"},
+      {{"--size", "", "m.avi"}, "--size: needs a value, found an empty one"},
+      // Thumbnails smaller than a pixel cannot be written: the smallest size of the same shape that works.
+      {{"--size", "1x1", "m.avi"}, "frames of 1x1 give thumbnails of 0x0 pixels, too small for an image file; the smallest frame size of this shape that works is 2x2"},
+      {{"--size", "1x3", "m.avi"}, "the smallest frame size of this shape that works is 3x9"},
+      {{"--size", "50x50", "--thumb", "1%", "--type", "png", "m.avi"}, "that works is 100x100"},
+      {{"--size", "1x1", "--output", "files", "--collage", "2x2", "m.avi"}, "that works is 2x2"},
+      {{"--size", "5000x1", "--thumb", "1px", "m.avi"}, "no frame size of this shape works; choose larger thumbnails"},
       {{"--set", "Renderer", "m.avi"}, "--set: expected KEY=VALUE, found 'Renderer'"},
       {{"--frobnicate", "m.avi"}, "--frobnicate"},
-      {{"--font-size", "0", "m.avi"}, "--font-size"},
+      {{"--font-size", "0", "m.avi"}, "--font-size: 0 is not within 1 to 500"},
+      {{"--font-size", "x", "m.avi"}, "--font-size: 'x' is not a whole number"},
+      // Plain sentences instead of the parser's wording.
+      {{"--every", "1", "--every", "2", "m.avi"}, "--every: give it once"},
+      {{"m.avi", "--output"}, "--output: needs a value"},
       {{"--avoid", "5", "--no-avoid", "m.avi"}, "excludes --no-avoid"},
       {{"--plan"}, "FILE is required"},
   };
@@ -179,7 +203,35 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutOptions) {
   EXPECT_EQ(out.str(), "1.0.0.9\n");
   std::ostringstream help;
   EXPECT_FALSE(ParseCommandLine({"--help"}, help).has_value());
-  EXPECT_NE(help.str().find("--every"), std::string::npos);
+  // Defaults and ranges from the key table, the exit statuses and where the keys are listed.
+  for (const char* text : {"--every", "(1 to 100, default 2)", "default 'Made with Kesta'", "0 every file indexed",
+                           "143 SIGTERM", "kesta-cli --list-keys"}) {
+    EXPECT_NE(help.str().find(text), std::string::npos) << text;
+  }
+  std::ostringstream keys;
+  EXPECT_FALSE(ParseCommandLine({"--list-keys"}, keys).has_value());
+  for (const SettingKey& key : SettingKeys()) EXPECT_NE(keys.str().find("\n" + std::string(key.Key) + ": "), std::string::npos) << key.Key;
+  EXPECT_NE(keys.str().find("FileType: image file type\n  takes 0 JPEG (Fast), 1 PNG, 2 GIF; default '0'"), std::string::npos)
+      << keys.str();
+}
+
+TEST(CommandLine, AnEmptyValueIsEmptyAndNeverAFileName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {{"--watermark=", "a.avi", "b.avi"}, "Watermark"},
+      {{"a.avi", "--description=", "b.avi"}, "Description"},
+      {{"--watermark", "", "a.avi", "b.avi"}, "Watermark"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    const auto options = ParseCommandLine(c.args, out);
+    ASSERT_TRUE(options.has_value()) << c.args[0];
+    EXPECT_EQ(options->Files, (std::vector<std::string>{"a.avi", "b.avi"})) << c.args[0];
+    EXPECT_EQ(options->Settings.Get(c.key), "") << c.args[0];
+  }
 }
 
 class SettingsFileTest : public testing::Test {
@@ -205,18 +257,26 @@ TEST_F(SettingsFileTest, ReadsKeysCommentsAndBlankLines) {
 TEST_F(SettingsFileTest, ErrorsNameTheLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Renderer=1\nno equals sign\n", ":2: expected KEY=VALUE, found 'no equals sign'"},
-      {"# c\nColor=5\n", ":2: unknown setting key 'Color'"},
-      {"=5\n", ":1: unknown setting key ''"},
-      {"\n\nThumbWidth=abc\n", ":3: ThumbWidth: 'abc' is not a valid integer value"},
-      {"IndexEveryCount=0\n", ":1: IndexEveryCount: 0 is not within 1 to 100"},
+      {"# c\nColor=5\n", ":2: 'Color' is not a setting key"},
+      {"=5\n", ":1: '' is not a setting key"},
+      {"\n\nThumbWidth=abc\n", ":3: ThumbWidth='abc': ThumbWidth takes a whole number from 1 to 1000"},
+      {"IndexEveryCount=0\n", ":1: IndexEveryCount='0': IndexEveryCount takes a whole number from 1 to 100"},
   };
   for (const auto& [content, message] : cases) {
     const auto file = Write(content);
     const std::string error = UsageMessage({"--settings", file.string(), "m.avi"});
     EXPECT_NE(error.find(file.string() + message), std::string::npos) << error;
   }
-  EXPECT_NE(UsageMessage({"--settings", "/no/such/file", "m.avi"}).find("--settings: cannot read '/no/such/file'"),
+  EXPECT_NE(UsageMessage({"--settings", "/no/such/file", "m.avi"}).find("--settings: '/no/such/file' does not exist"),
             std::string::npos);
+  EXPECT_NE(UsageMessage({"--settings", folder_.Path().string(), "m.avi"}).find("is not a file"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, AByteOrderMarkIsSkipped) {
+  const auto file = Write("\xEF\xBB\xBF" "FrameWidth=200\r\nFrameHeight=100\r\n");
+  const CliOptions options = Parse({"--settings", file.string()});
+  EXPECT_EQ(options.Settings.Get("FrameWidth"), "200");
+  EXPECT_EQ(options.Settings.Get("FrameHeight"), "100");
 }
 
 }  // namespace

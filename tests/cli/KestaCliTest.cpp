@@ -2,7 +2,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -93,7 +95,7 @@ TEST_F(KestaCliTest, ExitStatuses) {
   };
   const std::vector<Case> cases = {
       {{"--quiet", "--output", "files", "--dir", dir, Movie().string()}, 0, ""},
-      {{"--quiet", "--set", "Renderer=abc", "--dir", dir, Movie().string()}, 1, "'abc' is not a valid integer value"},
+      {{"--quiet", "--set", "Renderer=abc", "--dir", dir, Movie().string()}, 2, "Renderer='abc': Renderer takes 0 File"},
       {{"--every", "0", Movie().string()}, 2, "--every: 0 is not within 1 to 100"},
       {{"--type", "bmp", Movie().string()}, 2, "--type: 'bmp' is not one of jpg, png, gif"},
       {{"--nonsense", Movie().string()}, 2, "--nonsense"},
@@ -108,6 +110,121 @@ TEST_F(KestaCliTest, ExitStatuses) {
   const auto version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "1.0.0.9\n");
+}
+
+// Every file name in Folder and below, relative to it.
+std::vector<std::string> Tree(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::size_t Count(const std::vector<std::string>& names, const std::string& part) {
+  return static_cast<std::size_t>(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+    return name.find(part) != std::string::npos;
+  }));
+}
+
+TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
+  fs::create_directories(out_ / "d1");
+  fs::create_directories(out_ / "d2");
+  fs::copy_file(Movie(), out_ / "d1" / "clip.avi");
+  fs::copy_file(Movie(), out_ / "d2" / "clip.avi");
+  const fs::path sheets = out_ / "sheets";
+  fs::create_directories(sheets);
+  const std::string d1 = (out_ / "d1" / "clip.avi").string();
+  const std::string d2 = (out_ / "d2" / "clip.avi").string();
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;  // in the order of the files
+  };
+  const std::vector<Case> cases = {
+      {{d1, d2, d1}, {"Index of clip", "Index of clip (2)", "Index of clip (3)"}},
+      // A new run reuses the folders of an earlier one, as the desktop program does.
+      {{d2}, {"Index of clip"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--quiet", "--every", "20", "--dir", sheets.string()};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const auto result = RunCli(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string expected_out;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      expected_out += c.files[i] + ": " + (sheets / c.folders[i] / "index.html").string() + "\n";
+    }
+    EXPECT_EQ(result.out, expected_out);
+    if (c.files.size() > 1) {
+      EXPECT_NE(result.err.find(d2 + ": an earlier movie of this run has 'Index of clip'; this one goes to 'Index of clip (2)'"),
+                std::string::npos) << result.err;
+    }
+  }
+  // Each folder holds one whole result: its page, 5 frames and 5 thumbnails.
+  for (const char* folder : {"Index of clip", "Index of clip (2)", "Index of clip (3)"}) {
+    const auto names = Tree(sheets / folder);
+    EXPECT_EQ(names.size(), 11u) << folder;
+    EXPECT_EQ(Count(names, "tmb_"), 5u) << folder;
+    EXPECT_EQ(Count(names, ".tmp"), 0u) << folder;
+  }
+}
+
+TEST_F(KestaCliTest, AFailedFileNamesTheReasonAndPrintsNoResult) {
+  const fs::path movie_folder = out_ / "movies";
+  fs::create_directories(movie_folder);
+  fs::copy_file(Movie(), movie_folder / "m.avi");
+  const std::string movie = (movie_folder / "m.avi").string();
+  const fs::path index = out_ / "Index of m";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a file in the way of the output folder", [&] { std::ofstream(index) << "in the way"; },
+       {"--dir", out_.string()}, "Cannot create: " + (index / "").string() + ": File exists"},
+      {"a folder in the way of the page", [&] { fs::create_directories(index / "index.html"); },
+       {"--dir", out_.string()}, "Cannot write \"" + (index / "index.html").string() + "\": "},
+      // 8 captures 10 frames apart, named m0.jpg to m7.jpg.
+      {"a folder in the way of every frame", [&] {
+         for (int k = 0; k < 8; ++k) fs::create_directories(index / ("m" + std::to_string(k) + ".jpg"));
+       },
+       {"--dir", out_.string(), "--output", "files", "--every", "10f"},
+       "Cannot write \"" + (index / "m0.jpg").string() + "\": "},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(index);
+    c.prepare();
+    std::vector<std::string> args = {"--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(movie);
+    const auto plain = RunCli(args);
+    EXPECT_EQ(plain.status, 1) << c.name;
+    EXPECT_EQ(plain.out, "") << c.name;
+    EXPECT_NE(plain.err.find(movie + ": " + c.err), std::string::npos) << c.name << "\n" << plain.err;
+    args.insert(args.begin(), "--json");
+    const auto json = RunCli(args);
+    const auto report = nlohmann::json::parse(json.out)["files"][0];
+    EXPECT_TRUE(report["output"].is_null()) << c.name;
+    EXPECT_NE(report["error"].get<std::string>().find(c.err), std::string::npos) << c.name;
+    EXPECT_EQ(Count(Tree(out_), ".tmp"), 0u) << c.name;
+  }
+  EXPECT_NE(RunCli({"--quiet", "--dir", out_.string(), "--output", "files", "--every", "10f", movie}).err.find("(and 7 more images)"),
+            std::string::npos);
+}
+
+TEST_F(KestaCliTest, AMovieLargerThanTheFrameLimitIsNamedWithTheSizeUsed) {
+  TestMovieOptions huge = TestMoviePreset("avi-mpeg4");
+  huge.frameCount = 2;
+  huge.width = 5120;
+  huge.height = 2880;
+  huge.audioCodec.clear();
+  const fs::path movie = out_ / "huge.avi";
+  MakeTestMovie(movie, huge);
+  const auto result = RunCli({"--plan", "--size", "movie", movie.string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("huge.avi: the movie's 5120x2880 is larger than the 5000-pixel limit; frames are 320x240"),
+            std::string::npos) << result.err;
 }
 
 TEST_F(KestaCliTest, PlanPrintsTheScheduleAndWritesNothing) {
@@ -172,7 +289,10 @@ TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
 }
 
 TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
+  for (const auto& [signal_number, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
+  SCOPED_TRACE(signal_number);
   const fs::path folder = out_ / "Index of long";
+  fs::remove_all(folder);
   CliProcess child({"--json", "--dir", out_.string(), "--every", "1f", "--no-avoid", LongMovie().string(),
                     Movie().string()});
   // Wait until a few frames are written, then press Ctrl+C.
@@ -186,9 +306,9 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   while (frames_written() < 6 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+  ASSERT_EQ(kill(child.Pid(), signal_number), 0);
   const auto result = child.Wait();
-  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(result.status, status) << result.err;
   EXPECT_NE(result.err.find("Interrupted after"), std::string::npos) << result.err;
 
   const auto report = nlohmann::json::parse(result.out);
@@ -201,6 +321,29 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   std::size_t links = 0;
   for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
   EXPECT_EQ(links, positions.size());
+  EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
+  }
+}
+
+TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
+  const fs::path folder = out_ / "Index of long";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fs::remove_all(folder);
+    CliProcess child({"--quiet", "--dir", out_.string(), "--every", "1f", "--no-avoid", "--type", "png",
+                      "--size", "1600x1200", LongMovie().string()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(fs::exists(folder) ? Tree(folder) : std::vector<std::string>{}, ".png") < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * attempt + 2));  // two signals, not one merged
+    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+    const auto result = child.Wait();
+    EXPECT_EQ(result.status, 143) << result.err;
+    EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
+    EXPECT_FALSE(fs::exists(folder / "index.html"));  // ended at once: no page
+  }
 }
 
 }  // namespace

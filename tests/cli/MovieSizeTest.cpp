@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Subprocess.h"
@@ -30,8 +31,13 @@ TEST(MovieSizeTest, FramesHaveTheShownSizeAndReadTheRightWayUp) {
     const fs::path out = folder / (std::string("out-") + c.preset);
     fs::create_directories(out);
     const auto result =
-        RunCli({"--quiet", "--output", "files", "--size", "movie", "--every", "20", "--dir", out.string(), movie.string()});
+        RunCli({"--json", "--quiet", "--output", "files", "--size", "movie", "--every", "20", "--dir", out.string(), movie.string()});
     ASSERT_EQ(result.status, 0) << result.err;
+    // The facts keep the stored size and add the shown one.
+    const auto facts = nlohmann::json::parse(result.out)["files"][0]["facts"];
+    EXPECT_EQ(facts["DisplayWidth"], c.width);
+    EXPECT_EQ(facts["DisplayHeight"], c.height);
+    EXPECT_EQ(facts["Width"], c.preset == std::string("phone") ? 160 : 720);
 
     std::vector<fs::path> pictures;
     for (const auto& entry : fs::recursive_directory_iterator(out)) {

@@ -223,15 +223,16 @@ TEST(WriteFaultTest, AnOutputFolderThatCannotBeMadeIsNamed) {
   const struct {
     const char* Name;
     fs::path Folder;
+    const char* Reason;
   } cases[] = {
-      {"parent is a regular file", base / "a file"},
-      {"folder name longer than the file system takes", base / std::string(300, 'n')},
-      {"parent missing", base / "missing" / "deeper"},
+      {"parent is a regular file", base / "a file", "Not a directory"},
+      {"folder name longer than the file system takes", base / std::string(300, 'n'), "File name too long"},
+      {"parent missing", base / "missing" / "deeper", "No such file or directory"},
   };
   for (const auto& each : cases) {
     const RunReport run = IndexInto(movie, each.Folder, {{"Renderer", "1"}});
     const fs::path expected = each.Folder / "Index of small-avi-mpeg4/";
-    EXPECT_EQ(run.Error, "Cannot create: " + expected.string()) << each.Name;
+    EXPECT_EQ(run.Error, "Cannot create: " + expected.string() + ": " + each.Reason) << each.Name;
     EXPECT_EQ(run.FramesDone, 0) << each.Name;
   }
   EXPECT_EQ(FilesIn(base).size(), 1u);

@@ -80,7 +80,9 @@ TEST_F(FileInfoTest, DurationTexts) {
       {60, "00h01m00s00f", "1 minute 0 seconds"},
       {3725.5, "01h02m05s15f", "1 hour 2 minutes 5 seconds"},
       {7200, "02h00m00s00f", "2 hours 0 seconds"},
-      {61 * 3600.0, "01h00m00s00f", "1 hour 0 seconds"},
+      {61 * 3600.0, "61h00m00s00f", "61 hours 0 seconds"},
+      // A length claimed past a day keeps every hour.
+      {71582787.733, "19884h06m27s22f", "19884 hours 6 minutes 27 seconds"},
   };
   for (const auto& c : cases) {
     TFileInfo info;

@@ -189,7 +189,7 @@ TEST_F(FileSourceAnalysisTest, FrameTimesAtTheNominalRate) {
   const struct {
     std::int64_t frame;
     const char* text;
-  } cases[] = {{0, "00:00:00.00"}, {45, "00:00:01.15"}, {111765, "01:02:05.15"}, {3600LL * 30 * 61, "01:00:00.00"}};
+  } cases[] = {{0, "00:00:00.00"}, {45, "00:00:01.15"}, {111765, "01:02:05.15"}, {3600LL * 30 * 61, "61:00:00.00"}};
   for (const auto& c : cases) EXPECT_EQ(video.FrameTimeText(c.frame), c.text) << c.frame;
   EXPECT_EQ(audio.FrameTimeText(15), "00:00:01.05");
 }

@@ -6,6 +6,7 @@
 #include "RenderTestSupport.h"
 #include "core/Error.h"
 #include "render/FileRenderer.h"
+#include "render/OutputLocation.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
     NamedRenderer renderer("/nowhere/trip.avi");
     const TSettings settings = SettingsWith({{"IndexLocation", location}});
     renderer.ApplySettings(settings);
-    EXPECT_EQ(BeginError(renderer), "Cannot create: /nowhere/Index of trip/") << location;
+    EXPECT_EQ(BeginError(renderer), "Cannot create: /nowhere/Index of trip/: No such file or directory") << location;
   }
   NamedRenderer no_custom("/nowhere/trip.avi");
   const TSettings custom = SettingsWith({{"IndexLocation", "5"}});
@@ -85,14 +86,27 @@ TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
   NamedRenderer missing_base("/nowhere/at/all/trip.avi");
   const TSettings beside = SettingsWith({{"IndexLocation", "0"}});
   missing_base.ApplySettings(beside);
-  EXPECT_EQ(BeginError(missing_base), "Cannot create: /nowhere/at/all/Index of trip/");
+  EXPECT_EQ(BeginError(missing_base), "Cannot create: /nowhere/at/all/Index of trip/: No such file or directory");
 
   // A file in the way of the folder.
   const fs::path movies = FreshFolder("blocked");
   std::ofstream(movies / "Index of trip") << "not a folder";
   NamedRenderer blocked(movies / "trip.avi");
   blocked.ApplySettings(beside);
-  EXPECT_EQ(BeginError(blocked), "Cannot create: " + (movies / "Index of trip/").string());
+  EXPECT_EQ(BeginError(blocked), "Cannot create: " + (movies / "Index of trip/").string() + ": File exists");
+}
+
+TEST(OutputFolderTest, ClaimsGiveEachMovieOfABatchAFolderOfItsOwn) {
+  const fs::path base = FreshFolder("claims");
+  OutputFolderClaims claims;
+  // Spelled differently, the same folder is still the same claim; a trailing separator stays.
+  EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip/");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip"), base / "." / "Index of clip (2)");
+  EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip (3)/");
+  EXPECT_EQ(claims.Claim(base / "Index of clip (2)"), base / "Index of clip (2) (2)");
+  EXPECT_EQ(claims.Claim(base / "Index of other"), base / "Index of other");
+  // A new batch starts afresh: folders of earlier batches are reused.
+  EXPECT_EQ(OutputFolderClaims().Claim(base / "Index of clip"), base / "Index of clip");
 }
 
 TEST(OutputFolderTest, ACollagePageBeyondWhatImagesHoldIsRefusedAtTheStart) {

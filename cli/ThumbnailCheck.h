@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "cli/SettingTexts.h"
+
+namespace kesta {
+
+// Throws UsageError, with Origin (if any) in front, when the settings make thumbnails
+// (an index page, a gallery or collage pages) smaller than one pixel: image
+// files cannot hold them. The message names the smallest frame size of the same
+// shape whose thumbnails work.
+void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin);
+
+}  // namespace kesta
