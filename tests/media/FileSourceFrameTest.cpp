@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "support/FrameOnScreen.h"
 #include "support/MovieFolder.h"
 #include "core/CaptureSchedule.h"
 #include "media/FileSource.h"
@@ -12,8 +11,12 @@ namespace {
 
 using testing::MovieFolder;
 
+// The movie's own frame times, so variable-rate movies are judged by when
+// each frame really starts.
 std::int64_t FrameOnScreen(double seconds, const TestMovieOptions& movie) {
-  return kesta::FrameOnScreen(seconds, static_cast<double>(movie.rate_numerator) / movie.rate_denominator, movie.Frames());
+  std::int64_t frame = 0;
+  while (frame + 1 < movie.Frames() && movie.FrameStart(frame + 1) <= seconds + 1e-6) ++frame;
+  return frame;
 }
 
 struct FrameCase {
