@@ -11,7 +11,7 @@
 #endif
 
 #include "app/PreviewImage.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/IndexingDriver.h"
 
 namespace kesta {
 namespace {

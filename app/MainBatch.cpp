@@ -16,7 +16,9 @@
 #include "core/Globals.h"
 #include "core/Rounding.h"
 #include "media/FileSource.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/IndexingDriver.h"
+#include "render/OutputLocation.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 namespace {
@@ -46,6 +48,13 @@ void TfrmKestaMain::IndexFiles(QStringList list) {
   SetGaugeVisible(true);
   SetApplicationHint(QStringLiteral("Processing ") + Plural(list.size(), "file"));
   SetAnimString(QStringLiteral("02"));
+  // Two movies of one batch with the same name get folders of their own.
+  OutputFolderClaims claims;
+  folder_claims_ = &claims;
+  struct ClearClaims {
+    OutputFolderClaims*& claims;
+    ~ClearClaims() { claims = nullptr; }
+  } clear_claims{folder_claims_};
   for (qsizetype i = 0; i < list.size(); ++i) {
     SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2").arg(i).arg(list.size()));
     statusBar()->showMessage(QStringLiteral("Indexing %1/%2 - %3").arg(i + 1).arg(list.size()).arg(list[i]));
@@ -123,11 +132,12 @@ void TfrmKestaMain::IndexFile(TFileSource& source) {
   driver.SetSource(&source);
   if (settings_.DefaultTemplateSelected()) {
     settings_.ApplyResolutionText(
-        QStringLiteral("%1x%2-%3").arg(info.Width()).arg(info.Height()).arg(Utf8(info.RootFileName())));
+        QStringLiteral("%1x%2-%3").arg(info.DisplayWidth()).arg(info.DisplayHeight()).arg(Utf8(info.RootFileName())));
   }
   const TSettings settings = settings_.StoreSettings();
   // Setting up reads the caption font through fontconfig, which can take a while the first time.
   worker_->RunAndWait([&driver, &settings] { driver.Setup(settings); });
+  if (folder_claims_ != nullptr) driver.Renderer()->SetFolderClaims(folder_claims_);
   SetShowTV(true);
   SetApplicationHint(QStringLiteral("Rendering ") + full_name);
   worker_->Execute(driver);

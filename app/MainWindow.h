@@ -22,6 +22,7 @@ class QTimer;
 
 namespace kesta {
 
+class OutputFolderClaims;
 class TAboutBox;
 class TBatchWorker;
 class TDropTarget;
@@ -174,6 +175,8 @@ private:
   std::unique_ptr<TFileSource> file_source_;
   TBatchWorker* worker_ = nullptr;
   TKestaFrameRenderer* frame_renderer_ = nullptr;
+  // The output folders of the batch being run, so that no movie's result overwrites another's.
+  OutputFolderClaims* folder_claims_ = nullptr;
 
   QWidget* pnlDragAndDrop_ = nullptr;
   TGradientStrip* JvGradient_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/AppIcon.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
+#include "app/Uninstall.h"
 #include "core/Globals.h"
 #include "settings/SettingsDialog.h"
 
@@ -39,6 +40,15 @@ TKestaProgram::TKestaProgram()
   settings_->LoadSettings();
   settings_link_ = std::make_unique<TSettingsDialogLink>(*settings_);
   main_window_ = std::make_unique<TfrmKestaMain>(*settings_link_, about_box_.get());
+  main_window_->SetCheckForUpdates([this] { settings_->CheckForUpdates(); });
+  main_window_->SetUninstall([this] {
+    const auto answer = QMessageBox::warning(main_window_.get(), QStringLiteral("Kesta Video Indexer"),
+                                             kUninstallConfirmText, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    Uninstall(QCoreApplication::applicationFilePath(), [this](const QString& message) {
+      QMessageBox::critical(main_window_.get(), QStringLiteral("Kesta Video Indexer"), message);
+    });
+  });
 }
 
 TKestaProgram::~TKestaProgram() = default;

@@ -14,7 +14,7 @@
 #include "core/Settings.h"
 #include "graphics/JpegCodec.h"
 #include "media/FileSource.h"
-#include "render/KestaFrameRenderer.h"
+#include "render/IndexingDriver.h"
 #include "settings/SettingsDialog.h"
 #include "tools/TestMovie.h"
 

@@ -215,10 +215,10 @@ TEST_F(KestaCliTest, AFailedFileNamesTheReasonAndPrintsNoResult) {
 
 TEST_F(KestaCliTest, AMovieLargerThanTheFrameLimitIsNamedWithTheSizeUsed) {
   TestMovieOptions huge = TestMoviePreset("avi-mpeg4");
-  huge.frameCount = 2;
+  huge.frame_count = 2;
   huge.width = 5120;
   huge.height = 2880;
-  huge.audioCodec.clear();
+  huge.audio_codec.clear();
   const fs::path movie = out_ / "huge.avi";
   MakeTestMovie(movie, huge);
   const auto result = RunCli({"--plan", "--size", "movie", movie.string()});
