@@ -396,6 +396,8 @@ void TfrmKestaMain::animTimerTimer() { SetAnimPos(AnimPos() + 1); }
 
 // --- Timers of start-up --------------------------------------------------------------------
 
+void TfrmKestaMain::EnableUpdateTimer() { tmrUpdates_->start(); }
+
 void TfrmKestaMain::tmrUpdatesTimer() {
   tmrUpdates_->stop();
   if (settings_.CheckForUpdates() && check_for_updates_) check_for_updates_();

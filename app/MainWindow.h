@@ -108,6 +108,8 @@ public:
   void dropTimerTimer();
   void animTimerTimer();
   void tmrUpdatesTimer();
+  // Starts the update timer again: a check follows after its interval.
+  void EnableUpdateTimer();
   void tmrParamsTimer();
   void RecentsManagerClick(const QString& name);
   void actOpenFileExecute();

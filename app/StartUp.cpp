@@ -41,6 +41,8 @@ TKestaProgram::TKestaProgram()
   settings_link_ = std::make_unique<TSettingsDialogLink>(*settings_);
   main_window_ = std::make_unique<TfrmKestaMain>(*settings_link_, about_box_.get());
   main_window_->SetCheckForUpdates([this] { settings_->CheckForUpdates(); });
+  QObject::connect(settings_.get(), &TfrmSettings::UpdateTimerRequested, main_window_.get(),
+                   &TfrmKestaMain::EnableUpdateTimer);
   main_window_->SetUninstall([this] {
     const auto answer = QMessageBox::warning(main_window_.get(), QStringLiteral("Kesta Video Indexer"),
                                              kUninstallConfirmText, QMessageBox::Yes | QMessageBox::No);

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The settings dialog's controls, handlers and operations.
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,9 +80,11 @@ private slots:
     QCOMPARE(dialog.cbWatermarkPosition->currentText(), QString("Bottom"));
     QCOMPARE(dialog.cbResampler->currentText(), QString("Box (Fastest)"));
     for (const SettingKey& key : SettingKeys()) {
-      if (key.Form != ValueForm::ListBox || key.Control == "cbRenderer") continue;
+      if (key.Form != ValueForm::ListBox) continue;
       const auto* list = dialog.findChild<QComboBox*>(Text(key.Control));
-      QCOMPARE(list->count(), static_cast<int>(key.Items.size()));
+      const auto offered = std::count_if(key.Items.begin(), key.Items.end(),
+                                         [](std::string_view item) { return !item.starts_with(';'); });
+      QCOMPARE(list->count(), static_cast<int>(offered));
     }
   }
 
