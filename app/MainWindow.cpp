@@ -370,7 +370,7 @@ bool TfrmKestaMain::DropTargetDragAccept(const QStringList& names) {
                        "Press Ctrl key and drop to choose settings before processing")
             .arg(Utf8(PluralText(static_cast<std::int32_t>(file_list_.size()), "valid file"))));
   } else {
-    SetCurrentMessage(QStringLiteral("Please drag only\n%1").arg(QString::fromLatin1(SupportedExtensions)));
+    SetCurrentMessage(QStringLiteral("Please drag only\n%1").arg(SupportedPatterns()));
   }
   return accepted;
 }

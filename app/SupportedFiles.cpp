@@ -2,13 +2,17 @@
 
 namespace kesta {
 
+QString SupportedPatterns() {
+  return QString::fromLatin1(SupportedExtensions.data(), static_cast<qsizetype>(SupportedExtensions.size()));
+}
+
 QString FilePart(const QString& path) {
   const qsizetype cut = std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), path.lastIndexOf(u':')});
   return path.mid(cut + 1);
 }
 
 bool FilterSupportedFiles(QStringList& files) {
-  const QString supported = QString::fromLatin1(SupportedExtensions);
+  const QString supported = SupportedPatterns();
   for (qsizetype i = files.size() - 1; i >= 0; --i) {
     const QString name = FilePart(files[i]);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -18,7 +22,7 @@ bool FilterSupportedFiles(QStringList& files) {
 }
 
 QString OpenDialogFilter() {
-  QString patterns = QString::fromLatin1(SupportedExtensions);
+  QString patterns = SupportedPatterns();
   patterns.replace(u';', u' ');
   return QStringLiteral("Movies (%1);;All files (*)").arg(patterns);
 }

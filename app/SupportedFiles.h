@@ -3,13 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "media/SupportedFiles.h"
+
 namespace kesta {
 
-// The extensions the drop target accepts, as one text.
-inline constexpr const char* SupportedExtensions = "*.avi;*.mov;*.dv;*.mpg;*.mpeg;*.mp4;*.mpeg4;*.wmv";
+// The patterns of media/SupportedFiles.h as a QString.
+QString SupportedPatterns();
 
 // Keeps the names whose extension (from the last dot of the file-name part, dot
-// included, lower-cased) occurs anywhere inside SupportedExtensions; a name without
+// included, lower-cased) occurs anywhere inside the supported patterns; a name without
 // an extension goes. True when at least one name is left. The match is on the text,
 // so ".mp" passes because ".mp4" contains it.
 bool FilterSupportedFiles(QStringList& files);

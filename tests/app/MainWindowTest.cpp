@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+
+#include "app/SupportedFiles.h"
 #include <QUrl>
 
 #include "AppTestSupport.h"
@@ -58,7 +60,7 @@ private slots:
     QTest::addColumn<QString>("message");
     const QString found = QStringLiteral(
         "Found %1 in your selection.\nDrop to start processing\nPress Ctrl key and drop to choose settings before processing");
-    const QString refused = QStringLiteral("Please drag only\n*.avi;*.mov;*.dv;*.mpg;*.mpeg;*.mp4;*.mpeg4;*.wmv");
+    const QString refused = QStringLiteral("Please drag only\n") + SupportedPatterns();
     QTest::newRow("two movies and a text") << QStringList{"/m/movie.AVI", "/m/clip.mpg", "/m/notes.txt"} << true
                                            << QStringList{"/m/movie.AVI", "/m/clip.mpg"} << found.arg("2 valid files");
     QTest::newRow("only a text") << QStringList{"/m/notes.txt"} << false << QStringList{} << refused;
