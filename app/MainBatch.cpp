@@ -142,6 +142,8 @@ void TfrmKestaMain::IndexFile(TFileSource& source) {
   SetApplicationHint(QStringLiteral("Rendering ") + full_name);
   worker_->Execute(driver);
   SetShowTV(false);
+  // A movie readable only in part keeps the frames made before the damage; the batch goes on.
+  if (!driver.Warning().empty()) statusBar()->showMessage(full_name + QStringLiteral(": ") + Utf8(driver.Warning()));
 }
 
 void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& frame, const QImage& preview) {

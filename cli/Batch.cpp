@@ -27,6 +27,12 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
     const FileOutcome outcome = IndexFile(options, file, source, claims, progress);
     interrupted = outcome.Interrupted || InterruptRequested();
     for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
+    if (!outcome.Warning.empty()) {
+      // The result holds the captures made before the damage, but the file was not indexed whole.
+      failed = true;
+      err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.Positions.size() << " of "
+          << outcome.FrameTotal << " frames)\n";
+    }
     if (!outcome.Error.empty()) {
       failed = true;
       err << "kesta-cli: " << file << ": " << outcome.Error;

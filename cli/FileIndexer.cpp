@@ -62,6 +62,7 @@ protected:
   void RenderFrame() override {
     TKestaFrameRenderer::RenderFrame();
     outcome_.Positions.push_back(Position());
+    outcome_.Frames.push_back(Source()->LastShownFrame().value_or(Source()->PlannedFrame(Position())));
   }
 
 private:
@@ -188,7 +189,10 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
 
   if (options.Plan) {
     RandomGenerator random = RandomGenerator::FromClock();
-    for (std::int32_t k = 0; k < outcome.FrameTotal; ++k) outcome.Positions.push_back(outcome.Schedule.Position(k, random));
+    for (std::int32_t k = 0; k < outcome.FrameTotal; ++k) {
+      outcome.Positions.push_back(outcome.Schedule.Position(k, random));
+      outcome.Frames.push_back(source.PlannedFrame(outcome.Positions.back()));
+    }
     return;
   }
   if (InterruptRequested()) throw Interrupted();
@@ -205,6 +209,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
     throw;
   }
   CollectOutput(driver, outcome);
+  outcome.Warning = driver.Warning();
   NoteOtherFolder(*driver.Renderer(), outcome);
   progress.EndFile();
   write_failures.ThrowIfAny();

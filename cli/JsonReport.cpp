@@ -1,5 +1,7 @@
 #include "cli/JsonReport.h"
 
+#include <cmath>
+
 #include "media/FileSource.h"
 
 namespace kesta {
@@ -17,15 +19,26 @@ nlohmann::ordered_json Facts(const TFileSource& source) {
   facts["Height"] = info.Height();
   facts["DisplayWidth"] = info.DisplayWidth();
   facts["DisplayHeight"] = info.DisplayHeight();
+  const MovieRate& rate = source.Facts().MovieFrameRate;
+  facts["MovieFrameRate"] = std::round(rate.Value() * 1000) / 1000;
+  facts["MovieFrameCount"] = source.Facts().MovieFrameCount;
   return facts;
 }
 
 nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
+  nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+  nlohmann::ordered_json times = nlohmann::ordered_json::array();
+  for (const ShownFrame& frame : outcome.Frames) {
+    frames.push_back(frame.index);
+    times.push_back(std::round(frame.start * 1000) / 1000);
+  }
   return {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
       {"positions", outcome.Positions},
+      {"frames", frames},
+      {"times", times},
   };
 }
 
@@ -50,6 +63,7 @@ nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource&
   const bool has_output = !outcome.OutputFolder.empty() && (outcome.Error.empty() || outcome.Interrupted);
   report["output"] = has_output ? Output(outcome) : nlohmann::ordered_json();
   report["error"] = outcome.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Error);
+  report["warning"] = outcome.Warning.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Warning);
   return report;
 }
 

@@ -59,7 +59,10 @@ std::string EveryHelp() {
   const auto units = KeyOf(SettingId::IndexEveryUnit).Items;
   std::string text = "Capture every N " + Lower(units[kUnitPercent]) + " (default)";
   for (std::size_t i = 0; i < units.size(); ++i) {
-    if (i != kUnitPercent) text += ", " + Lower(units[i].substr(0, 1)) + "(" + Lower(units[i].substr(1)) + "s)";
+    if (i == kUnitPercent) continue;
+    text += ", " + Lower(units[i].substr(0, 1)) + "(" + Lower(units[i].substr(1)) + "s)";
+    // Positions count at 30 a second whatever the movie's own rate.
+    if (i == kUnitFrame) text += " at 30 per second";
   }
   return text;
 }

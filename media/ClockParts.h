@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kesta {
 
@@ -14,5 +15,13 @@ struct ClockParts {
   std::int64_t frames = 0;
 };
 ClockParts ClockOf(double seconds, double frame_rate);
+
+// The clock of a frame that starts at `seconds`: its frames field counts the
+// frames within the second at the whole rate nearest frame_rate (29.97 counts
+// like 30), from 0 to that rate less one.
+ClockParts FrameClockOf(double seconds, double frame_rate);
+
+// "hh:mm:ss.ff", each field at least two digits (hours count on past 99).
+std::string ClockText(const ClockParts& clock);
 
 }  // namespace kesta

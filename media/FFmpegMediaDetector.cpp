@@ -11,6 +11,7 @@ extern "C" {
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/StreamMapping.h"
+#include "media/StreamRate.h"
 
 namespace kesta {
 namespace {
@@ -21,6 +22,7 @@ class FFmpegMediaDetector final : public TMediaDetector {
 public:
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
+    last_shown_.reset();
     input_.reset();
     streams_.clear();
     try {
@@ -69,11 +71,21 @@ public:
         if (video == nullptr) return false;
         grabber_ = std::make_unique<FrameGrabber>(*input_, video->index);
       }
-      return grabber_->Grab(seconds, width, height, bitmap);
+      if (!grabber_->Grab(seconds, width, height, bitmap)) return false;
+      last_shown_ = grabber_->LastShown();
+      return true;
     } catch (const FFmpegError& error) {
       DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
       return false;
     }
+  }
+
+  std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
+
+  std::optional<MovieRate> VideoRate() override {
+    const AVStream* video = FirstVideoStream();
+    if (video == nullptr) return std::nullopt;
+    return StreamRateOf(video);
   }
 
 private:
@@ -93,6 +105,7 @@ private:
   std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;
   std::unique_ptr<FrameGrabber> grabber_;
+  std::optional<ShownFrame> last_shown_;
 };
 
 }  // namespace

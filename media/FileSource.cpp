@@ -1,5 +1,6 @@
 #include "media/FileSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Format.h"
@@ -109,6 +110,34 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
     info.SetDurationInSeconds(1.0);
   }
   info.SetFrameCount(Round(info.FrameRate() * info.DurationInSeconds()));
+  CountMovieFrames(info);
+}
+
+void TFileSource::CountMovieFrames(const TFileInfo& info) {
+  if (info.FileType() == kFileTypeAudio || !media_det_) return;
+  facts_.MovieFrameRate = media_det_->VideoRate().value_or(MovieRate{0, 1, false});
+  facts_.MovieFrameCount = info.FileType() == kFileTypeStill
+                               ? 1
+                               : Round(facts_.MovieFrameRate.Value() * info.DurationInSeconds());
+}
+
+std::optional<ShownFrame> TFileSource::LastShownFrame() const {
+  if (!media_det_) return std::nullopt;
+  return media_det_->LastShownFrame();
+}
+
+ShownFrame TFileSource::PlannedFrame(std::int64_t frame_no) const {
+  const MovieRate& rate = facts_.MovieFrameRate;
+  ShownFrame planned;
+  if (rate.num <= 0) return planned;
+  // Exact: the frame k with k / rate <= frame_no / nominal rate < (k + 1) / rate.
+  const double nominal = file_info_.FrameRate();
+  planned.index = static_cast<std::int64_t>(
+      std::floor(static_cast<double>(frame_no) * rate.num / (nominal * rate.den) + 1e-6));
+  if (facts_.MovieFrameCount > 0) planned.index = std::min(planned.index, facts_.MovieFrameCount - 1);
+  planned.index = std::max<std::int64_t>(0, planned.index);
+  planned.start = static_cast<double>(planned.index) * rate.den / rate.num;
+  return planned;
 }
 
 void TFileSource::SetOpen(bool value) {
@@ -169,7 +198,11 @@ bool TFileSource::GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32
 
 std::string TFileSource::FrameTimeText(std::int64_t frame_no) const {
   const ClockParts clock = ClockOf(FrameToSeconds(frame_no), file_info_.FrameRate());
-  return SpacesToZeros(FormatText("%2d:%2d:%2d.%2d", {clock.hours, clock.minutes, clock.seconds, clock.frames}));
+  return ClockText(clock);
+}
+
+std::string TFileSource::ShownFrameTimeText(const ShownFrame& frame) const {
+  return ClockText(FrameClockOf(frame.start, facts_.MovieFrameRate.Value()));
 }
 
 }  // namespace kesta

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "graphics/Bitmap32.h"
@@ -88,8 +89,17 @@ public:
   bool GetFrameBitmap(Bitmap32& bitmap, std::int64_t frame_no);
   // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
-  // "hh:mm:ss.ff" of a frame number, hours modulo 60.
+  // "hh:mm:ss.ff" of a frame number at the nominal rate.
   std::string FrameTimeText(std::int64_t frame_no) const;
+  // The frame the last successful grab delivered, in the movie's own frames;
+  // empty before one.
+  std::optional<ShownFrame> LastShownFrame() const;
+  // The frame on screen at frame number frame_no as worked out from the
+  // movie's own rate without decoding (a plan); index 0 without a video rate.
+  ShownFrame PlannedFrame(std::int64_t frame_no) const;
+  // "hh:mm:ss.ff" of a frame's start, ff being the frame within the second at
+  // the movie's own rate (29.97 counts like 30).
+  std::string ShownFrameTimeText(const ShownFrame& frame) const;
 
   // The cached route: the frame cache answers through FATRecordSeek, which
   // fills CurrentBitmap and then raises OnBitmapSeek.
@@ -100,6 +110,8 @@ public:
 
 private:
   void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
+  // The movie's own rate and frame count into the facts.
+  void CountMovieFrames(const TFileInfo& info);
   void OpenGraph();
   void CloseGraph();
   void UpdateSeekCaps();

@@ -16,9 +16,13 @@ extern "C" {
 #include "media/MovieInput.h"
 #include "media/ScaleToBitmap.h"
 #include "media/StreamMapping.h"
+#include "media/StreamRate.h"
 
 namespace kesta {
 namespace {
+
+// A millionth of a frame absorbs the floating-point rounding of times such as n / 30.
+constexpr double kRoundingSlack = 1e-6;
 
 std::int64_t TimestampOf(const AVPacket* packet) {
   return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -79,7 +83,8 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
       stream_(input.Context()->streams[stream_index]),
       decoder_(OpenDecoder(stream_, 0)),
       packet_(NewPacket()),
-      turn_(TurnOf(stream_)) {
+      turn_(TurnOf(stream_)),
+      rate_(StreamRateOf(stream_)) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
   AVFormatContext* format = input_.Context();
@@ -99,6 +104,15 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   // The movie's time 0 is its first frame, whatever timestamp the container starts at.
   input_.StartOperation();
   if (DecodeNext()) origin_ = next_.pts;
+  // Where the stream claims to end: its own length, else the file's, which
+  // may include a second of sound beyond the pictures.
+  end_slack_ = 2 * frame_duration_;
+  if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
+    stated_end_ = origin_ + stream_->duration;
+  } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+    stated_end_ = origin_ + av_rescale_q(format->duration, AV_TIME_BASE_Q, stream_->time_base);
+    end_slack_ = std::max(end_slack_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+  }
 }
 
 FrameGrabber::~FrameGrabber() = default;
@@ -123,17 +137,52 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   // earliest frame found is the closest picture.
   const Decoded& picture = shown_.valid ? shown_ : next_;
   if (!picture.valid) return false;
-  return Convert(picture.frame.get(), width, height, bitmap);
+  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  last_shown_ = Describe(picture.pts, seconds);
+  return true;
 }
 
 std::int64_t FrameGrabber::LimitFor(double seconds) const {
   const AVRational base = stream_->time_base;
-  const double ticks = std::max(0.0, seconds) * base.den / base.num;
-  // A thousandth of a frame absorbs the rounding of times such as n / 30; half
-  // a tick absorbs a container's rounding of them to its ticks (Matroska and
-  // FLV count whole milliseconds).
-  const double tolerance = std::max(static_cast<double>(frame_duration_) / 1000.0, 0.5);
-  return origin_ + static_cast<std::int64_t>(std::floor(std::min(ticks + tolerance, 1e17)));
+  seconds = std::min(std::max(0.0, seconds), 1e9);
+  if (rate_.constant) {
+    // Frame k starts at k / rate. A container that counts in coarser ticks
+    // (whole milliseconds) stores that time rounded, so a frame's timestamp
+    // stands for the nearest frame slot: the last frame at or before the time
+    // is K, and every timestamp that rounds to K or earlier belongs to it.
+    const auto last = static_cast<std::int64_t>(std::floor(seconds * rate_.Value() + kRoundingSlack));
+    const std::int64_t half_slots = 2 * last + 1;
+    return origin_ + av_rescale_rnd(half_slots, std::int64_t{base.den} * rate_.den,
+                                    2 * std::int64_t{base.num} * rate_.num, AV_ROUND_UP) - 1;
+  }
+  // Frames of varying length are judged by their timestamps alone; half a tick
+  // absorbs a container's rounding of them to its ticks, never more than a
+  // quarter of a frame.
+  const double ticks = seconds * base.den / base.num;
+  const double frame = static_cast<double>(frame_duration_);
+  const double tolerance = std::min(std::max(frame * kRoundingSlack, 0.5), frame / 4);
+  return origin_ + static_cast<std::int64_t>(std::floor(ticks + tolerance));
+}
+
+std::int64_t FrameGrabber::IndexOf(std::int64_t pts) const {
+  if (rate_.num <= 0) return 0;
+  const AVRational base = stream_->time_base;
+  return std::max<std::int64_t>(0, av_rescale_rnd(pts - origin_, std::int64_t{base.num} * rate_.num,
+                                                  std::int64_t{base.den} * rate_.den, AV_ROUND_NEAR_INF));
+}
+
+ShownFrame FrameGrabber::Describe(std::int64_t pts, double seconds) const {
+  ShownFrame shown;
+  shown.index = IndexOf(pts);
+  shown.start = rate_.constant && rate_.num > 0 ? static_cast<double>(shown.index) * rate_.den / rate_.num
+                                                : std::max(0.0, av_q2d(stream_->time_base) * static_cast<double>(pts - origin_));
+  // The decoder ran out of pictures before the time, and the container says
+  // the stream goes on for more than the frame or two a stream may fall short
+  // of its container by: the rest is unreadable.
+  const std::int64_t frame_end = pts + frame_duration_;
+  shown.past_readable_end = ended_ && stated_end_ != INT64_MAX && LimitFor(seconds) >= frame_end &&
+                           stated_end_ - frame_end > end_slack_;
+  return shown;
 }
 
 bool FrameGrabber::IndexListsKeyframes() {
@@ -168,15 +217,18 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) {
 void FrameGrabber::SeekTo(std::int64_t limit) {
   // Without a trustworthy index a seek lands near any packet, so aim one
   // keyframe gap early to land before the keyframe that precedes the target.
-  std::int64_t target = IndexListsKeyframes() ? limit : limit - keyframe_gap_;
+  // Never aim before the first frame: a demuxer that cannot seek there falls
+  // back to reading from the file's first byte, where AVI loses its frame count.
+  std::int64_t target = std::max(origin_, IndexListsKeyframes() ? limit : limit - keyframe_gap_);
   std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
   while (true) {
     Seek(target);
     if (DecodeNext() && next_.pts <= limit) return;
     // No frame at or before the target after this point: start further back,
-    // down to the beginning of the stream.
+    // down to the first frame and, as a last resort, before it (where a
+    // demuxer without an index, such as MPEG-TS's, finds the file's start).
     if (target < origin_) return;
-    target -= step;
+    target = target > origin_ ? std::max(origin_, target - step) : origin_ - step;
     step *= 2;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "graphics/Bitmap32.h"
 #include "media/FFmpegPtr.h"
+#include "media/MediaDetector.h"
 #include "media/PictureFilter.h"
 #include "media/PictureTurn.h"
 
@@ -33,6 +34,10 @@ public:
   // untouched, when no frame can be decoded. Throws FFmpegError when the
   // operation runs out of time or the input fails.
   bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // The frame the last successful Grab delivered.
+  const ShownFrame& LastShown() const { return last_shown_; }
+  // The stream's own frame rate, by which frames are numbered.
+  const MovieRate& Rate() const { return rate_; }
 
 private:
   struct Decoded {
@@ -41,7 +46,11 @@ private:
     bool valid = false;
   };
 
+  // The latest timestamp a frame on screen at `seconds` may carry.
   std::int64_t LimitFor(double seconds) const;
+  // The frame index of a timestamp at the stream's own rate (the nearest frame slot).
+  std::int64_t IndexOf(std::int64_t pts) const;
+  ShownFrame Describe(std::int64_t pts, double seconds) const;
   bool ShouldSeek(std::int64_t limit);
   // Whether the demuxer's index tells keyframes apart from other frames, as far as it is read.
   bool IndexListsKeyframes();
@@ -66,6 +75,10 @@ private:
   PictureFilter filter_;
   Decoded shown_;
   Decoded next_;
+  MovieRate rate_;
+  ShownFrame last_shown_;
+  std::int64_t stated_end_ = INT64_MAX;  // where the container says the stream ends, in time base units
+  std::int64_t end_slack_ = 0;           // how far short of that the pictures may end without damage
   std::int64_t origin_ = 0;         // pts of the stream's first frame
   std::int64_t frame_duration_ = 1;  // in stream time base units
   std::int64_t keyframe_gap_ = 0;    // largest distance seen between keyframe packets

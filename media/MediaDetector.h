@@ -18,6 +18,30 @@ struct PictureSize {
   friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
+// A video stream's own frame rate as num / den frames a second; 0 / 1 when unknown.
+// Constant is false for a variable-rate stream, whose rate is then its average.
+struct MovieRate {
+  std::int32_t num = 0;
+  std::int32_t den = 1;
+  bool constant = true;
+
+  double Value() const { return den != 0 ? static_cast<double>(num) / den : 0.0; }
+  friend bool operator==(const MovieRate&, const MovieRate&) = default;
+};
+
+// The frame a grab delivered, in the movie's own terms: its index from 0 at
+// the movie's own rate and its start in seconds from the first frame.
+// PastReadableEnd: the pictures that can be read end before the asked time,
+// though the movie claims to go on (a cut file, a read error); the frame is
+// then the last readable one.
+struct ShownFrame {
+  std::int64_t index = 0;
+  double start = 0;
+  bool past_readable_end = false;
+
+  friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
+};
+
 // What the media source asks of a movie file: its streams, their lengths and
 // media types, and the picture at a time. One detector serves one file.
 class TMediaDetector {
@@ -43,6 +67,10 @@ public:
   // ordinary colours), scaled to width x height, into bitmap. False, with the
   // bitmap untouched, when no picture can be delivered.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
+  // The frame the last successful GetBitmapBits delivered; empty before one.
+  virtual std::optional<ShownFrame> LastShownFrame() const { return std::nullopt; }
+  // The first video stream's own frame rate; empty without a video stream.
+  virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;

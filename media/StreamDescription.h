@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/MediaDetector.h"
 #include "media/MediaType.h"
 
 namespace kesta {
@@ -27,6 +28,10 @@ struct StreamFacts {
   std::string LengthText;
   std::string FrameSizeText;
   std::string FrameRateText;
+  // The first video stream's own rate and its number of frames at that rate
+  // (FrameCount of the file information counts at the nominal 30 a second).
+  MovieRate MovieFrameRate{0, 1, false};
+  std::int64_t MovieFrameCount = 0;
 
   friend bool operator==(const StreamFacts&, const StreamFacts&) = default;
 };

@@ -41,6 +41,7 @@ void THTMLRenderer::WriteFrame() {
 
 void THTMLRenderer::EndRender() {
   const std::filesystem::path page = OutputFolder() / "index.html";
+  if (!Warning().empty()) lines_.push_back(IndexWarningLine(Warning() + "."));
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
   ReplaceFileContent(page, Windows1252Text(JoinLinesCrLf(lines_)));

@@ -60,6 +60,10 @@ std::string IndexFrameLine(std::string_view frame_file_name, std::string_view th
 
 std::string IndexFactsLine(const IndexPageTexts& texts) { return FormatText("<br><br>%s<br>", {texts.FactsLine}); }
 
+std::string IndexWarningLine(std::string_view warning) {
+  return FormatText("<br><br><b>%s</b>", {HtmlEscaped(warning)});
+}
+
 std::string IndexFooterLine() { return "<br>Made with Kesta</body></html>"; }
 
 }  // namespace kesta

@@ -35,6 +35,8 @@ std::string IndexBodyStartLine(const IndexPageTexts& texts);
 // A thumbnail linked to its frame image; both are file names in the page's folder.
 std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name);
 std::string IndexFactsLine(const IndexPageTexts& texts);
+// A plain-text notice about the movie (that it could be read only in part).
+std::string IndexWarningLine(std::string_view warning);
 std::string IndexFooterLine();
 
 }  // namespace kesta

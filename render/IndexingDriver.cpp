@@ -5,6 +5,7 @@
 #include "core/SettingReaders.h"
 #include "media/FileSource.h"
 #include "render/RendererBase.h"
+#include "render/UnreadableRest.h"
 
 namespace kesta {
 namespace {
@@ -60,7 +61,15 @@ void TKestaFrameRenderer::Execute() {
   StartRenderer();
   try {
     while (frame_index_ < frame_total_) {
-      RetrieveFrame();
+      try {
+        RetrieveFrame();
+      } catch (const UnreadableRest& rest) {
+        // The captures from here on would repeat the last readable picture: the
+        // output keeps the frames done and says why it ends early.
+        warning_ = rest.what();
+        renderer_->SetWarning(warning_);
+        break;
+      }
       RenderFrame();
       if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
       SetFrameIndex(frame_index_ + 1);

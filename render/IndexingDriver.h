@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/CaptureSchedule.h"
 #include "core/Random.h"
@@ -49,7 +50,8 @@ public:
   // the renderer and fixes the schedule. A setting that is not a number throws
   // "'<text>' is not a valid integer value".
   void Setup(const TSettings& settings);
-  // Runs every capture. An error inside the frame loop still gives the last
+  // Runs every capture. When the movie's pictures end before a capture's time,
+  // the run ends there as if it had ended normally and Warning says so. An error inside the frame loop still gives the last
   // progress report and ends the renderer, so the output holds the frames
   // done; the error then reaches the caller.
   virtual void Execute();
@@ -72,6 +74,8 @@ public:
   const Bitmap32* Bitmap() const { return bitmap_; }
   TFrameRenderer* Renderer() const { return renderer_.get(); }
   const TSettings* Settings() const { return settings_; }
+  // Empty, or why the last Execute ended before its last capture without an error.
+  const std::string& Warning() const { return warning_; }
 
 protected:
   // Has the renderer grab and compose the frame at Position.
@@ -96,6 +100,7 @@ private:
   std::function<void()> process_messages_;
   std::int64_t position_ = 0;
   std::int32_t capture_step_ = 0;
+  std::string warning_;
   CaptureSchedule schedule_;
   const TCaptionFont* font_ = nullptr;
   TCaptionFont default_font_;

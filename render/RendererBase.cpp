@@ -7,6 +7,7 @@
 #include "media/FileSource.h"
 #include "render/OutputLocation.h"
 #include "render/OutputNames.h"
+#include "render/UnreadableRest.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -55,14 +56,20 @@ void TFrameRenderer::ReleaseFrameImage() {
 
 void TFrameRenderer::PrepareFrame() {
   if (source_ == nullptr) return;
-  source_->GetFrameBitmap(source_bitmap_, position_);
+  const bool fresh = source_->GetFrameBitmap(source_bitmap_, position_);
+  // The frame the picture shows, in the movie's own numbering; a movie without
+  // pictures counts at the nominal rate.
+  const std::optional<ShownFrame> shown = source_->LastShownFrame();
+  if (fresh && shown && shown->past_readable_end) throw UnreadableRest(shown->start);
   // Before any picture was grabbed the frame is black.
   Bitmap32 black;
   if (source_bitmap_.Empty()) black.SetSize(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u);
   const Bitmap32& grabbed = source_bitmap_.Empty() ? black : source_bitmap_;
   std::string counter;
-  if (settings_.FrameCounter == FrameCounterKind::Time) counter = source_->FrameTimeText(position_);
-  if (settings_.FrameCounter == FrameCounterKind::FrameNumber) counter = std::to_string(position_);
+  if (settings_.FrameCounter == FrameCounterKind::Time) {
+    counter = shown ? source_->ShownFrameTimeText(*shown) : source_->FrameTimeText(position_);
+  }
+  if (settings_.FrameCounter == FrameCounterKind::FrameNumber) counter = std::to_string(shown ? shown->index : position_);
   frame_ = Composer().Compose(grabbed, counter, settings_.ActivateWatermark && WatermarkEachFrame());
 }
 

@@ -58,13 +58,18 @@ public:
   void SetFrameTotal(std::int32_t count);
   void SetFrameIndex(std::int32_t index) { frame_index_ = index; }
   void SetPosition(std::int64_t position) { position_ = position; }
+  // What the output should say about the movie beyond its frames (that it could
+  // be read only in part); set before EndRender.
+  const std::string& Warning() const { return warning_; }
+  void SetWarning(std::string warning) { warning_ = std::move(warning); }
   // Frees what the last grab holds beyond the composed frame.
   void ReleaseFrameImage();
 
   // Creates the output folder and starts the output documents; throws
   // "Cannot create: <folder>" when the folder cannot be made.
   virtual void BeginRender();
-  // Grabs the frame at Position, scales it to the output size and stamps its captions.
+  // Grabs the frame at Position, scales it to the output size and stamps its
+  // captions. Throws UnreadableRest when the movie's pictures end before Position.
   virtual void PrepareFrame();
   // Writes what the current frame contributes to the output.
   virtual void WriteFrame();
@@ -147,6 +152,7 @@ private:
   std::filesystem::path result_path_;
   std::string root_name_;
   std::string folder_name_;
+  std::string warning_;
 
   std::int64_t position_ = 0;
   std::int32_t frame_index_ = 0;

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   std::string format, video_codec, four_cc, pixel_format, audio_codec, rate, x264_preset;
   int width = 0, height = 0, gop = 0, audio_streams = -1, sample_rate = 0, channels = 0, rotation = -1;
   std::string aspect;
-  bool interlaced = false, hdr = false;
+  bool interlaced = false, hdr = false, index_at_front = false;
   std::int64_t frames = 0;
   double duration = 0;
   bool b_frames = false, no_b_frames = false;
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({0, 90, 180, 270}));
   app.add_option("--aspect", aspect, "Shape of the shown picture, e.g. 16:9 (stored as the sample aspect ratio)");
   app.add_flag("--interlaced", interlaced, "Interlaced pictures, the second field a frame later");
+  app.add_flag("--index-at-front", index_at_front, "MP4 and MOV: the sample index before the media data");
   app.add_flag("--hdr", hdr, "HDR10 pictures (PQ, BT.2020, 10 bits; needs e.g. libx265 and yuv420p10le)");
   CLI11_PARSE(app, argc, argv);
   av_log_set_level(AV_LOG_WARNING);  // the encoders' statistics are noise here
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     if (!aspect.empty()) ParseAspect(aspect, options);
     if (interlaced) options.interlaced = true;
     if (hdr) options.hdr = true;
+    if (index_at_front) options.index_at_front = true;
     const std::filesystem::path file = output.empty() ? "test-movie." + options.extension : output;
     kesta::MakeTestMovie(file, options);
     std::printf("%s: %lld frames\n", file.string().c_str(), static_cast<long long>(options.Frames()));

@@ -384,6 +384,7 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
   if (output->oformat->flags & AVFMT_NOFILE) {
     muxer_options.Set("update", "1");  // a single picture file, not a numbered sequence
   }
+  if (options.index_at_front) muxer_options.Set("movflags", "+faststart");
   CheckAV(avformat_write_header(output.get(), &muxer_options.entries), "Writing the header of " + file.string());
 
   for (;;) {

@@ -41,6 +41,9 @@ struct TestMovieOptions {
   std::int32_t aspect_height = 0;
   bool interlaced = false;  // flagged interlaced, top field first, the second field a frame later
   bool hdr = false;         // HDR10: 10 bits, BT.2020, PQ, ordinary white at 203 nits (needs a 10-bit encoder)
+  // MP4 and MOV: the sample index is written before the media data, so a file
+  // cut short still opens and claims its whole length.
+  bool index_at_front = false;
   // Frames alternately last half a frame and a whole frame of the rate (see FrameStart).
   bool variable_rate = false;
 

@@ -2,6 +2,7 @@
 
 #include "FakeMediaDetector.h"
 #include "core/Format.h"
+#include "media/ClockParts.h"
 #include "media/FileSource.h"
 
 namespace kesta {
@@ -192,6 +193,27 @@ TEST_F(FileSourceAnalysisTest, FrameTimesAtTheNominalRate) {
   } cases[] = {{0, "00:00:00.00"}, {45, "00:00:01.15"}, {111765, "01:02:05.15"}, {3600LL * 30 * 61, "61:00:00.00"}};
   for (const auto& c : cases) EXPECT_EQ(video.FrameTimeText(c.frame), c.text) << c.frame;
   EXPECT_EQ(audio.FrameTimeText(15), "00:00:01.05");
+}
+
+// A frame's start as the time counter shows it: the last field counts the
+// frames of the second at the movie's whole rate, so PAL runs 0 to 24, and
+// 29.97 and 23.976 drift against the second without two frames sharing a number.
+TEST(FrameClockTest, TheLastFieldIsTheFrameWithinTheSecond) {
+  const struct {
+    double start;
+    double rate;
+    const char* text;
+  } cases[] = {
+      {1.56, 25, "00:00:01.14"},                        // frame 39 of a PAL movie
+      {10.6, 25, "00:00:10.15"},                        // frame 265
+      {0.96, 25, "00:00:00.24"},                        // the last frame of the first second
+      {30 * 1001 / 30000.0, 30000 / 1001.0, "00:00:01.00"},   // frame 30 at 29.97 starts at 1.001 s
+      {508 * 1001 / 30000.0, 30000 / 1001.0, "00:00:16.28"},  // 16.950 s: 28.5 thirtieths in
+      {509 * 1001 / 30000.0, 30000 / 1001.0, "00:00:16.29"},  // 16.984 s: 29.5 thirtieths in, still 29
+      {23 * 1001 / 24000.0, 24000 / 1001.0, "00:00:00.23"},
+      {111765 / 30.0, 30, "01:02:05.15"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClockText(FrameClockOf(c.start, c.rate)), c.text) << c.start;
 }
 
 }  // namespace

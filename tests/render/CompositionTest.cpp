@@ -64,6 +64,29 @@ TEST_F(CompositionTest, CounterAndWatermarkLieOnTheGrabbedFrame) {
   EXPECT_TRUE(Composed(kRendererThirdParty, timed, 40) == expected);
 }
 
+// On a 25 fps movie the counters tell the movie's own frame: position 318
+// (10.6 s at 30 a second) shows frame 318 x 25 / 30 = 265, which starts at
+// 265 / 25 = 10.6 s, the 15th frame of its second.
+TEST_F(CompositionTest, CountersNameTheMoviesOwnFrameAtItsOwnRate) {
+  source_.SetFileName(SharedTestMovie("compose25", "avi-mpeg4", 300, 25));
+  source_.SetOpen(true);
+  const struct {
+    std::int64_t position;
+    std::int64_t frame;
+    const char* time;
+  } cases[] = {{318, 265, "00:00:10.15"}, {47, 39, "00:00:01.14"}, {0, 0, "00:00:00.00"}};
+  for (const auto& c : cases) {
+    const Bitmap32 plain = Composed(kRendererThirdParty, {}, c.position);
+    ASSERT_EQ(ReadFrameNumber(plain), c.frame);
+    Bitmap32 expected = plain;
+    Caption(expected, std::to_string(c.frame), 0, false, 0);
+    EXPECT_TRUE(Composed(kRendererThirdParty, {{"FrameCounterWatermark", "2"}}, c.position) == expected) << c.position;
+    expected = plain;
+    Caption(expected, c.time, 0, false, 0);
+    EXPECT_TRUE(Composed(kRendererThirdParty, {{"FrameCounterWatermark", "1"}}, c.position) == expected) << c.position;
+  }
+}
+
 TEST_F(CompositionTest, CollageFramesCarryTheCounterButNotTheWatermark) {
   const Bitmap32 plain = Composed(kRendererThirdParty, {}, 70);
   const std::vector<std::pair<std::string, std::string>> collage = {
