@@ -21,13 +21,13 @@
 
 #include "gui/GuiTestSupport.h"
 #include "settings/FormStorage.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
+#include "update/HttpClient.h"
+#include "update/ProgramRestart.h"
+#include "update/SelfUpdater.h"
 #include "settings/SettingsDialog.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateSignature.h"
-#include "settings/UpdateTexts.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateSignature.h"
+#include "update/UpdateTexts.h"
 #include "update/TestHttpServer.h"
 
 using namespace kesta;
