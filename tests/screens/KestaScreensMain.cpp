@@ -9,7 +9,7 @@
 
 namespace {
 
-// Development aid for scripts/screenshots.sh: KESTA_DEV_SHOW names what to show
+// The program of scripts/screenshots.sh: kesta's own windows, and KESTA_DEV_SHOW names what to show
 // alone: a page of the settings dialog ("Indexing", "Output", "Other"), "About",
 // "Hint" for a queued balloon hint at the schedule's count field, or the main
 // window's "Menu"; the main window itself shows otherwise.

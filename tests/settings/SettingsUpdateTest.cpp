@@ -19,7 +19,7 @@
 
 #include <span>
 
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 #include "settings/FormStorage.h"
 #include "update/HttpClient.h"
 #include "update/ProgramRestart.h"
@@ -390,7 +390,7 @@ private:
     QVERIFY(QTest::qWaitFor([&] { return started.size() > 0; }, 10000));
   }
 
-  test::TemporarySettings settings_;
+  testing::TemporarySettings settings_;
   const UpdateKeyPair publisher_ = MakeUpdateKeyPair();
   std::unique_ptr<TestHttpServer> server_;
   std::unique_ptr<QTemporaryDir> folder_;
