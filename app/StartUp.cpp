@@ -10,7 +10,7 @@
 #include "app/AppIcon.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
-#include "app/Uninstall.h"
+#include "update/Uninstall.h"
 #include "core/Globals.h"
 #include "settings/SettingsDialog.h"
 

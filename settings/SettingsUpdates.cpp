@@ -13,13 +13,13 @@
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "settings/HandlerErrors.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
+#include "update/HttpClient.h"
+#include "update/ProgramRestart.h"
+#include "update/SelfUpdater.h"
 #include "settings/SettingsDialog.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateTexts.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateTexts.h"
 
 namespace kesta {
 namespace {

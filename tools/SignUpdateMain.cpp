@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Error.h"
-#include "settings/UpdateSignature.h"
+#include "update/UpdateSignature.h"
 
 namespace {
 

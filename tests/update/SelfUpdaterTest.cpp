@@ -9,11 +9,11 @@
 
 #include "TestHttpServer.h"
 #include "core/Error.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramInstall.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
-#include "settings/UpdateSignature.h"
+#include "update/HttpClient.h"
+#include "update/ProgramInstall.h"
+#include "update/ProgramRestart.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateSignature.h"
 
 namespace kesta {
 namespace {

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "core/Error.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateSignature.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateSignature.h"
 
 namespace kesta {
 namespace {

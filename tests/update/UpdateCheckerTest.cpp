@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "TestHttpServer.h"
-#include "settings/HttpClient.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateTexts.h"
+#include "update/HttpClient.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateTexts.h"
 
 namespace kesta {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "settings/VersionCompare.h"
-#include "settings/VersionFile.h"
+#include "update/VersionCompare.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 namespace {

@@ -1,6 +1,6 @@
-#include "settings/UpdateServer.h"
+#include "update/UpdateServer.h"
 
-#include "settings/UpdateBuildConfig.h"
+#include "update/UpdateBuildConfig.h"
 
 namespace kesta {
 

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QTextStream>
 
-#include "settings/HttpClient.h"
+#include "update/HttpClient.h"
 #include "settings/SettingsDialog.h"
-#include "settings/UpdateChecker.h"
-#include "settings/SelfUpdater.h"
+#include "update/UpdateChecker.h"
+#include "update/SelfUpdater.h"
 #include "update/TestHttpServer.h"
 
 using namespace kesta;

@@ -1,4 +1,4 @@
-#include "settings/VersionFile.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 namespace {

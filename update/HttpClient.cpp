@@ -1,4 +1,4 @@
-#include "settings/HttpClient.h"
+#include "update/HttpClient.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

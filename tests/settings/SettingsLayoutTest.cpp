@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/AboutBox.h"
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 #include "settings/SettingsDialog.h"
 
 using namespace kesta;
@@ -36,7 +36,7 @@ void CheckPages(TfrmSettings& dialog) {
   for (int page = 0; page < dialog.pages->count(); ++page) {
     dialog.pages->setCurrentIndex(page);
     QCoreApplication::processEvents();
-    const QStringList faults = test::LayoutFaults(dialog);
+    const QStringList faults = testing::LayoutFaults(dialog);
     QVERIFY2(faults.isEmpty(), qPrintable(dialog.pages->tabText(page) + ": " + faults.join("\n")));
   }
 }
@@ -89,7 +89,7 @@ private slots:
       QCOMPARE(about.Version->text(), QString("1.0.0.9"));
       QCOMPARE(about.Comments->text(), QString("BETA"));
       QVERIFY(about.OKButton->isDefault());
-      const QStringList faults = test::LayoutFaults(about);
+      const QStringList faults = testing::LayoutFaults(about);
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
       QTest::keyClick(&about, Qt::Key_Escape);
       QVERIFY(!about.isVisible());
@@ -97,7 +97,7 @@ private slots:
   }
 
 private:
-  test::TemporarySettings settings_;
+  testing::TemporarySettings settings_;
   QFont normal_font_;
 };
 

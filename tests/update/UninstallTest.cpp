@@ -7,7 +7,7 @@
 
 #include <iostream>
 
-#include "app/Uninstall.h"
+#include "update/Uninstall.h"
 
 namespace kesta {
 namespace {

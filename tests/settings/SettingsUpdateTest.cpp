@@ -19,15 +19,15 @@
 
 #include <span>
 
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 #include "settings/FormStorage.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
+#include "update/HttpClient.h"
+#include "update/ProgramRestart.h"
+#include "update/SelfUpdater.h"
 #include "settings/SettingsDialog.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateSignature.h"
-#include "settings/UpdateTexts.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateSignature.h"
+#include "update/UpdateTexts.h"
 #include "update/TestHttpServer.h"
 
 using namespace kesta;
@@ -390,7 +390,7 @@ private:
     QVERIFY(QTest::qWaitFor([&] { return started.size() > 0; }, 10000));
   }
 
-  test::TemporarySettings settings_;
+  testing::TemporarySettings settings_;
   const UpdateKeyPair publisher_ = MakeUpdateKeyPair();
   std::unique_ptr<TestHttpServer> server_;
   std::unique_ptr<QTemporaryDir> folder_;

@@ -1,12 +1,12 @@
-#include "settings/SelfUpdater.h"
+#include "update/SelfUpdater.h"
 
 #include <span>
 
 #include "core/Error.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramInstall.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateSignature.h"
+#include "update/HttpClient.h"
+#include "update/ProgramInstall.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateSignature.h"
 
 namespace kesta {
 

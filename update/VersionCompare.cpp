@@ -1,4 +1,4 @@
-#include "settings/VersionCompare.h"
+#include "update/VersionCompare.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "settings/ProgramRestart.h"
+#include "update/ProgramRestart.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "core/SettingKeys.h"
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 #include "media/FileSource.h"
 #include "settings/ColorButton.h"
 #include "settings/ResolutionTemplates.h"
@@ -473,7 +473,7 @@ private slots:
   }
 
 private:
-  test::TemporarySettings settings_;
+  testing::TemporarySettings settings_;
 };
 
 QTEST_MAIN(SettingsDialogTest)

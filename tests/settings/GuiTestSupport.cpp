@@ -1,4 +1,4 @@
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -9,7 +9,7 @@
 
 #include "settings/FormStorage.h"
 
-namespace kesta::test {
+namespace kesta::testing {
 
 TemporarySettings::TemporarySettings() {
   for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
@@ -83,4 +83,4 @@ QStringList LayoutFaults(const QWidget& root) {
   return faults;
 }
 
-}  // namespace kesta::test
+}  // namespace kesta::testing

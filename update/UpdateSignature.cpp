@@ -1,4 +1,4 @@
-#include "settings/UpdateSignature.h"
+#include "update/UpdateSignature.h"
 
 #include <sodium.h>
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "settings/VersionFile.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 

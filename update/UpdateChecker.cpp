@@ -1,8 +1,8 @@
-#include "settings/UpdateChecker.h"
+#include "update/UpdateChecker.h"
 
-#include "settings/HttpClient.h"
-#include "settings/UpdateServer.h"
-#include "settings/VersionCompare.h"
+#include "update/HttpClient.h"
+#include "update/UpdateServer.h"
+#include "update/VersionCompare.h"
 
 namespace kesta {
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "core/SettingKeys.h"
-#include "gui/GuiTestSupport.h"
+#include "settings/GuiTestSupport.h"
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsDialog.h"
@@ -262,7 +262,7 @@ private slots:
   }
 
 private:
-  test::TemporarySettings settings_;
+  testing::TemporarySettings settings_;
 };
 
 QTEST_MAIN(SettingsPersistenceTest)

@@ -1,4 +1,4 @@
-#include "app/Uninstall.h"
+#include "update/Uninstall.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "core/Error.h"
-#include "settings/ProgramRestart.h"
+#include "update/ProgramRestart.h"
 
 namespace kesta {
 namespace {

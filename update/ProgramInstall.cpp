@@ -1,4 +1,4 @@
-#include "settings/ProgramInstall.h"
+#include "update/ProgramInstall.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace kesta::test {
+namespace kesta::testing {
 
 // Points the program's settings storage at a fresh temporary folder for the
 // life of the object, so no test reads or writes the user's settings.
@@ -26,4 +26,4 @@ private:
 // or button smaller than it needs to show its text. Empty when all is well.
 QStringList LayoutFaults(const QWidget& root);
 
-}  // namespace kesta::test
+}  // namespace kesta::testing
