@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "settings/UpdateSignature.h"
+
 namespace kesta {
 namespace {
 
@@ -20,8 +22,8 @@ QString AnsweredVersion(const QByteArray& output) {
   return words.isEmpty() ? QString() : words.last();
 }
 
-QPointer<QProcess> StartVersionCheck(const QString& program, const QString& version, QObject* context,
-                                     VersionCheckDone done, int time_limit_ms) {
+QPointer<QProcess> StartVersionCheck(const QString& program, QObject* context, VersionCheckDone done,
+                                     int time_limit_ms) {
   auto* process = new QProcess(context);
   auto delivered = std::make_shared<bool>(false);
   auto deliver = [process, delivered, done](const QString& failure) {
@@ -38,10 +40,10 @@ QPointer<QProcess> StartVersionCheck(const QString& program, const QString& vers
   process->setStandardErrorFile(QProcess::nullDevice());
   // Read as it comes, so a program that writes without end holds no memory.
   auto output = std::make_shared<QByteArray>();
-  QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, output] {
-    const QByteArray piece = process->readAllStandardOutput();
-    output->append(piece.left(kOutputLimit - output->size()));
-  });
+  auto take_output = [process, output] {
+    output->append(process->readAllStandardOutput().left(kOutputLimit - output->size()));
+  };
+  QObject::connect(process, &QProcess::readyReadStandardOutput, process, take_output);
   auto* timer = new QTimer(process);
   timer->setSingleShot(true);
   QObject::connect(timer, &QTimer::timeout, process, [process, deliver, time_limit_ms] {
@@ -54,15 +56,15 @@ QPointer<QProcess> StartVersionCheck(const QString& program, const QString& vers
     }
   });
   QObject::connect(process, &QProcess::finished, process,
-                   [process, output, deliver, version](int exit_code, QProcess::ExitStatus status) {
+                   [output, take_output, deliver](int exit_code, QProcess::ExitStatus status) {
+                     take_output();
                      if (status != QProcess::NormalExit || exit_code != 0) {
                        deliver(QStringLiteral("The new program's --version ended with exit code %1").arg(exit_code));
                        return;
                      }
-                     output->append(process->readAllStandardOutput().left(kOutputLimit - output->size()));
                      const QString answered = AnsweredVersion(*output);
-                     if (answered != version) {
-                       deliver(QStringLiteral("The new program answered version \"%1\", not %2").arg(answered, version));
+                     if (!IsValidUpdateVersion(answered.toStdString())) {
+                       deliver(QStringLiteral("The new program did not answer a version: \"%1\"").arg(answered));
                        return;
                      }
                      deliver(QString());

@@ -93,7 +93,7 @@ void SelfUpdater::Verify(const QByteArray& signature) {
     case UpdateVerdict::Valid:
       break;
   }
-  check_ = StartVersionCheck(staged_->Path(), version_, this, [this](const QString& failure) {
+  check_ = StartVersionCheck(staged_->Path(), this, [this](const QString& failure) {
     if (cancelled_) {
       End();
       emit Cancelled();

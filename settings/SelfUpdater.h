@@ -19,7 +19,7 @@ class StagedDownload;
 enum class UpdateRefusal {
   NotVerified,  // no valid publisher signature over the version, name, system and bytes
   OtherSystem,  // validly signed, but for another system than this build's
-  CheckFailed,  // it did not answer its version when started with --version
+  CheckFailed,  // started with --version, it did not answer a version
 };
 
 // The self-update: fetches the ".sig" and the new program from the update

@@ -149,7 +149,7 @@ QByteArray Flipped(QByteArray bytes) {
   return bytes;
 }
 
-const QByteArray kWrongVersion = FakeProgram("1.0.0.7", "new");
+const QByteArray kAnswersNoVersion = FakeProgram("'<b>new</b>'", "new");
 const QByteArray kFailingProgram = "#!/bin/sh\nexit 3\n";
 const QByteArray kNotAProgram = QByteArray("MZ\x90\x00 a program for another system", 34);
 
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SignatureForAnotherName", {200, kNewProgram}, {200, Sign(kNewProgram, kVersion, "kesta")}, "refused 0"},
         RefusedCase{"AnotherKey", {200, kNewProgram}, {200, Sign(kNewProgram, kVersion, kName, RunningBuildTarget(), MakeUpdateKeyPair())}, "refused 0"},
         RefusedCase{"SignedForAnotherSystem", {200, kNotAProgram}, {200, Sign(kNotAProgram, kVersion, kName, "windows-x86_64")}, "refused 1"},
-        RefusedCase{"AnswersAnotherVersion", {200, kWrongVersion}, {200, Sign(kWrongVersion)}, "refused 2"},
+        RefusedCase{"AnswersNoVersion", {200, kAnswersNoVersion}, {200, Sign(kAnswersNoVersion)}, "refused 2"},
         RefusedCase{"FailsToRun", {200, kFailingProgram}, {200, Sign(kFailingProgram)}, "refused 2"},
         RefusedCase{"MissingSignature", {200, kNewProgram}, {0, {}}, "download failed"},
         RefusedCase{"TransferCutShort", {200, kNewProgram, Behaviour::CutShort}, {200, Sign(kNewProgram)}, "download failed"},
@@ -216,7 +216,7 @@ TEST(BackupPath, ReplacesOrAddsTheExtension) {
 }
 
 // The trial run: its answer, its exit code and its time limit.
-TEST(VersionCheck, TakesOnlyTheOfferedVersionInTime) {
+TEST(VersionCheck, WantsAVersionInTime) {
   QTemporaryDir dir;
   const struct {
     const char* name;
@@ -225,7 +225,8 @@ TEST(VersionCheck, TakesOnlyTheOfferedVersionInTime) {
   } cases[] = {
       {"answers", FakeProgram("1.0.1.0", "x"), true},
       {"answers with its name", "#!/bin/sh\necho 'Kesta Video Indexer 1.0.1.0'\necho more\n", true},
-      {"answers another version", FakeProgram("1.0.1.01", "x"), false},
+      {"answers an older version", FakeProgram("1.0.0.9", "x"), true},
+      {"answers markup", FakeProgram("'<b>1.0</b>'", "x"), false},
       {"answers nothing", "#!/bin/sh\nexit 0\n", false},
       {"fails", "#!/bin/sh\necho 1.0.1.0\nexit 1\n", false},
       {"too slow", "#!/bin/sh\nsleep 5\necho 1.0.1.0\n", false},
@@ -237,7 +238,7 @@ TEST(VersionCheck, TakesOnlyTheOfferedVersionInTime) {
     bool done = false;
     QString failure;
     QObject context;
-    StartVersionCheck(path, "1.0.1.0", &context, [&](const QString& f) { done = true; failure = f; }, 1000);
+    StartVersionCheck(path, &context, [&](const QString& f) { done = true; failure = f; }, 1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << c.name;
     EXPECT_EQ(failure.isEmpty(), c.passes) << c.name << ": " << failure.toStdString();
   }
