@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -32,14 +33,31 @@ bool SyncToDisk(QFile& file) {
 
 [[noreturn]] void Fail(const QString& message) { throw Error(message.toStdString()); }
 
+// Names tried before the folder counts as unwritable.
+constexpr int kNameAttempts = 16;
+
 }  // namespace
 
-StagedDownload::StagedDownload(const QString& program)
-    : program_(program),
-      file_(QFileInfo(program).dir().filePath(QFileInfo(program).fileName() + QStringLiteral(".XXXXXX.new"))) {
-  if (!file_.open()) {
-    Fail(QStringLiteral("The new program could not be written beside ") + program + QStringLiteral(": ") +
-         file_.errorString());
+StagedDownload::StagedDownload(const QString& program) : program_(program) {
+  const QFileInfo info(program);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
+    file_.setFileName(info.dir().filePath(info.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".new")));
+    // NewOnly: never an existing file, nor through a link.
+    if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      return;
+    }
+    if (!file_.exists() && !QFileInfo(file_.fileName()).isSymLink()) {
+      break;  // not a name taken: the folder refuses
+    }
+  }
+  Fail(QStringLiteral("The new program could not be written beside ") + program + QStringLiteral(": ") +
+       file_.errorString());
+}
+
+StagedDownload::~StagedDownload() {
+  if (!released_) {
+    file_.remove();  // closes it first
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <string>
 
@@ -18,6 +18,9 @@ class StagedDownload {
 public:
   // Creates the file beside program. Throws kesta::Error naming the folder when it cannot.
   explicit StagedDownload(const QString& program);
+  ~StagedDownload();
+  StagedDownload(const StagedDownload&) = delete;
+  StagedDownload& operator=(const StagedDownload&) = delete;
 
   // Writes a piece and adds it to the digest; false when the write failed.
   bool Append(const QByteArray& piece);
@@ -29,11 +32,14 @@ public:
   qint64 Size() const { return size_; }
   QString Path() const { return file_.fileName(); }
   // The file now carries the program's name: it must stay.
-  void Release() { file_.setAutoRemove(false); }
+  void Release() { released_ = true; }
 
 private:
   QString program_;
-  QTemporaryFile file_;
+  // A plain file, not QTemporaryFile: that one keeps its descriptor open
+  // after close(), and a file open for writing cannot be started.
+  QFile file_;
+  bool released_ = false;
   UpdateDigest digest_;
   qint64 size_ = 0;
 };

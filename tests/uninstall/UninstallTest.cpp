@@ -71,23 +71,24 @@ TEST_F(UninstallTest, ProgramThatCannotBeRemovedKeepsRunning) {
 }
 
 TEST(UninstallScript, QuotesPathsDoublesPercentSignsAndRetries) {
-  const QByteArray text = UninstallScriptText(QStringLiteral("C:\\Program Files\\100% Kesta\\kesta.exe"),
-                                              QStringLiteral("C:\\Program Files\\100% Kesta\\uninstall.bat"));
+  const QByteArray text = UninstallScriptText(QStringLiteral("C:/Program Files/100% Kesta/kesta.exe"),
+                                              QStringLiteral("C:/Program Files/100% Kesta/uninstall.bat"));
+  // The system's own separators: "\\" on Windows.
+  const QByteArray folder = QDir::toNativeSeparators("C:/Program Files/100%% Kesta/").toUtf8();
   EXPECT_EQ(text,
             "@ECHO OFF\r\n"
             "CHCP 65001 >NUL\r\n"
             "SET tries=0\r\n"
             ":retry\r\n"
             "PING 127.0.0.1 -n 2 >NUL\r\n"
-            "DEL /F \"C:\\Program Files\\100%% Kesta\\kesta.exe\" \"C:\\Program Files\\100%% Kesta\\kesta.BAK\" 2>NUL\r\n"
-            "IF NOT EXIST \"C:\\Program Files\\100%% Kesta\\kesta.exe\" IF NOT EXIST "
-            "\"C:\\Program Files\\100%% Kesta\\kesta.BAK\" GOTO done\r\n"
+            "DEL /F \"" + folder + "kesta.exe\" \"" + folder + "kesta.BAK\" 2>NUL\r\n"
+            "IF NOT EXIST \"" + folder + "kesta.exe\" IF NOT EXIST \"" + folder + "kesta.BAK\" GOTO done\r\n"
             "SET /A tries+=1\r\n"
             "IF %tries% LSS 5 GOTO retry\r\n"
             ":done\r\n"
-            "DEL \"C:\\Program Files\\100%% Kesta\\uninstall.bat\"\r\n");
+            "DEL \"" + folder + "uninstall.bat\"\r\n");
   // A quote would end the quoting and let the rest of the name run as commands.
-  EXPECT_THROW(UninstallScriptText("C:\\a\" & calc & \"\\kesta.exe", "C:\\a\\uninstall.bat"), Error);
+  EXPECT_THROW(UninstallScriptText("C:/a\" & calc & \"/kesta.exe", "C:/a/uninstall.bat"), Error);
 }
 
 TEST(UninstallScript, LauncherNamesOnlyTheScript) {

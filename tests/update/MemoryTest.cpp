@@ -53,6 +53,7 @@ TEST(UpdateMemory, LargeUpdateStaysSmallInMemory) {
   EXPECT_TRUE(report.startsWith("outcome: refused 2")) << report.toStdString();
   const auto peak = QRegularExpression("peak_kib: (\\d+)").match(report);
   ASSERT_TRUE(peak.hasMatch()) << report.toStdString();
+  RecordProperty("peak_kib", peak.captured(1).toStdString());
   EXPECT_LT(peak.captured(1).toLongLong(), 64 * 1024) << report.toStdString();
   EXPECT_EQ(QDir(installed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kesta"});
 }

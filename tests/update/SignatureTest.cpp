@@ -158,8 +158,8 @@ TEST(SignUpdateTool, KeygenAndSignMakeWhatTheUpdaterAccepts) {
   facts.target = RunningBuildTarget();
   EXPECT_EQ(VerifyUpdate(public_key, facts, for_here), UpdateVerdict::Valid);
 
+  ASSERT_TRUE(QFile::remove(build + ".sig"));
   for (const QString& version : {QStringLiteral("9<b>X</b>"), QStringLiteral("1.0=2")}) {
-    ASSERT_TRUE(QFile::remove(build + ".sig"));
     EXPECT_EQ(RunTool({"sign", secret, version, build}, &output), 1) << version.toStdString();
     EXPECT_TRUE(output.contains("letters, digits")) << output.toStdString();
     EXPECT_FALSE(QFile::exists(build + ".sig"));
