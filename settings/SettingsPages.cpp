@@ -278,6 +278,8 @@ void TfrmSettings::BuildOtherPage() {
   pbUpdate->hide();
   btnCancelUpdate = Named(new QPushButton(kCancelText, gbUpdateInfo), "btnCancelUpdate");
   btnCancelUpdate->hide();
+  // Its own width also while the bar is hidden (the new program's trial run).
+  btnCancelUpdate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* progress_row = new QHBoxLayout;
   progress_row->addWidget(pbUpdate, 1);
   progress_row->addWidget(btnCancelUpdate);
