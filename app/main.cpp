@@ -2,7 +2,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstring>
+#include <iostream>
+
 #include "app/AboutBox.h"
+#include "app/AppVersion.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/SettingsDialog.h"
@@ -40,9 +44,30 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   }
 }
 
+// --version and --help answer on stdout before any window exists, so scripts
+// and the self-update's trial run of a new program can ask without a display.
+// True when one of them was answered.
+bool AnswerInformationOption(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << kesta::kFileVersion << '\n';
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << "usage: kesta [MOVIE...]\n"
+                   "  Opens the movies named and indexes them; without movies the main window waits for some.\n"
+                   "  --version  prints the version and ends\n"
+                   "  --help     prints this text and ends\n";
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnswerInformationOption(argc, argv)) return 0;
   return kesta::RunKesta(argc, argv, [](kesta::TKestaProgram& program) {
     if (const QString what = qEnvironmentVariable("KESTA_DEV_SHOW"); !what.isEmpty() && what != "Main") {
       ShowForScreenshot(what, program);
