@@ -2,16 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <filesystem>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "core/Error.h"
 
@@ -19,17 +12,6 @@ namespace kesta {
 namespace {
 
 std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
-
-bool SyncToDisk(QFile& file) {
-  if (!file.flush()) {
-    return false;
-  }
-#ifdef _WIN32
-  return _commit(file.handle()) == 0;
-#else
-  return ::fsync(file.handle()) == 0;
-#endif
-}
 
 [[noreturn]] void Fail(const QString& what, const QString& reason) {
   throw Error((what + QStringLiteral(": ") + reason).toStdString());
@@ -47,29 +29,13 @@ QString BackupPathFor(const QString& program) {
   return info.dir().filePath(stem + QStringLiteral(".BAK"));
 }
 
-void InstallProgram(const QString& program, const QByteArray& bytes, const std::function<void()>& after_backup) {
+void InstallProgram(const QString& program, const QString& staged, const std::function<void()>& after_backup) {
   const QFileInfo info(program);
   if (!info.isFile()) {
     Fail(QStringLiteral("The program to replace was not found"), program);
   }
   const QString backup = BackupPathFor(program);
-
-  // Removed automatically on every way out; after the last rename its name is gone already.
-  QTemporaryFile staged(info.dir().filePath(info.fileName() + QStringLiteral(".XXXXXX.new")));
-  if (!staged.open()) {
-    Fail(QStringLiteral("The new program could not be written beside ") + program, staged.errorString());
-  }
-  if (staged.write(bytes) != bytes.size() || !SyncToDisk(staged)) {
-    Fail(QStringLiteral("The new program could not be written to ") + staged.fileName(), staged.errorString());
-  }
-  staged.close();
   std::error_code error;
-  std::filesystem::permissions(FsPath(staged.fileName()), std::filesystem::status(FsPath(program)).permissions(),
-                               error);
-  if (error) {
-    Fail(QStringLiteral("The new program could not be given the permissions of ") + program, Reason(error));
-  }
-
   std::filesystem::remove(FsPath(backup), error);
   if (error) {
     Fail(QStringLiteral("The old backup could not be deleted: ") + backup, Reason(error));
@@ -82,7 +48,7 @@ void InstallProgram(const QString& program, const QByteArray& bytes, const std::
   if (after_backup) {
     after_backup();
   }
-  std::filesystem::rename(FsPath(staged.fileName()), FsPath(program), error);
+  std::filesystem::rename(FsPath(staged), FsPath(program), error);
   if (error) {
     std::error_code restore_error;
     std::filesystem::rename(FsPath(backup), FsPath(program), restore_error);
@@ -94,6 +60,15 @@ void InstallProgram(const QString& program, const QByteArray& bytes, const std::
     Fail(QStringLiteral("The new program could not be put in place of ") + program +
              QStringLiteral("; the previous program was restored"),
          Reason(error));
+  }
+}
+
+void RestoreBackup(const QString& program) {
+  const QString backup = BackupPathFor(program);
+  std::error_code error;
+  std::filesystem::rename(FsPath(backup), FsPath(program), error);
+  if (error) {
+    Fail(QStringLiteral("The previous program could not be restored from ") + backup, Reason(error));
   }
 }
 

@@ -9,7 +9,7 @@ namespace kesta {
 UpdateChecker::UpdateChecker(HttpClient& http, QObject* parent) : QObject(parent), http_(http) {}
 
 void UpdateChecker::CheckForUpdates(const QUrl& base, const QString& current_version) {
-  http_.Get(VersionFileUrl(base), HttpClient::kVersionFileLimit, this,
+  http_.Get(VersionFileUrl(base), kVersionFileLimits, this,
             [this, current_version](const HttpResult& result) {
               if (result.ok) {
                 Read(result.body, current_version);

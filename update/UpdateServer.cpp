@@ -1,5 +1,6 @@
 #include "update/UpdateServer.h"
 
+#include "update/BuildTarget.h"
 #include "update/UpdateBuildConfig.h"
 
 namespace kesta {
@@ -10,10 +11,18 @@ QUrl UpdateBaseUrl() {
     text = QString::fromUtf8(kBuiltInUpdateUrl);
   }
   QUrl url(text);
+  if (IsPlaceholderAddress(url)) {
+    return {};
+  }
   if (!url.path().endsWith(QLatin1Char('/'))) {
     url.setPath(url.path() + QLatin1Char('/'));
   }
   return url;
+}
+
+bool IsPlaceholderAddress(const QUrl& url) {
+  const QString host = url.host().toLower();
+  return host == QLatin1String("example") || host.endsWith(QLatin1String(".example"));
 }
 
 QUrl UpdateFileUrl(const QUrl& base, const QString& file_name) {
@@ -27,9 +36,13 @@ QUrl UpdateFileUrl(const QUrl& base, const QString& file_name) {
 
 QUrl VersionFileUrl(const QUrl& base) { return UpdateFileUrl(base, QStringLiteral("lastversion.txt")); }
 
-QString DownloadNameFor(const QString& update_file_name) {
-  const QString name = update_file_name.trimmed();
-  return name.isEmpty() ? QStringLiteral("kesta.exe") : name;
+QString DownloadNameFor(const VersionFileFields& fields) {
+  for (const QString& value : {fields.TargetFileName, fields.UpdateFileName}) {
+    if (const QString name = value.trimmed(); !name.isEmpty()) {
+      return name;
+    }
+  }
+  return QString::fromUtf8(kDefaultProgramName);
 }
 
 QString BuiltInUpdatePublicKey() { return QString::fromUtf8(kBuiltInUpdatePublicKey); }

@@ -11,6 +11,15 @@ inline const QString kRetrievingText = QStringLiteral("Retrieving update info...
 inline const QString kCheckFailedText = QStringLiteral("Update Info not accessible\nPlease check your firewall settings");
 inline const QString kInvalidUpdateFileText = QStringLiteral("Invalid Update File");
 inline const QString kDownloadFailedText = QStringLiteral("Server Busy!\nPlease try later!");
+// Why a program that arrived whole was not installed; each stands beside "Retry".
+inline const QString kNotVerifiedText = QStringLiteral("The update could not be verified and was not installed.");
+inline const QString kOtherSystemText = QStringLiteral("The update is for another system and was not installed.");
+inline const QString kProgramCheckFailedText =
+    QStringLiteral("The new program did not start correctly and was not installed.");
+inline const QString kNotSetUpText = QStringLiteral("Updates are not set up for this build");
+inline const QString kCancelText = QStringLiteral("Cancel");
+inline const QString kPreviousRestoredText =
+    QStringLiteral("The previous program was put back in place. Please restart Kesta.");
 inline const QString kUpdateToFormat = QStringLiteral("Update to v%1");
 inline const QString kNewVersionHintTitle = QStringLiteral("New Version");
 inline const QString kNewVersionHintText = QStringLiteral(

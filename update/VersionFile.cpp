@@ -1,5 +1,7 @@
 #include "update/VersionFile.h"
 
+#include "update/UpdateSignature.h"
+
 namespace kesta {
 namespace {
 
@@ -32,7 +34,9 @@ QString TrimBlanksAndControls(const QString& text) {
 
 }  // namespace
 
-bool ParseVersionFile(const QString& body, VersionFileFields& fields) {
+bool ParseVersionFile(const QString& body, VersionFileFields& fields, std::string_view target) {
+  const QString target_file_key = QStringLiteral("FILE.") + QString::fromUtf8(target.data(), target.size()).toUpper();
+  bool valid = true;
   QStringList collected;
   QString block_name;
   bool collecting = false;
@@ -44,17 +48,23 @@ bool ParseVersionFile(const QString& body, VersionFileFields& fields) {
     }
     const qsizetype first_equals = line.indexOf(QLatin1Char('='));
     const QString key = (first_equals < 0 ? line : line.left(first_equals)).toUpper();
+    const qsizetype second_equals = first_equals < 0 ? -1 : line.indexOf(QLatin1Char('='), first_equals + 1);
     QString value;
     if (first_equals >= 0) {
-      const qsizetype second_equals = line.indexOf(QLatin1Char('='), first_equals + 1);
       const qsizetype end = second_equals < 0 ? line.size() : second_equals;
       value = TrimBlanksAndControls(line.mid(first_equals + 1, end - first_equals - 1));
     }
     if (key == QLatin1String("VERSION")) {
-      fields.LatestVersion = value;
+      if (second_equals >= 0 || !IsValidUpdateVersion(value.toStdString())) {
+        valid = false;
+      } else {
+        fields.LatestVersion = value;
+      }
       ++count;
     } else if (key == QLatin1String("FILE")) {
       fields.UpdateFileName = value;
+    } else if (key == target_file_key) {
+      fields.TargetFileName = value;
     } else if (key == QLatin1String("TEXT")) {
       block_name = value;
       collecting = true;
@@ -71,7 +81,7 @@ bool ParseVersionFile(const QString& body, VersionFileFields& fields) {
       collecting = false;
     }
   }
-  return count >= 2;
+  return valid && count >= 2;
 }
 
 }  // namespace kesta

@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <span>
 
+#include "core/Error.h"
 #include "settings/GuiTestSupport.h"
 #include "settings/FormStorage.h"
 #include "update/HttpClient.h"
@@ -29,6 +29,7 @@
 #include "update/UpdateSignature.h"
 #include "update/UpdateTexts.h"
 #include "update/TestHttpServer.h"
+#include "update/UpdateFixtures.h"
 
 using namespace kesta;
 using kesta::testing::TestHttpServer;
@@ -63,6 +64,7 @@ QString GroupState(const TfrmSettings& dialog) {
   }
   if (!dialog.btnRetry->isHidden()) shown << "btnRetry";
   if (!dialog.pbUpdate->isHidden()) shown << QStringLiteral("pbUpdate[%1]").arg(dialog.pbUpdate->maximum());
+  if (!dialog.btnCancelUpdate->isHidden()) shown << "btnCancelUpdate";
   if (!dialog.btnUpdateTo->isHidden()) shown << QStringLiteral("btnUpdateTo[%1]").arg(dialog.btnUpdateTo->text());
   return shown.join(' ');
 }
@@ -114,10 +116,9 @@ void WriteProgram(const QString& path, const QByteArray& bytes) {
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QByteArray Sign(const UpdateKeyPair& key, const QString& version, const QString& name, const QByteArray& bytes) {
-  return QByteArray::fromStdString(
-      SignUpdate(key.secret_key_hex, version.toStdString(), name.toStdString(),
-                 std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()))));
+QByteArray Sign(const UpdateKeyPair& key, const QString& version, const QString& name, const QByteArray& bytes,
+                std::string_view target = RunningBuildTarget()) {
+  return testing::SignBytes(key, version, name, bytes, target);
 }
 
 // Every file in the folder with its contents.
@@ -130,8 +131,8 @@ QMap<QString, QByteArray> Files(const QString& folder) {
   return files;
 }
 
-const QByteArray kOldProgram = "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n";
+const QByteArray kOldProgram = testing::FakeProgram("1.0.0.9", "old");
+const QByteArray kNewProgram = testing::FakeProgram("1.0.1.0", "new");
 const QByteArray kOlderBackup = "#!/bin/sh\necho older\n";
 // The FILE value carries blanks around the name; the name itself has one inside.
 const QByteArray kOfferingFile = "VERSION=1.0.1.0\nFILE= kesta 1.0.1.0.bin \nTEXT=RELEASENOTES\nENDTEXT\n";
@@ -303,37 +304,98 @@ private slots:
     QVERIFY(!saved_watermark_.contains("changed"));
     QCOMPARE(Files(folder_->path()),
              (QMap<QString, QByteArray>{{"kesta", kNewProgram}, {"kesta.BAK", kOldProgram}, {"started", "new\n"}}));
+    // The running program is the backup now: no second update until a restart.
+    QVERIFY(!dialog_->btnUpdateTo->isEnabled());
+    QVERIFY(dialog_->btnCancelUpdate->isHidden());
   }
 
-  void refusedUpdateIsAFailedDownload_data() {
+  void failedRestartPutsThePreviousProgramBack() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    server_->Set(kDownloadPath, kNewProgram);
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
+    TUpdateTarget target = target_;
+    target.Restart = [](const QString&) { throw Error("The new program could not be started"); };
+    dialog_->SetUpdateTarget(target);
+
+    MessageBoxAnswerer answerer(*dialog_);
+    OfferAndUpdate();
+    QVERIFY(QTest::qWaitFor([&] { return answerer.texts.size() == 2; }, 10000));
+
+    QCOMPARE(answerer.texts.last(), "The new program could not be started\n" + kPreviousRestoredText);
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+    QVERIFY(!dialog_->btnUpdateTo->isEnabled());
+    dialog_->btnUpdateTo->click();
+    QCOMPARE(server_->Requests().size(), 3);  // no further download
+  }
+
+  void cancelEndsTheDownloadAndLeavesNothing() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram, Behaviour::Trickle});
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
+    OfferAndUpdate();
+    QVERIFY(QTest::qWaitFor([&] { return Files(folder_->path()).size() == 2 && !dialog_->pbUpdate->isHidden(); },
+                            10000));
+    QCOMPARE(GroupState(*dialog_),
+             "lblDownloadMsg[Downloading - " + kDownloadName + "|black] pbUpdate[100] btnCancelUpdate "
+             "btnUpdateTo[Update to v1.0.1.0]");
+    dialog_->btnCancelUpdate->click();
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->btnUpdateTo->isEnabled(); }, 5000));
+    QCOMPARE(GroupState(*dialog_), QString("btnUpdateTo[Update to v1.0.1.0]"));
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+  }
+
+  void buildWithoutUpdateServerSaysSoAndNeverAsks() {
+    TUpdateTarget target = target_;
+    target.BaseUrl = QUrl();
+    dialog_->SetUpdateTarget(target);
+    QSignalSpy timer_requests(dialog_.get(), &TfrmSettings::UpdateTimerRequested);
+    dialog_->cbCheckForUpdates->setChecked(false);
+    dialog_->cbCheckForUpdates->setChecked(true);
+    dialog_->CheckForUpdates();
+    QTest::qWait(200);
+    QVERIFY(!dialog_->cbCheckForUpdates->isEnabled());
+    QVERIFY(!dialog_->gbUpdateInfo->isHidden());
+    QCOMPARE(GroupState(*dialog_), QString("lblUpToDate"));
+    QCOMPARE(dialog_->lblUpToDate->text(), QString("Updates are not set up for this build"));
+    QCOMPARE(timer_requests.count(), 0);
+    QVERIFY(server_->Requests().isEmpty());
+  }
+
+  void refusedUpdateSaysWhy_data() {
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<QByteArray>("served");
+    QTest::addColumn<QString>("message");
     QTest::newRow("signed for another version")
-        << Sign(publisher_, "1.0.0.10", kDownloadName, kNewProgram) << kNewProgram;
-    QTest::newRow("another key") << Sign(MakeUpdateKeyPair(), "1.0.1.0", kDownloadName, kNewProgram) << kNewProgram;
+        << Sign(publisher_, "1.0.0.10", kDownloadName, kNewProgram) << kNewProgram << kNotVerifiedText;
+    QTest::newRow("another key") << Sign(MakeUpdateKeyPair(), "1.0.1.0", kDownloadName, kNewProgram) << kNewProgram
+                                 << kNotVerifiedText;
     QTest::newRow("flipped byte") << Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram)
-                                  << QByteArray(kNewProgram).replace("new", "neW");
-    QTest::newRow("no signature") << QByteArray() << kNewProgram;
+                                  << QByteArray(kNewProgram).replace("new", "neW") << kNotVerifiedText;
+    QTest::newRow("another system") << Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram, "windows-x86_64")
+                                    << kNewProgram << kOtherSystemText;
+    const QByteArray silent = "#!/bin/sh\nexit 0\n";
+    QTest::newRow("does not answer its version") << Sign(publisher_, "1.0.1.0", kDownloadName, silent) << silent
+                                                 << kProgramCheckFailedText;
+    QTest::newRow("no signature") << QByteArray() << kNewProgram << kDownloadFailedText;
   }
 
-  void refusedUpdateIsAFailedDownload() {
+  void refusedUpdateSaysWhy() {
     QFETCH(QByteArray, signature);
     QFETCH(QByteArray, served);
+    QFETCH(QString, message);
     const QString program = folder_->filePath("kesta");
     WriteProgram(program, kOldProgram);
     WriteProgram(folder_->filePath("kesta.BAK"), kOlderBackup);
     server_->Set(kDownloadPath, served);
     if (!signature.isEmpty()) server_->Set(kDownloadPath + ".sig", signature);
-    auto* updater = dialog_->findChild<SelfUpdater*>();
-    QSignalSpy failures(updater, &SelfUpdater::DownloadFailed);
 
     OfferAndUpdate();
-    QVERIFY(QTest::qWaitFor([&] { return failures.count() == 1; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->btnUpdateTo->isEnabled(); }, 10000));
 
-    QCOMPARE(GroupState(*dialog_),
-             "lblDownloadMsg[" + kDownloadFailedText + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
+    QCOMPARE(GroupState(*dialog_), "lblDownloadMsg[" + message + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
     QVERIFY(dialog_->isVisible());
-    QVERIFY(dialog_->btnUpdateTo->isEnabled());
     QVERIFY(!dialog_->balloon->Active());  // it would cover the message
     QVERIFY(restarted_.isEmpty());
     QCOMPARE(Files(folder_->path()),

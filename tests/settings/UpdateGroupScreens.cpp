@@ -4,6 +4,8 @@
 // Usage: kesta-update-screens OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QLabel>
@@ -69,7 +71,12 @@ int main(int argc, char* argv[]) {
   dialog.lblCurrentVersion->setText("1.0.0.9");
   TUpdateTarget target = DefaultUpdateTarget();
   target.BaseUrl = QUrl(server.BaseUrl());
-  target.Program = QDir::temp().filePath("kesta-update-screens-missing/kesta");
+  // A stand-in program in a folder of its own: the download is staged beside it.
+  QTemporaryDir folder;
+  target.Program = folder.filePath("kesta");
+  QFile stand_in(target.Program);
+  if (!stand_in.open(QIODevice::WriteOnly)) return Fail("the stand-in program could not be written");
+  stand_in.close();
   dialog.SetUpdateTarget(target);
   dialog.show();
   dialog.pages->setCurrentWidget(dialog.TabSheet3);
@@ -86,18 +93,29 @@ int main(int argc, char* argv[]) {
   if (!Check(dialog)) return Fail("the check did not end");
   Shoot(dialog, out, "new-version");
 
-  // The download, pictured as it begins, and refused: no signature is served.
-  server.Set("/kesta/updates/kesta%201.0.1.0.bin", QByteArray(300000, 'x'));
-  bool shot = false;
-  QObject::connect(dialog.http, &HttpClient::WorkBegin, &dialog, [&] {
-    if (!shot) Shoot(dialog, out, "downloading");
-    shot = true;
-  });
+  // Without a signature on the server the download fails.
   bool failed = false;
-  QObject::connect(dialog.findChild<SelfUpdater*>(), &SelfUpdater::DownloadFailed, &dialog, [&failed] { failed = true; });
+  auto* updater = dialog.findChild<SelfUpdater*>();
+  QObject::connect(updater, &SelfUpdater::DownloadFailed, &dialog, [&failed] { failed = true; });
   dialog.btnUpdateTo->click();
   if (!QTest::qWaitFor([&failed] { return failed; }, 20000)) return Fail("the download did not end");
   QTest::qWait(300);
   Shoot(dialog, out, "download-failed");
+
+  // The download, pictured while the program trickles in beside its Cancel
+  // button, and refused: the signature served is not the publisher's.
+  server.Set("/kesta/updates/kesta%201.0.1.0.bin",
+             TestHttpServer::Answer{200, QByteArray(20, 'x'), TestHttpServer::Behaviour::Trickle});
+  server.Set("/kesta/updates/kesta%201.0.1.0.bin.sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
+  // Halfway through the program; the signature arrives as one larger piece.
+  QObject::connect(dialog.http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
+    if (bytes_so_far == 10) Shoot(dialog, out, "downloading");
+  });
+  bool refused = false;
+  QObject::connect(updater, &SelfUpdater::Refused, &dialog, [&refused] { refused = true; });
+  dialog.btnUpdateTo->click();
+  if (!QTest::qWaitFor([&refused] { return refused; }, 20000)) return Fail("the download was not refused");
+  QTest::qWait(300);
+  Shoot(dialog, out, "refused");
   return 0;
 }
