@@ -2,7 +2,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/AboutBox.h"
+#include "app/InfoOptions.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/SettingsDialog.h"
@@ -43,6 +47,10 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const auto answer = kesta::InfoOptionAnswer({argv + std::min(argc, 1), argv + argc})) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
   return kesta::RunKesta(argc, argv, [](kesta::TKestaProgram& program) {
     if (const QString what = qEnvironmentVariable("KESTA_DEV_SHOW"); !what.isEmpty() && what != "Main") {
       ShowForScreenshot(what, program);

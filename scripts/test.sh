@@ -17,6 +17,9 @@ CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$fuzz_build" -j "$(nproc)" --target FATFuzz MediaFuzz CommandLineFuzz
 bash scripts/fuzz.sh "$fuzz_build"
 
+# The Debian package: built, checked, installed, used and removed again.
+bash scripts/package-check.sh
+
 # The test suite last, so its summary closes the output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

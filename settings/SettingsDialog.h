@@ -44,10 +44,14 @@ struct TUpdateTarget {
   // Runs after the user confirmed the update: starts the new program and ends
   // this process. An error it throws is shown and the program keeps running.
   std::function<void(const QString& program)> Restart;
+  // Installed by a package manager, which brings the updates: the check still
+  // runs and names a newer version, but the program never replaces itself.
+  bool PackageManaged = false;
 };
 
-// The configured server, the running program, the built-in key, and a restart
-// that starts the program without arguments and ends this process with exit code 0.
+// The configured server, the running program, the built-in key, a restart
+// that starts the program without arguments and ends this process with exit
+// code 0, and package management as the build was made (kDistributionPackage).
 TUpdateTarget DefaultUpdateTarget();
 
 // The settings dialog: its controls are the settings. It is created once,
@@ -116,7 +120,8 @@ public:
   // The file the last self-update downloaded, and the size announced for the running transfer.
   const QString& DownloadName() const { return download_name_; }
   qint64 DownloadSize() const { return download_size_; }
-  void SetUpdateTarget(TUpdateTarget target) { update_target_ = std::move(target); }
+  // A package-managed target shows lblPackageUpdates.
+  void SetUpdateTarget(TUpdateTarget target);
 
   TEditLimits& EditLimits() { return edit_limits_; }
   const QString DefaultResolution = QStringLiteral("320x240-Default");
@@ -200,6 +205,7 @@ public:
   QPushButton* btnRetry;
   QPushButton* btnUpdateTo;
   QProgressBar* pbUpdate;
+  QLabel* lblPackageUpdates;
   QGroupBox* gbReleaseNotes;
   QPlainTextEdit* memReleaseNotes;
   // Components without a window
