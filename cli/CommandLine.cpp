@@ -223,10 +223,12 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
       },
       "List the setting keys with their values and defaults");
   // Hidden: what the bash completion offers, read from the options defined here.
-  app.add_flag_callback("--completion-words", [&app, &out] {
-       out << CompletionWords(app);
-       throw CLI::Success();
-     })->group("");
+  app.add_flag_callback("--completion-words",
+                        [&app, &out] {
+                          out << CompletionWords(app);
+                          throw CLI::Success();
+                        })
+      ->group("");
   app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
 
   app.add_flag("--plan", options.Plan, "Analyse and print each movie's facts and capture schedule; write nothing");

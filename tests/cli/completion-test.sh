@@ -3,7 +3,7 @@
 # words of list options, setting keys, folders, and movie files only.
 #   completion-test.sh KESTA_CLI COMPLETION_SCRIPT
 set -uo pipefail
-program=$1
+program=$(realpath "$1")
 source /usr/share/bash-completion/bash_completion
 source "$2"
 
