@@ -5,6 +5,7 @@
 # and removes the package again: the installed packages end as they began.
 # Needs root (or sudo) for apt.
 set -euo pipefail
+trap 'echo "package-check: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 
 build=${KESTA_PACKAGE_BUILD_DIR:-build-package}
@@ -44,6 +45,7 @@ cleanup() {
     exit 1
   fi
   rm -rf "$work"
+  echo "package-check: kesta removed, the installed packages are as before"
 }
 trap cleanup EXIT
 
@@ -55,16 +57,21 @@ test "$(/usr/bin/kesta-cli --version)" = "$version"
 test "$(/usr/bin/kesta --version)" = "$version"
 man -w kesta-cli
 man -w kesta
-MANWIDTH=100 man kesta-cli | grep -q -- '--resampler NAME'
+MANWIDTH=100 man kesta-cli >"$work/kesta-cli.txt"
+grep -q -- '--resampler NAME' "$work/kesta-cli.txt"
 test -f /usr/share/bash-completion/completions/kesta-cli
 
-# A three-second movie, indexed every 25 percent into an HTML index page.
+# A three-second movie of 90 frames, indexed every 25 percent with 3 percent
+# left out at each end: four captures of 320x240, each with its thumbnail,
+# on an HTML index page.
 "$build/tools/kesta-make-test-movie" --preset mp4 --duration 3 --output "$work/sample movie.mp4" >/dev/null
 mkdir "$work/out"
 /usr/bin/kesta-cli --quiet --every 25 --dir "$work/out" "$work/sample movie.mp4"
-page="$work/out/Index of sample movie/index.html"
-test -f "$page"
-frames=$(find "$work/out/Index of sample movie" -name '*.jpg' | wc -l)
-echo "package-check: installed kesta-cli $version wrote $page with $frames pictures"
-test "$frames" -gt 0
-echo "package-check: $(basename "$deb") passed"
+index="$work/out/Index of sample movie"
+for n in 0 1 2 3; do
+  [[ $(file -b "$index/sample movie$n.jpg") == "JPEG image data"*", 320x240,"* ]]
+  test -f "$index/tmb_sample movie$n.jpg"
+done
+test ! -e "$index/sample movie4.jpg"
+test "$(grep -c '<img ' "$index/index.html")" -eq 4
+echo "package-check: $(basename "$deb") installed and used; removing it"
