@@ -17,10 +17,11 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
-# What the package holds, checked before it is installed. Lintian's warnings
-# are printed; an error fails the check.
-lintian --fail-on error --display-info "$deb"
+# What the package holds, checked before it is installed: lintian prints its
+# infos too, and fails the check on an error or a warning.
+lintian --fail-on error,warning --display-info "$deb"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 dpkg-deb --extract "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/org.orlanfield.Kesta.desktop"
 # This machine reaches no web site, so the homepage and screenshot addresses are not fetched.
