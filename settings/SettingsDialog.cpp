@@ -112,7 +112,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   http->setObjectName("http");
   checker_ = new UpdateChecker(*http, this);
   updater_ = new SelfUpdater(*http, this);
-  update_target_ = DefaultUpdateTarget();
+  SetUpdateTarget(DefaultUpdateTarget());
 
   FillControlsFromSettingKeys();
   FormCreate();

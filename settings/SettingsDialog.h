@@ -45,10 +45,14 @@ struct TUpdateTarget {
   // this process. When it throws, the previous program is put back under its
   // name, the error is shown and the program keeps running.
   std::function<void(const QString& program)> Restart;
+  // Installed by a package manager, which brings the updates: the check still
+  // runs and names a newer version, but the program never replaces itself.
+  bool PackageManaged = false;
 };
 
-// The configured server, the running program, the built-in key, and a restart
-// that starts the program without arguments and ends this process with exit code 0.
+// The configured server, the running program, the built-in key, a restart
+// that starts the program without arguments and ends this process with exit
+// code 0, and package management as the build was made (kDistributionPackage).
 TUpdateTarget DefaultUpdateTarget();
 
 // The settings dialog: its controls are the settings. It is created once,
@@ -118,7 +122,8 @@ public:
   const QString& DownloadName() const { return download_name_; }
   qint64 DownloadSize() const { return download_size_; }
   // An empty BaseUrl means the build has no update server: the group says so,
-  // "Check for Updates" is disabled and no check runs.
+  // "Check for Updates" is disabled and no check runs. A package-managed
+  // target shows lblPackageUpdates.
   void SetUpdateTarget(TUpdateTarget target);
   bool UpdatesSetUp() const { return !update_target_.BaseUrl.isEmpty(); }
 
@@ -205,6 +210,7 @@ public:
   QPushButton* btnUpdateTo;
   QProgressBar* pbUpdate;
   QPushButton* btnCancelUpdate;  // beside the bar while the self-update runs
+  QLabel* lblPackageUpdates;
   QGroupBox* gbReleaseNotes;
   QPlainTextEdit* memReleaseNotes;
   // Components without a window

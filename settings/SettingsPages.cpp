@@ -296,6 +296,9 @@ void TfrmSettings::BuildOtherPage() {
   AddRow(app_grid, 1, Label21, cbStayOnTray);
   AddRow(app_grid, 2, Label17, lblCurrentVersion);
   app_grid->addWidget(gbUpdateInfo, 3, 0, 1, 2);
+  lblPackageUpdates = MakeLabel("lblPackageUpdates", kPackageUpdatesText, GroupBox3);
+  lblPackageUpdates->hide();
+  app_grid->addWidget(lblPackageUpdates, 4, 0, 1, 2);
   app_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox3);
 

@@ -12,6 +12,7 @@
 
 #include "core/Error.h"
 #include "core/Platform.h"
+#include "core/Version.h"
 #include "update/HttpClient.h"
 #include "update/ProgramRestart.h"
 #include "update/SelfUpdater.h"
@@ -55,7 +56,13 @@ TUpdateTarget DefaultUpdateTarget() {
           [](const QString& program) {
             if (!StartProgram(program)) throw Error("The new program could not be started: " + program.toStdString());
             EndProcessAtOnce();
-          }};
+          },
+          kDistributionPackage};
+}
+
+void TfrmSettings::SetUpdateTarget(TUpdateTarget target) {
+  update_target_ = std::move(target);
+  lblPackageUpdates->setVisible(update_target_.PackageManaged);
 }
 
 void TfrmSettings::ConnectUpdates() {
@@ -168,10 +175,18 @@ void TfrmSettings::ShowReleaseNotes(const QStringList& notes) {
 
 void TfrmSettings::ShowUpToDate(const QString& latest_version) {
   btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
+  lblUpToDate->setText(kUpToDateText);
   lblUpToDate->show();
 }
 
 void TfrmSettings::ShowNewVersion(const QString& latest_version) {
+  if (update_target_.PackageManaged) {
+    // Only news: the package manager brings the new version, so there is no button and no hint.
+    SetNewVersion(latest_version);
+    lblUpToDate->setText(kPackageNewVersionFormat.arg(latest_version));
+    lblUpToDate->show();
+    return;
+  }
   btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
   SetNewVersion(latest_version);
   lblUpToDate->hide();
@@ -200,6 +215,7 @@ void TfrmSettings::btnRetryClick() {
 
 void TfrmSettings::btnUpdateToClick() {
   if (program_replaced_) return;
+  if (update_target_.PackageManaged) return;  // the package manager replaces a packaged program
   // The hint asked for this click; it would cover the messages that follow.
   balloon->CancelHint();
   download_name_ = DownloadNameFor(checker_->Fields());

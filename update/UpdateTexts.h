@@ -25,6 +25,9 @@ inline const QString kNewVersionHintTitle = QStringLiteral("New Version");
 inline const QString kNewVersionHintText = QStringLiteral(
     "There are new updates.\nClick this button to download a new version.\nIf you don't want to receive update "
     "information anymore\njust disable \"Check for Updates\"");
+// A package-managed program's note and its news of a newer version.
+inline const QString kPackageUpdatesText = QStringLiteral("Updates come from your package manager.");
+inline const QString kPackageNewVersionFormat = QStringLiteral("Version %1 is available.");
 inline const QString kUpdatedFormat =
     QStringLiteral("Your application was updated to version %1\n\nPress OK to start the brand New Kesta");
 

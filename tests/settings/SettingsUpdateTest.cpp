@@ -271,6 +271,34 @@ private slots:
     QCOMPARE(timer_requests.count(), 1);
   }
 
+  // A packaged program names a newer version and says where updates come
+  // from, but offers no update and never downloads one.
+  void packageManagedProgramOnlyTellsOfNewVersions() {
+    QVERIFY(dialog_->lblPackageUpdates->isHidden());
+    TUpdateTarget target = target_;
+    target.PackageManaged = true;
+    dialog_->SetUpdateTarget(target);
+    QVERIFY(!dialog_->lblPackageUpdates->isHidden());
+    QCOMPARE(dialog_->lblPackageUpdates->text(), QString("Updates come from your package manager."));
+
+    server_->Set(kVersionPath, kOfferingFile);
+    RunCheck(*dialog_);
+    QCOMPARE(GroupState(*dialog_), QString("lblUpToDate"));
+    QCOMPARE(dialog_->lblUpToDate->text(), QString("Version 1.0.1.0 is available."));
+    QVERIFY(!dialog_->isVisible());
+    QVERIFY(!dialog_->HintQueued());
+    QVERIFY(!dialog_->UpdateAvailable());
+    dialog_->btnUpdateTo->click();
+    QTest::qWait(200);
+    QCOMPARE(server_->Requests().size(), 1);  // the version file only
+    QVERIFY(restarted_.isEmpty());
+
+    // A later check that finds no newer version says so again.
+    server_->Set(kVersionPath, VersionFile("1.0.0.9"));
+    RunCheck(*dialog_);
+    QCOMPARE(dialog_->lblUpToDate->text(), kUpToDateText);
+  }
+
   void checkForUpdatesBoxShowsGroupAndArmsTimer() {
     QSignalSpy timer_requests(dialog_.get(), &TfrmSettings::UpdateTimerRequested);
     dialog_->cbCheckForUpdates->setChecked(false);
