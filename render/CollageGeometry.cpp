@@ -20,6 +20,18 @@ CollageGeometry CollageGeometry::For(std::int32_t thumb_width, std::int32_t thum
   return g;
 }
 
+CollageGeometry CollageGeometry::Tiles(std::int32_t thumb_width, std::int32_t thumb_height,
+                                       std::int32_t pictures_per_row, std::int32_t rows_per_page) {
+  CollageGeometry g;
+  g.ThumbWidth = thumb_width;
+  g.ThumbHeight = thumb_height;
+  g.PicturesPerRow = pictures_per_row;
+  g.RowsPerPage = rows_per_page;
+  g.PageWidth = std::int64_t{thumb_width} * pictures_per_row;
+  g.PageHeight = std::int64_t{thumb_height} * rows_per_page;
+  return g;
+}
+
 CellOrigin CollageGeometry::Cell(std::int32_t k) const {
   const std::int32_t column = k % PicturesPerRow;
   const std::int32_t row = k / PicturesPerRow;
