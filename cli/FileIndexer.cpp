@@ -62,7 +62,10 @@ protected:
   void RenderFrame() override {
     TKestaFrameRenderer::RenderFrame();
     outcome_.Positions.push_back(Position());
-    outcome_.Frames.push_back(Source()->LastShownFrame().value_or(Source()->PlannedFrame(Position())));
+    outcome_.Frames.push_back(Renderer()->CapturedFrame().value_or(Source()->PlannedFrame(Position())));
+    if (const std::optional<ShownFrame>& blank = Renderer()->MovedFrom()) {
+      outcome_.Moved.push_back({FrameIndex(), *blank});
+    }
   }
 
 private:
@@ -186,6 +189,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   outcome.Schedule = driver.Schedule();
   outcome.FrameTotal = driver.FrameTotal();
   outcome.CaptureStep = driver.CaptureStep();
+  outcome.SkipBlankFrames = driver.Renderer()->Settings().SkipBlankFrames;
 
   if (options.Plan) {
     RandomGenerator random = RandomGenerator::FromClock();

@@ -15,6 +15,12 @@ namespace kesta {
 class TFileSource;
 class OutputFolderClaims;
 
+// A capture that moved off a blank frame: its number and the blank frame it left.
+struct MovedCapture {
+  std::int32_t Capture = 0;
+  ShownFrame Blank;
+};
+
 // What became of one file of the batch.
 struct FileOutcome {
   std::string File;
@@ -25,6 +31,8 @@ struct FileOutcome {
   std::int32_t CaptureStep = 0;
   std::vector<std::int64_t> Positions;  // frame number of every capture taken (planned with --plan)
   std::vector<ShownFrame> Frames;       // the movie's own frame of each of those captures
+  bool SkipBlankFrames = false;         // captures may have moved off blank frames
+  std::vector<MovedCapture> Moved;      // those that did
   std::filesystem::path OutputFolder;
   std::filesystem::path ResultPath;
   std::vector<std::filesystem::path> FilesWritten;
