@@ -22,14 +22,14 @@ double CellLuma(const Bitmap32& picture, std::int32_t left, std::int32_t top, st
                 std::int32_t bottom) {
   const std::int32_t step_x = std::max(1, (right - left) / kSamplesPerCellSide);
   const std::int32_t step_y = std::max(1, (bottom - top) / kSamplesPerCellSide);
+  const std::uint32_t* pixels = picture.Data();
+  const auto stride = static_cast<std::size_t>(picture.Width());
   std::uint64_t sum = 0;
   std::uint64_t count = 0;
   for (std::int32_t y = top; y < bottom; y += step_y) {
-    const auto row = picture.Row(y);
-    for (std::int32_t x = left; x < right; x += step_x) {
-      sum += Luma256(row[static_cast<std::size_t>(x)]);
-      ++count;
-    }
+    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+    for (std::int32_t x = left; x < right; x += step_x) sum += Luma256(row[x]);
+    count += static_cast<std::uint64_t>((right - left + step_x - 1) / step_x);
   }
   return static_cast<double>(sum) / (256.0 * static_cast<double>(count));
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "Subprocess.h"
 #include "graphics/BlankPicture.h"
@@ -15,15 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::RunCli;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 Bitmap32 JpegIn(const fs::path& file) {
-  const std::string data = Slurp(file);
+  const std::string data = FileBytes(file);
   Bitmap32 picture;
   EXPECT_TRUE(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) << file;
   return picture;
@@ -31,7 +22,7 @@ Bitmap32 JpegIn(const fs::path& file) {
 
 // Width and height from a PNG file's header.
 std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
-  const std::string data = Slurp(file);
+  const std::string data = FileBytes(file);
   const auto word = [&data](std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(data.at(at + i));
@@ -118,7 +109,7 @@ TEST_F(CaptureOptionsCliTest, WebvttWritesSpritesTheTrackAndItsPreview) {
   EXPECT_EQ(fs::path(file["output"]["result"].get<std::string>()), folder / "preview.html");
   EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"preview.html", "show_Sprite_0.jpg", "show_Sprite_1.jpg",
                                                            "thumbnails.vtt"}));
-  const std::string track = Slurp(folder / "thumbnails.vtt");
+  const std::string track = FileBytes(folder / "thumbnails.vtt");
   EXPECT_TRUE(track.starts_with("WEBVTT\n\n00:00:00.000 --> 00:00:00.640\nshow_Sprite_0.jpg#xywh=0,0,160,120\n"))
       << track;
   EXPECT_TRUE(track.ends_with("\n00:00:07.320 --> 00:00:08.000\nshow_Sprite_1.jpg#xywh=480,0,160,120\n")) << track;

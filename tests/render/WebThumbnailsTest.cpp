@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
@@ -27,10 +25,7 @@ std::int64_t Ms(const std::smatch& m, int first) {
 
 // Reads a WebVTT thumbnail track as a web player would; fails the test on anything it cannot read.
 std::vector<ParsedCue> ParseTrack(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string track = text.str();
+  const std::string track = FileBytes(file);
   EXPECT_TRUE(track.starts_with("WEBVTT\n"));
   const std::regex cue(R"(\n\n(\d+):(\d\d):(\d\d)\.(\d\d\d) --> (\d+):(\d\d):(\d\d)\.(\d\d\d)\n([^#\n]+)#xywh=(\d+),(\d+),(\d+),(\d+)(?=\n))");
   std::vector<ParsedCue> cues;
@@ -98,10 +93,7 @@ TEST(WebThumbnails, CuesCoverTheMovieInOrderAndEachTileIsItsCapturesFrame) {
       ASSERT_LE(cues[k].y + cues[k].h, sprite.Height());
       EXPECT_EQ(ReadFrameNumber(Crop(sprite, cues[k].x, cues[k].y, cues[k].w, cues[k].h)), frame);
     }
-    std::ifstream preview(folder / "preview.html");
-    std::stringstream html;
-    html << preview.rdbuf();
-    EXPECT_NE(html.str().find("background-position: -160px -120px; background-image: "
+    EXPECT_NE(FileBytes(folder / "preview.html").find("background-position: -160px -120px; background-image: "
                               "url('Tom%20%26%20Jerry%20%231_Sprite_0.jpg')"),
               std::string::npos);
   }
