@@ -115,7 +115,11 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   }
 }
 
-FrameGrabber::~FrameGrabber() = default;
+FrameGrabber::~FrameGrabber() {
+  // How much decoding the grabs cost, for tuning: KESTA_DEBUG=1 shows it.
+  DebugTrace("decoded " + std::to_string(frames_decoded_) + " frames for " + std::to_string(grabs_) + " pictures",
+             "TMediaDetector");
+}
 
 bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   if (width <= 0 || height <= 0) return false;
@@ -138,6 +142,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   const Decoded& picture = shown_.valid ? shown_ : next_;
   if (!picture.valid) return false;
   if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  ++grabs_;
   last_shown_ = Describe(picture.pts, seconds);
   return true;
 }
@@ -266,6 +271,7 @@ bool FrameGrabber::DecodeNext() {
     if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
     const int received = avcodec_receive_frame(decoder_.get(), frame);
     if (received == 0) {
+      ++frames_decoded_;
       // A frame the decoder could only partly rebuild is no picture of the movie.
       if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) continue;
       std::int64_t pts = frame->best_effort_timestamp;

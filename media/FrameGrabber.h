@@ -91,6 +91,8 @@ private:
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
   std::int64_t seek_floor_ = 0;     // after a seek, frames before the keyframe are leftovers
+  std::int64_t frames_decoded_ = 0;
+  std::int64_t grabs_ = 0;
   bool draining_ = false;
   bool ended_ = false;
   // Packets before this timestamp may skip non-reference frames: a later frame
