@@ -144,6 +144,18 @@ void NoteOtherFolder(FileOutcome& outcome) {
   }
 }
 
+// Names every capture that moved off a blank frame, with the frame it shows instead.
+void NoteMovedCaptures(FileOutcome& outcome) {
+  if (outcome.Moved.empty()) return;
+  std::string moves;
+  for (const MovedCapture& moved : outcome.Moved) {
+    const auto used = static_cast<std::size_t>(moved.Capture);
+    if (used >= outcome.Frames.size()) continue;
+    moves += FormatText("%sframe %d to %d", {moves.empty() ? "" : ", ", moved.Blank.index, outcome.Frames[used].index});
+  }
+  outcome.Notes.push_back("moved off blank frames: " + moves);
+}
+
 void Run(const CliOptions& options, const std::string& file, TFileSource& source, OutputFolderClaims& claims,
          ProgressDisplay& progress, FileOutcome& outcome) {
   RecordingDriver driver(outcome);
@@ -188,6 +200,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   }
   CollectOutput(driver, job, outcome);
   NoteOtherFolder(outcome);
+  NoteMovedCaptures(outcome);
   progress.EndFile();
   write_failures.ThrowIfAny();
 }

@@ -55,12 +55,14 @@ protected:
 
   static fs::path Movie() { return *folder_ / "show.avi"; }
   fs::path IndexFolder() const { return out_ / "Index of show"; }
-  nlohmann::json Report(const std::vector<std::string>& options) const {
+  // The report of one run; its standard error goes to Err.
+  nlohmann::json Report(const std::vector<std::string>& options, std::string* err = nullptr) const {
     std::vector<std::string> args = {"--json", "--quiet", "--dir", out_.string(), "--every", "20f", "--no-avoid"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(Movie().string());
     const auto result = RunCli(args);
     EXPECT_EQ(result.status, 0) << result.err;
+    if (err != nullptr) *err = result.err;
     return nlohmann::json::parse(result.out)["files"][0];
   }
 
@@ -70,7 +72,8 @@ protected:
 fs::path* CaptureOptionsCliTest::folder_ = nullptr;
 
 TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMoved) {
-  const nlohmann::json file = Report({"--skip-blank", "--output", "files", "--quality", "best"});
+  std::string err;
+  const nlohmann::json file = Report({"--skip-blank", "--output", "files", "--quality", "best"}, &err);
   const auto& schedule = file["schedule"];
   // Positions 20 k at 30 a second are frames floor(20 k x 25 / 30). Frame 16 is
   // black: 13 is 3 away (24 is 8). 50 is white: 52 is 2 away. 100 is grey: 94
@@ -86,6 +89,8 @@ TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMov
                                 {{"capture", 6}, {"blank_frame", 100}, {"blank_time", 4.0}},
                                 {{"capture", 8}, {"blank_frame", 133}, {"blank_time", 5.32}}};
   EXPECT_EQ(schedule["moved"], moved);
+  EXPECT_EQ(err, "kesta-cli: " + Movie().string() +
+                     ": moved off blank frames: frame 16 to 13, frame 50 to 52, frame 100 to 94, frame 133 to 140\n");
   for (std::size_t k = 0; k < used.size(); ++k) {
     const Bitmap32 picture = JpegIn(IndexFolder() / ("show" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".jpg"));
     if (k == 7) {
@@ -97,7 +102,9 @@ TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMov
 }
 
 TEST_F(CaptureOptionsCliTest, WithoutSkipBlankTheReportIsAsBefore) {
-  const nlohmann::json file = Report({"--output", "files"});
+  std::string err;
+  const nlohmann::json file = Report({"--output", "files"}, &err);
+  EXPECT_EQ(err, "");
   const std::vector<std::int64_t> planned = {0, 16, 33, 50, 66, 83, 100, 116, 133, 150, 166, 183};
   EXPECT_EQ(file["schedule"]["frames"].get<std::vector<std::int64_t>>(), planned);
   EXPECT_FALSE(file["schedule"].contains("moved"));
