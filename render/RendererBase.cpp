@@ -7,8 +7,8 @@
 #include "graphics/BlankPicture.h"
 #include "graphics/ImageFile.h"
 #include "media/FileSource.h"
-#include "render/OutputLocation.h"
 #include "render/BlankFrameSearch.h"
+#include "render/OutputLocation.h"
 #include "render/OutputNames.h"
 #include "render/UnreadableRest.h"
 

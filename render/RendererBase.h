@@ -142,9 +142,6 @@ protected:
   void SetPlainIndexNumbers(bool plain) { plain_index_numbers_ = plain; }
   // The composer of this run; an error when ApplySettings has not run.
   const FrameComposer& Composer() const;
-  // Replaces a blank grabbed picture by the nearest frame that is not blank
-  // within reach of the previous capture's frame and the next capture's.
-  void SkipBlankFrame(const std::optional<ShownFrame>& previous);
   // Scales the composed Frame to the thumbnail size and draws its border.
   void MakeThumbnail();
   // Encodes a bitmap into the file at path with the renderer's quality.
@@ -155,6 +152,10 @@ protected:
   std::string PageIndexText() const;
 
 private:
+  // Replaces a blank grabbed picture by the nearest frame that is not blank
+  // within reach of the previous capture's frame and the next capture's.
+  void SkipBlankFrame(const std::optional<ShownFrame>& previous);
+
   RendererSettings settings_;
   TCaptionFont font_;
   std::unique_ptr<FrameComposer> composer_;

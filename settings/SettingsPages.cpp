@@ -121,7 +121,7 @@ void TfrmSettings::BuildIndexingPage() {
   AddRow(grid, 4, lblAvoid1, avoidance);
 
   lblSkipBlankFrames = MakeLabel("lblSkipBlankFrames", "Skip blank frames", GroupBox1);
-  cbSkipBlankFrames = MakeCheckBox("cbSkipBlankFrames", "(move off black, white and one-colour frames)", GroupBox1);
+  cbSkipBlankFrames = MakeCheckBox("cbSkipBlankFrames", QString(), GroupBox1);
   cbSkipBlankFrames->setToolTip(
       "A capture that is nearly one colour takes the nearest frame that is not, up to 2 seconds away");
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
@@ -219,7 +219,7 @@ void TfrmSettings::BuildOutputPage() {
   paging_grid->addWidget(collageBackColor, 2, 1, Qt::AlignLeft);
   cbCollageHeader = MakeCheckBox("cbCollageHeader", "Movie facts above each page", GroupBox6);
   cbCollageHeader->setToolTip("Name, file size, duration, picture and sound of the movie, in the caption font");
-  paging_grid->addWidget(cbCollageHeader, 3, 0, 1, 3);
+  paging_grid->addWidget(cbCollageHeader, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->setColumnStretch(2, 1);
   page_layout->addWidget(GroupBox6);
   page_layout->addStretch(1);

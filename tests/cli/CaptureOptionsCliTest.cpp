@@ -11,7 +11,7 @@
 namespace kesta {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::RunCli;
+using testing::RunCli;
 
 Bitmap32 JpegIn(const fs::path& file) {
   const std::string data = FileBytes(file);
@@ -33,7 +33,7 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
 
 // A 25-per-second movie of 200 frames with a black fade (14-23), a white flash
 // (48-51) and a grey card (95-139) where an every-20-positions schedule lands.
-class CaptureOptionsCliTest : public testing::Test {
+class CaptureOptionsCliTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     folder_ = new fs::path(FreshFolder("capture-options-cli"));
