@@ -8,7 +8,9 @@
 // (the composing renderer, which writes no files, so encoding does not hide
 // the difference) over a 2-minute 1280x720 H.264 movie. With the option on,
 // every capture's picture is measured and found not blank, so the difference
-// is the measure alone. The runs alternate, and the best of five is compared.
+// is the measure alone. The runs alternate, and the best of five is compared;
+// on a busy machine the measure's own time per capture, taken apart, is the
+// steadier figure.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "graphics/BlankPicture.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
 #include "render/RendererSettings.h"
@@ -52,6 +55,20 @@ double RunSeconds(const fs::path& movie, bool skip_blank) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Seconds LumaSpread takes on one picture of the movie, the mean of many calls.
+double MeasureSeconds(const fs::path& movie) {
+  TFileSource source;
+  source.SetFileName(movie);
+  Bitmap32 picture;
+  source.GetFrameBitmap(picture, 300);
+  constexpr int kCalls = 200;
+  double sink = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < kCalls; ++i) sink += LumaSpread(picture);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / kCalls;
+  return sink >= 0 ? seconds : 0;
+}
+
 }  // namespace
 }  // namespace kesta
 
@@ -78,5 +95,8 @@ int main(int argc, char** argv) {
   std::printf("50 captures of %s\n", movie.string().c_str());
   std::printf("  SkipBlankFrames off: %.3f s\n  SkipBlankFrames on:  %.3f s (%+.1f %%)\n", off, on,
               (on / off - 1) * 100);
+  const double measure = kesta::MeasureSeconds(movie);
+  std::printf("  the blank measure alone: %.3f ms a capture, %.2f %% of a capture without it\n", measure * 1000,
+              measure / (off / 50) * 100);
   return 0;
 }
