@@ -322,7 +322,7 @@ void RefuseEmptyValues(const CLI::App& app) {
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out) {
   CliOptions options;
   RawOptions raw;
-  CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page or a gallery description.",
+  CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page, a gallery description or a thumbnail track for web players.",
                "kesta-cli"};
   DefineOptions(app, raw, options, out);
   const std::vector<std::string> split = WithEmptyValuesSplit(args);
