@@ -29,15 +29,14 @@ std::string AudioText(const AudioStreamFacts& audio) {
 std::vector<std::string> FactsHeaderLines(const TFileSource& source) {
   const TFileInfo& info = source.FileInfo();
   const StreamFacts& facts = source.Facts();
-  std::vector<std::string> lines{info.RootFileName()};
-  std::string line = "File size: " + SizeText(info.Size()) + ", Duration: " +
-                     ClockText(ClockOf(info.DurationInSeconds(), info.FrameRate()));
+  std::vector<std::string> lines{info.RootFileName(), "File size: " + SizeText(info.Size()) + ", Duration: " +
+                                                          ClockText(ClockOf(info.DurationInSeconds(), info.FrameRate()))};
   if (info.StreamKinds().find('V') != std::string::npos || info.StreamKinds() == "P") {
-    line += FormatText(", Video: %dx%d", {info.DisplayWidth(), info.DisplayHeight()});
-    if (facts.MovieFrameRate.num > 0) line += ", " + RateText(facts.MovieFrameRate.Value()) + " fps";
-    if (!facts.CodecText.empty()) line += ", " + facts.CodecText;
+    std::string video = FormatText("Video: %dx%d", {info.DisplayWidth(), info.DisplayHeight()});
+    if (facts.MovieFrameRate.num > 0) video += ", " + RateText(facts.MovieFrameRate.Value()) + " fps";
+    if (!facts.CodecText.empty()) video += ", " + facts.CodecText;
+    lines.push_back(video);
   }
-  lines.push_back(line);
   const std::size_t count = facts.AudioStreams.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string label = count == 1 ? "Audio: " : FormatText("Audio %d: ", {i + 1});

@@ -12,8 +12,8 @@ namespace kesta {
 class TFileSource;
 
 // The lines of the facts header above a movie's contact sheets: the movie's
-// name; its file size, duration and, for a video, shown size, frame rate and
-// codec; then one line per audio stream with its format, channels and the
+// name; its file size and duration; for a video, its shown size, frame rate
+// and codec; then one line per audio stream with its format, channels and the
 // language the container names.
 std::vector<std::string> FactsHeaderLines(const TFileSource& source);
 

@@ -31,23 +31,24 @@ TEST(FactsHeader, NamesTheMovieItsSizeLengthPictureAndEveryAudioStream) {
   const struct {
     const char* name;
     fs::path movie;
+    std::string codec;
     std::vector<std::string> audio;
   } cases[] = {
-      {"two languages", TwoLanguageMovie(), {"Audio 1: PCM, Mono, eng", "Audio 2: PCM, Mono, fre"}},
-      {"no language named", SharedTestMovie("header", "avi-mpeg4", 100, 25), {"Audio: PCM, Stereo"}},
+      {"two languages", TwoLanguageMovie(), "MPEG-4 Part 2 video", {"Audio 1: PCM, Mono, eng", "Audio 2: PCM, Mono, fre"}},
+      {"no language named", SharedTestMovie("header", "avi-mpeg4", 100, 25), "XviD MPEG-4 codec", {"Audio: PCM, Stereo"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TFileSource source;
     source.SetFileName(c.movie);
     const std::vector<std::string> lines = FactsHeaderLines(source);
-    ASSERT_EQ(lines.size(), 2 + c.audio.size());
+    ASSERT_EQ(lines.size(), 3 + c.audio.size());
     EXPECT_EQ(lines[0], c.movie.filename().string());
     const double kilobytes = static_cast<double>(fs::file_size(c.movie)) / 1024;
     const std::string size = kilobytes > 1024 ? FormatText("%f MB", {kilobytes / 1024}) : FormatText("%f KB", {kilobytes});
-    EXPECT_EQ(lines[1].substr(0, lines[1].find(", Video")), "File size: " + size + ", Duration: 00:00:04.00");
-    EXPECT_EQ(lines[1].substr(lines[1].find(", Video"), 26), ", Video: 320x240, 25 fps, ");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.audio);
+    EXPECT_EQ(lines[1], "File size: " + size + ", Duration: 00:00:04.00");
+    EXPECT_EQ(lines[2], "Video: 320x240, 25 fps, " + c.codec);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), c.audio);
   }
 }
 
