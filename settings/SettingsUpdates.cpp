@@ -60,11 +60,6 @@ TUpdateTarget DefaultUpdateTarget() {
           kDistributionPackage};
 }
 
-void TfrmSettings::SetUpdateTarget(TUpdateTarget target) {
-  update_target_ = std::move(target);
-  lblPackageUpdates->setVisible(update_target_.PackageManaged);
-}
-
 void TfrmSettings::ConnectUpdates() {
   connect(btnRetry, &QPushButton::clicked, this, &TfrmSettings::btnRetryClick);
   connect(btnUpdateTo, &QPushButton::clicked, this, &TfrmSettings::btnUpdateToClick);
@@ -104,6 +99,7 @@ void TfrmSettings::ConnectUpdates() {
 
 void TfrmSettings::SetUpdateTarget(TUpdateTarget target) {
   update_target_ = std::move(target);
+  lblPackageUpdates->setVisible(update_target_.PackageManaged);
   ShowUpdatesSetUp();
 }
 
