@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "FakeSettingsLink.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"

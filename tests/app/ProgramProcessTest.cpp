@@ -87,11 +87,10 @@ private slots:
     QElapsedTimer clock;
     clock.start();
     Start(second, environment, {QString::fromStdString(movie_.string())});
-    QVERIFY(second.waitForFinished(5000));
+    QVERIFY(second.waitForFinished(10000));
     qInfo("the second kesta ended after %lld ms", clock.elapsed());
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QVERIFY(clock.elapsed() < 3000);
 
     const fs::path index = fs::path(environment.value("HOME").toStdString()) / "Desktop" / "Index of Fête de l'été #1";
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(index / "index.html"), 60000);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/FormStorage.h"
