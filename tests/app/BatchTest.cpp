@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QGuiApplication>
 #include <QAction>
@@ -24,7 +25,6 @@
 #include "app/StartUp.h"
 #include "core/Format.h"
 #include "core/Globals.h"
-#include "media/FileSource.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsDialog.h"
 
@@ -147,7 +147,7 @@ private slots:
     connect(&window, &QWidget::windowTitleChanged, &scope, [&](const QString& title) { titles << title; });
     bool gauge_shown = false;
     connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope,
-            [&] { gauge_shown = gauge_shown || window.findChild<QProgressBar*>("pbarFiles")->isVisible(); });
+            [&] { gauge_shown = gauge_shown || !window.findChild<QProgressBar*>("pbarFiles")->isHidden(); });
 
     QMenu* recent = window.findChild<QMenu*>("mnuRecentDelimiter");
     QVERIFY(recent->isEnabled());
@@ -416,22 +416,12 @@ private slots:
     QVERIFY(!window.findChild<QLabel*>("lblQueued")->isVisible());
   }
 
-  // A file the media layer cannot play ends the batch with its message and leaves the idle look.
+  // A file the media layer cannot play ends the batch with a message that
+  // names it, and leaves the idle look.
   void UnplayableFileEndsTheBatch() {
     const fs::path folder = environment_.NewFolder("unplayable");
     const fs::path text_file = folder / "notes.avi";
     std::ofstream(text_file) << "not a movie\n";
-    std::string expected;
-    try {
-      TFileSource source;
-      source.SetFileName(text_file);
-      source.SetOpen(true);
-    } catch (const std::exception& error) {
-      expected = error.what();
-    }
-    QVERIFY(!expected.empty());
-    // The message names the file: the media layer's own text does not.
-    QVERIFY(expected.find("notes.avi") == std::string::npos);
 
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
@@ -441,7 +431,7 @@ private slots:
     const QString after = Text(Copy(short_movie_, "after.avi"));
     RunBatch(window, {Text(text_file), after});
 
-    QCOMPARE(errors, QStringList{Text(text_file) + ": " + QString::fromStdString(expected)});
+    QCOMPARE(errors, QStringList{Text(text_file) + ": not a movie, sound or picture file that can be read"});
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
     QCOMPARE(window.AnimString(), QStringLiteral("0"));

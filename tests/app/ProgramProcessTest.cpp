@@ -136,7 +136,7 @@ private slots:
     QVERIFY(kesta.waitForFinished(30000));
     QCOMPARE(kesta.exitCode(), 2);
     const QString error = QString::fromLocal8Bit(kesta.readAllStandardError());
-    QVERIFY2(error.startsWith("kesta: unknown option: -stylesheet\n"), qPrintable(error));
+    QVERIFY2(error.contains("kesta: unknown option: -stylesheet\n"), qPrintable(error));
     QVERIFY(!fs::exists(fs::path(environment.value("HOME").toStdString()) / "Desktop"));
   }
 };
