@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -27,16 +28,19 @@ QString TSingleInstance::ServerName() {
 }
 
 bool TSingleInstance::HandOver(const QStringList& files, int timeout_ms) {
+  const QDeadlineTimer deadline(timeout_ms);
   QLocalSocket socket;
   socket.connectToServer(ServerName());
-  if (!socket.waitForConnected(timeout_ms)) return false;
+  if (!socket.waitForConnected(deadline.remainingTime())) return false;
   QStringList absolute;
   for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
   QDataStream out(&socket);
   out << absolute;
-  if (!socket.waitForBytesWritten(timeout_ms)) return false;
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(deadline.remainingTime())) return false;
+  }
   while (socket.bytesAvailable() == 0) {
-    if (!socket.waitForReadyRead(timeout_ms)) return false;
+    if (deadline.hasExpired() || !socket.waitForReadyRead(deadline.remainingTime())) return false;
   }
   char answer = 0;
   return socket.getChar(&answer) && answer == kConfirmation;

@@ -17,8 +17,8 @@ public:
   // The socket's name: one per user and settings folder, so two users' programs never meet.
   static QString ServerName();
   // Gives Files (made absolute, since the first program has a folder of its
-  // own) to the running program. True once it confirmed them within Timeout;
-  // false when none answers, so this one starts itself.
+  // own) to the running program. True once it confirmed them within Timeout
+  // (for the whole exchange); false when none answers, so this one starts itself.
   static bool HandOver(const QStringList& files, int timeout_ms);
 
   // Starts listening; a socket left behind by a program that ended is replaced.
