@@ -245,6 +245,7 @@ private slots:
     QTest::newRow("menu") << "menu";
     QTest::newRow("escape") << "escape";
     QTest::newRow("close, yes") << "close";
+    QTest::newRow("Alt+X, yes") << "exit";
   }
 
   void StopDuringABatch() {
@@ -260,6 +261,13 @@ private slots:
     QVERIFY(!stop->isVisible());
     QString question;
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    int exit_code = -1;
+    std::size_t frames_at_exit = 0;
+    // The process would end here: the page must be whole by then.
+    window.SetExitProcess([&](int code) {
+      exit_code = code;
+      frames_at_exit = WholePageFrames(movie.parent_path() / "Index of stopping");
+    });
     int reports = 0;
     QObject scope;
     connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope, [&] {
@@ -273,9 +281,12 @@ private slots:
         } else if (how == "escape") {
           QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
           QApplication::sendEvent(&window, &escape);
-        } else {
+        } else if (how == "close") {
           AnswerNextQuestion(QMessageBox::Yes, &question, &default_button);
           window.close();
+        } else {
+          AnswerNextQuestion(QMessageBox::Yes, &question, &default_button);
+          window.findChild<QAction*>("actExit")->trigger();
         }
       });
     });
@@ -289,13 +300,13 @@ private slots:
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kesta Video Indexer"));
     QVERIFY(!stop->isVisible());
-    if (how == "close") {
+    if (how == "close" || how == "exit") {
       QCOMPARE(question, QStringLiteral("Indexing is in progress. Stop and quit?"));
       QCOMPARE(default_button, QMessageBox::No);
-      QVERIFY(!window.isVisible());
-    } else {
-      QVERIFY(window.isVisible());
     }
+    QCOMPARE(window.isVisible(), how != "close");
+    QCOMPARE(exit_code, how == "exit" ? 0 : -1);
+    if (how == "exit") QCOMPARE(frames_at_exit, frames);
   }
 
   // Closing during a run and answering No changes nothing: the batch goes on to its end.
