@@ -1,8 +1,7 @@
 #include "app/BatchWorker.h"
 
-#include <QEventLoop>
 #include <QThread>
-#include <exception>
+#include <QTimer>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -11,7 +10,6 @@
 #endif
 
 #include "app/PreviewImage.h"
-#include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 
 namespace kesta {
@@ -35,33 +33,36 @@ TBatchWorker::~TBatchWorker() {
   Wait();
 }
 
-void TBatchWorker::RunAndWait(const std::function<void()>& job) {
-  if (running_) throw Error("The indexing worker is already busy");
-  // Once a stop was asked for, no further step of the batch starts.
-  if (stop_) throw TBatchStopped();
-  std::exception_ptr failure;
-  thread_.reset(QThread::create([&job, &failure] {
+void TBatchWorker::Start(std::function<void()> work) {
+  if (thread_) throw Error("The indexing worker is already busy");
+  failure_ = nullptr;
+  if (stop_) {
+    failure_ = std::make_exception_ptr(TBatchStopped());
+    QTimer::singleShot(0, this, &TBatchWorker::Finished);
+    return;
+  }
+  work_ = std::move(work);
+  thread_.reset(QThread::create([this] {
     YieldToInterface();
     try {
-      job();
+      work_();
     } catch (...) {
-      failure = std::current_exception();
+      failure_ = std::current_exception();
     }
   }));
-  QEventLoop loop;
-  connect(thread_.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-  running_ = true;
+  connect(thread_.get(), &QThread::finished, this, &TBatchWorker::ThreadEnded, Qt::QueuedConnection);
   thread_->start();
-  loop.exec();
-  // The loop also ends when the application quits; the job must still be over
-  // before its captures go out of scope.
-  thread_->wait();
-  running_ = false;
-  thread_.reset();
-  if (failure) std::rethrow_exception(failure);
 }
 
-void TBatchWorker::Execute(IndexJob& job) {
+void TBatchWorker::ThreadEnded() {
+  if (!thread_) return;
+  thread_->wait();
+  thread_.reset();
+  work_ = nullptr;
+  emit Finished();
+}
+
+void TBatchWorker::StartRun(IndexJob& job, const IndexJobSetup& setup) {
   TKestaFrameRenderer& driver = job.Driver();
   preview_in_flight_ = false;
   driver.SetOnProgress([this](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t from) {
@@ -70,7 +71,10 @@ void TBatchWorker::Execute(IndexJob& job) {
   driver.SetProcessMessages([this] {
     if (stop_) throw TBatchStopped();
   });
-  RunAndWait([&job] { job.Run(); });
+  Start([&job, setup] {
+    job.Setup(setup);
+    job.Run();
+  });
 }
 
 void TBatchWorker::Wait() {

@@ -5,16 +5,18 @@
 #include <QSize>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/Error.h"
+#include "render/IndexJob.h"
 
 class QThread;
 
 namespace kesta {
 
-class IndexJob;
 class TKestaFrameRenderer;
 
 // Thrown on the worker between two frames once a stop was requested; the
@@ -26,27 +28,31 @@ public:
 
 // Runs the slow work of a batch (opening a movie, grabbing, composing and
 // writing its frames) on a thread of its own, while the interface thread keeps
-// handling its events. Progress comes back through queued signals.
+// handling its events. Progress and the end of each piece of work come back
+// through queued signals.
 class TBatchWorker : public QObject {
   Q_OBJECT
 public:
   explicit TBatchWorker(QObject* parent = nullptr);
   ~TBatchWorker() override;
 
-  // Runs Job on the worker thread and handles the interface's events until it
-  // ends; an exception of Job is thrown again here. Not re-entrant.
-  void RunAndWait(const std::function<void()>& job);
-  // Runs the job on the worker: its driver's progress reports become Progress
-  // signals and a stop request ends the run after the frame being made.
-  void Execute(IndexJob& job);
+  // Starts Work on the worker thread; Finished follows on the interface thread.
+  // One piece of work at a time. Once a stop was asked for, Work does not start
+  // and Finished reports TBatchStopped.
+  void Start(std::function<void()> work);
+  // Sets the job up and makes its frames: its driver's progress reports become
+  // Progress signals and a stop request ends the run after the frame being made.
+  // Setting up reads the caption font through fontconfig, which can take a while.
+  void StartRun(IndexJob& job, const IndexJobSetup& setup);
+  // The error of the work that just finished, or null; taken once.
+  std::exception_ptr TakeFailure() { return std::exchange(failure_, nullptr); }
 
-  bool Running() const { return running_; }
-  // Asks the run to stop after the current frame; every later job of the batch
-  // is refused with TBatchStopped until ClearStop.
+  bool Running() const { return thread_ != nullptr; }
+  // Asks the run to stop after the current frame; later work is refused until ClearStop.
   void RequestStop() { stop_ = true; }
   void ClearStop() { stop_ = false; }
   bool StopRequested() const { return stop_; }
-  // Blocks the calling thread until the running job has ended.
+  // Blocks the calling thread until the running work has ended.
   void Wait();
 
   // The size the preview is shown at; frames larger than it are shrunk on the worker.
@@ -60,12 +66,16 @@ signals:
   // of From; Frame is a copy of the last composed frame and Preview that frame
   // fitted to the preview size, both null when no new picture travels with it.
   void Progress(int progress, int from, QImage frame, QImage preview);
+  // The work started last has ended; TakeFailure tells how.
+  void Finished();
 
 private:
+  void ThreadEnded();
   void ReportProgress(TKestaFrameRenderer& driver, std::int32_t progress, std::int32_t from);
 
   std::unique_ptr<QThread> thread_;
-  bool running_ = false;
+  std::function<void()> work_;
+  std::exception_ptr failure_;
   std::atomic<bool> stop_ = false;
   std::atomic<bool> preview_in_flight_ = false;
   std::atomic<int> preview_width_ = 0;

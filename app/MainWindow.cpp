@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -18,14 +19,13 @@
 #include <cstdlib>
 
 #include "app/AboutBox.h"
-#include "app/BatchWorker.h"
+#include "app/BatchController.h"
 #include "app/DropTarget.h"
 #include "app/GradientStrip.h"
 #include "app/PreviewView.h"
 #include "app/SettingsLink.h"
 #include "app/SupportedFiles.h"
 #include "core/Globals.h"
-#include "media/FileSource.h"
 #include "settings/FormStorage.h"
 
 namespace kesta {
@@ -81,14 +81,8 @@ TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
 
   ShowTrayIcon();
   FillVersionTexts();
-  file_source_ = std::make_unique<TFileSource>();
-  worker_ = new TBatchWorker(this);
-  connect(worker_, &TBatchWorker::Progress, this,
-          [this](int progress, int from, const QImage& frame, const QImage& preview) {
-            FrameRendererProgress(progress, from, frame, preview);
-            if (!frame.isNull()) worker_->PreviewTaken();
-          },
-          Qt::QueuedConnection);
+  batch_ = new BatchController(settings_, this);
+  ConnectBatch();
   UpdateCaption();
   SetCurrentFile(QStringLiteral("Drag and Drop movies here..."));
   SetCurrentMessage(QString::fromLatin1(kIdleMessage));
@@ -97,9 +91,7 @@ TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
 }
 
 TfrmKestaMain::~TfrmKestaMain() {
-  // The worker may still hold the source; it ends before the source goes.
-  worker_->RequestStop();
-  worker_->Wait();
+  batch_->StopAndWait();
   if (form_storage_loaded_) SaveFormStorage();
 }
 
@@ -202,11 +194,14 @@ void TfrmKestaMain::CreateActions() {
   actUninstall_ = make_action("actUninstall", "&Uninstall Kesta", QKeySequence(), &TfrmKestaMain::actUninstallExecute);
   actUninstall_->setEnabled(false);
   actExit_ = make_action("actExit", "&Exit", QKeySequence(Qt::ALT | Qt::Key_X), &TfrmKestaMain::actExitExecute);
+  actStop_ = make_action("actStop", "Stop Indexing", QKeySequence(), &TfrmKestaMain::actStopExecute);
+  actStop_->setVisible(false);
 
   popTray_ = new QMenu(this);
   popTray_->setObjectName(QStringLiteral("popTray"));
   popTray_->addAction(actSettings_);
   popTray_->addAction(actOpenFile_);
+  popTray_->addAction(actStop_);
   popTray_->addSeparator();
   mnuRecentDelimiter_ = popTray_->addMenu(QStringLiteral("Recent Files"));
   mnuRecentDelimiter_->setObjectName(QStringLiteral("mnuRecentDelimiter"));
@@ -262,13 +257,6 @@ void TfrmKestaMain::FillVersionTexts() {
 
 // --- Properties -------------------------------------------------------------------
 
-void TfrmKestaMain::SetFileName(const QString& name) {
-  if (OpenFile(name)) {
-    UpdateCaption();
-    SetApplicationTitle(windowTitle());
-  }
-}
-
 void TfrmKestaMain::SetCurrentFile(const QString& text) {
   current_file_ = text;
   lblMessage_->setText(FilePart(text));
@@ -308,10 +296,6 @@ void TfrmKestaMain::SetAnimPos(int position) {
   tray_->setIcon(trayIcons_[TrayIconIndex()]);
 }
 
-QString TfrmKestaMain::ApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
-
-void TfrmKestaMain::SetApplicationTitle(const QString& title) { QGuiApplication::setApplicationDisplayName(title); }
-
 void TfrmKestaMain::UpdateCaption() {
   QString caption = app_short_name_;
   if (!file_name_.isEmpty()) caption += QStringLiteral(" - ") + FilePart(file_name_);
@@ -342,7 +326,7 @@ void TfrmKestaMain::pnlDragAndDropResize() {
   const int logo_bottom = imgLogo_->y() + imgLogo_->height();
   JvGradient_->setGeometry(0, logo_bottom, w, h - logo_bottom);
   imgPreview_->setGeometry(5, 5, w - 10, lblMessage_->y() - 10);
-  if (worker_ != nullptr) worker_->SetPreviewSize(imgPreview_->size());
+  if (batch_ != nullptr) batch_->SetPreviewSize(imgPreview_->size());
   JvGradient_->lower();
   imgPreview_->lower();
 }
@@ -382,12 +366,9 @@ void TfrmKestaMain::DropTargetDragDrop(Qt::KeyboardModifiers shift) {
 
 void TfrmKestaMain::dropTimerTimer() {
   dropTimer_->stop();
-  QCoreApplication::processEvents();
   if (drop_shift_ & Qt::ControlModifier) actSettingsExecute();
-  QCoreApplication::processEvents();
   // The batch walks its own copy: a later drag refills FileList while it runs.
   RequestIndexing(file_list_);
-  QCoreApplication::processEvents();
 }
 
 // --- Tray animation ------------------------------------------------------------------------
@@ -410,14 +391,13 @@ void TfrmKestaMain::tmrParamsTimer() {
   params_indexed_ = true;
   QStringList files;
   for (const std::string& parameter : ParamList()) files << Utf8(parameter);
-  QCoreApplication::processEvents();
   RequestIndexing(files);
-  QCoreApplication::processEvents();
 }
 
 // --- Actions ------------------------------------------------------------------------------
 
-void TfrmKestaMain::RecentsManagerClick(const QString& name) { RequestRecentFile(name); }
+// A recent file runs as a batch of one: the same gauge, status and title as a drop.
+void TfrmKestaMain::RecentsManagerClick(const QString& name) { RequestIndexing({name}); }
 
 void TfrmKestaMain::actOpenFileExecute() {
   if (OpenFileDlg_->exec() != QDialog::Accepted) return;
@@ -426,9 +406,8 @@ void TfrmKestaMain::actOpenFileExecute() {
 
 void TfrmKestaMain::actSettingsExecute() {
   // While a movie is being opened the worker fills the source's facts: the length shows "?" then.
-  settings_.ShowMovieLength(operation_in_progress_.isEmpty() ? file_source_.get() : nullptr);
+  settings_.ShowMovieLength(batch_->Opening() ? nullptr : &batch_->Source());
   settings_.ShowDialog();
-  QCoreApplication::processEvents();
 }
 
 void TfrmKestaMain::actAboutExecute() {
@@ -450,7 +429,11 @@ void TfrmKestaMain::actHideExecute() {
   }
 }
 
-void TfrmKestaMain::actExitExecute() { exit_process_(0); }
+void TfrmKestaMain::actExitExecute() {
+  if (!StopForQuit()) return;
+  // The process ends at once, as the Exit item promises; the settings are not saved.
+  exit_process_(0);
+}
 
 void TfrmKestaMain::SetUninstall(std::function<void()> uninstall) {
   uninstall_ = std::move(uninstall);
@@ -507,23 +490,24 @@ void TfrmKestaMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  StopBatch();
   event->accept();
   FormClose();
   QCoreApplication::quit();
 }
 
-void TfrmKestaMain::StopBatch() {
-  if (!busy_) return;
+bool TfrmKestaMain::StopForQuit() {
+  if (!batch_->Busy()) return true;
+  const auto answer = QMessageBox::question(this, windowTitle(), QStringLiteral("Indexing is in progress. Stop and quit?"),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer != QMessageBox::Yes) return false;
   // The frame being made is finished and the renderer ends its output, so
-  // what was written is whole; the batch then unwinds and nothing queued runs.
-  quit_after_batch_ = true;
-  worker_->RequestStop();
-  worker_->Wait();
+  // what was written is whole; nothing queued runs.
+  batch_->StopAndWait();
+  return true;
 }
 
 void TfrmKestaMain::EndSession() {
-  StopBatch();
+  batch_->StopAndWait();
   FormClose();
 }
 
@@ -532,11 +516,7 @@ bool TfrmKestaMain::FormCloseQuery() {
     hide();
     return false;
   }
-  if (operation_in_progress_.isEmpty()) return true;
-  const auto answer = QMessageBox::question(
-      this, windowTitle(), operation_in_progress_ + QStringLiteral(" in progress.\nWould you like to quit Kesta?"),
-      QMessageBox::Yes | QMessageBox::No);
-  return answer == QMessageBox::Yes;
+  return StopForQuit();
 }
 
 void TfrmKestaMain::FormClose() {
@@ -584,6 +564,14 @@ bool TfrmKestaMain::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == pnlDragAndDrop_ && event->type() == QEvent::Resize) pnlDragAndDropResize();
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmKestaMain::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && batch_->Busy()) {
+    actStopExecute();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 }  // namespace kesta

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -22,21 +21,18 @@ class QTimer;
 
 namespace kesta {
 
-class OutputFolderClaims;
+class BatchController;
 class TAboutBox;
-class TBatchWorker;
 class TDropTarget;
 class TFileSource;
-class IndexJob;
 class TGradientStrip;
-class TKestaFrameRenderer;
 class TPreviewView;
 class TSettingsLink;
 
 // The program's main window: a drop area for movie files with the logo, the
 // texts of the current activity, the gauge and the live preview; the menu popTray
-// (also the tray icon's); the recent files; and the batch controller that indexes
-// the requested files one after another.
+// (also the tray icon's) and the recent files. It hands every request to the
+// batch controller and shows what the controller reports.
 class TfrmKestaMain : public QMainWindow {
   Q_OBJECT
 public:
@@ -45,37 +41,19 @@ public:
   TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box);
   ~TfrmKestaMain() override;
 
-  // --- Batch controller -------------------------------------------------------
-  // Indexes every file of List in order. Throws the error that ended the batch.
-  void IndexFiles(QStringList list);
-  // Opens and indexes one file.
-  void ProcessFile(const QString& name);
-  // Opens Name in the media source; true on success, an error otherwise.
-  bool OpenFile(const QString& name);
-  // True when the schedule fits the movie; otherwise leaves the "Out of range"
-  // hint, resets the schedule to every 5 percent and returns false.
-  bool CheckIndexingTime();
-  // Gives the open movie's job its settings, sets it up and runs it on the worker.
-  // FivePercent: the schedule fell back to every 5 percent for this movie.
-  void IndexFile(IndexJob& job, bool five_percent);
+  // The batch controller: every indexing request goes to it.
+  BatchController& Batch() { return *batch_; }
+  // A batch from a drop, the Open dialog, the recent files, the command line or a second program.
+  void RequestIndexing(const QStringList& files);
   // Progress of the driver. A non-null Frame becomes the preview.
   void FrameRendererProgress(int progress, int from, const QImage& frame, const QImage& preview);
   // The idle look.
   void ShowReady();
-  // A batch or a single file as a handler starts it: queued while a batch runs,
-  // otherwise run at once with its error shown in a message box; then the queued
-  // requests follow in order.
-  void RequestIndexing(const QStringList& files);
-  void RequestRecentFile(const QString& name);
-  // True while a batch or a recent file is being indexed.
-  bool Busy() const { return busy_; }
-  // Requests that wait for the running batch.
-  int QueuedRequests() const { return static_cast<int>(queue_.size()); }
+  // "Stop Indexing": the running batch ends after its current frame, nothing queued runs.
+  void actStopExecute();
 
   // --- Properties ---------------------------------------------------------------
-  TFileSource& FileSource() { return *file_source_; }
   const QString& FileName() const { return file_name_; }
-  void SetFileName(const QString& name);
   const QString& CurrentFile() const { return current_file_; }
   void SetCurrentFile(const QString& text);
   const QString& CurrentMessage() const { return current_message_; }
@@ -90,13 +68,13 @@ public:
   void SetAnimPos(int position);
   // The icon of trayIcons the tray shows.
   int TrayIconIndex() const { return animation_.IconIndex(); }
-  const QString& OperationInProgress() const { return operation_in_progress_; }
   const QString& AppShortName() const { return app_short_name_; }
   QStringList& FileList() { return file_list_; }
   const TRecentFiles& Recents() const { return recents_; }
-  // The application's title: the task bar's text, which Qt adds to the window title.
-  static QString ApplicationTitle();
-  static void SetApplicationTitle(const QString& title);
+  // The application's title is the main window's own title: what the task bar
+  // and the window manager show.
+  QString ApplicationTitle() const { return windowTitle(); }
+  void SetApplicationTitle(const QString& title) { setWindowTitle(title); }
 
   // --- Operations and handlers --------------------------------------------------
   void UpdateCaption();
@@ -130,7 +108,7 @@ public:
   void SetErrorHandler(std::function<void(const QString&)> show_error) { show_error_ = std::move(show_error); }
 
   // The desktop session ends: a running batch finishes its frame and ends its
-  // output, nothing queued runs, and the settings are saved.
+  // output, nothing queued runs, and the settings are saved; nothing is asked.
   void EndSession();
 
   // Reads and writes the window's stored values and recent files ("MainForm").
@@ -143,28 +121,28 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  struct Request {
-    QStringList Files;
-    bool Recent = false;  // one file from the recent-files menu
-  };
-
   void CreateControls();
   void CreateActions();
   void CreateTray();
   void FillVersionTexts();
-  void RunRequest(const Request& request);
-  void RunNow(const Request& request);
-  void ShowQueueState();
+  void ConnectBatch();
+  void ShowBatchStarted(int count);
+  void ShowFileStarted(int index, int count, const QString& name);
+  void ShowFileOpened(const QString& name);
+  void ShowFileDone(const QString& full_name, const QString& warning);
+  void ShowBatchEnded(int count, bool completed);
+  void ShowQueueState(int waiting);
   void ShowError(const QString& message);
-  void RestoreIdleAfterError();
+  // Asks whether a running batch may be stopped for the end of the program; true when idle.
+  bool StopForQuit();
   void SetGaugeVisible(bool visible);
   void RebuildRecentMenu();
   void ShowTrayIcon();
   bool FormCloseQuery();
   void FormClose();
-  void StopBatch();
   void FormShow();
   void FormHide();
 
@@ -175,12 +153,7 @@ private:
   std::function<void(int)> exit_process_;
   std::function<void(const QString&)> show_error_;
 
-  std::unique_ptr<TFileSource> file_source_;
-  TBatchWorker* worker_ = nullptr;
-  // The job of the movie being indexed; null between movies.
-  IndexJob* job_ = nullptr;
-  // The output folders of the batch being run, so that no movie's result overwrites another's.
-  OutputFolderClaims* folder_claims_ = nullptr;
+  BatchController* batch_ = nullptr;
 
   QWidget* pnlDragAndDrop_ = nullptr;
   TGradientStrip* JvGradient_ = nullptr;
@@ -207,23 +180,20 @@ private:
   QAction* actAbout_ = nullptr;
   QAction* actUninstall_ = nullptr;
   QAction* actExit_ = nullptr;
+  QAction* actStop_ = nullptr;
 
   QString file_name_;
   QString current_file_;
   QString current_message_;
   QString application_hint_;
-  QString operation_in_progress_;
   QString app_short_name_;
   QStringList file_list_;
   Qt::KeyboardModifiers drop_shift_;
   TTrayAnimation animation_;
   TRecentFiles recents_;
   bool show_tv_ = false;
-  bool busy_ = false;
   bool params_indexed_ = false;
   bool form_storage_loaded_ = false;
-  bool quit_after_batch_ = false;
-  std::deque<Request> queue_;
 };
 
 }  // namespace kesta

@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
+#include "app/SingleInstance.h"
 #include "update/Uninstall.h"
 #include "core/Globals.h"
 #include "core/Version.h"
@@ -23,6 +27,9 @@ constexpr const char* kExecutableName = "KESTA.EXE";
 #else
 constexpr const char* kExecutableName = "KESTA";
 #endif
+
+// How long a second program waits for the first to take its files before it starts itself.
+constexpr int kHandOverTimeoutMs = 2000;
 
 }  // namespace
 
@@ -59,21 +66,44 @@ TKestaProgram::TKestaProgram()
 
 TKestaProgram::~TKestaProgram() = default;
 
+QString RefusedOption(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    std::error_code error;
+    if (argument.size() > 1 && argument.front() == '-' && !std::filesystem::exists(argument, error)) {
+      return QString::fromStdString(argument);
+    }
+  }
+  return {};
+}
+
 int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& shown) {
-  // Taken before QApplication removes the options it knows: every argument is a movie, as given.
-  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  // QApplication takes its own options (-style, -platform, ...) out of argv;
+  // what is left are movies, as given.
   QApplication app(argc, argv);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const QString option = RefusedOption(arguments); !option.isEmpty()) {
+    // Said on the terminal that typed it: a file manager never passes options.
+    std::fprintf(stderr, "kesta: unknown option: %s\nkesta --help lists the options.\n", option.toLocal8Bit().constData());
+    return 2;
+  }
   for (const std::string& argument : arguments) ParamList().push_back(argument);
 
   if (!ExecutableNameAccepted(QCoreApplication::applicationFilePath())) {
     QMessageBox::critical(nullptr, QStringLiteral("Kesta Video Indexer"), ExecutableNameMessage());
     return 1;
   }
+  // Also the X11 window class, which the desktop entry's StartupWMClass names.
   QApplication::setApplicationName(QStringLiteral("Kesta Video Indexer"));
   // Wayland desktops find the window's desktop entry (name and icon) by this id.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.orlanfield.Kesta"));
-  TfrmKestaMain::SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
   QApplication::setWindowIcon(KestaIcon());
+
+  // A program of this user runs already: it takes the files, this one ends.
+  QStringList files;
+  for (const std::string& argument : arguments) files << QString::fromStdString(argument);
+  if (TSingleInstance::HandOver(files, kHandOverTimeoutMs)) return 0;
+  TSingleInstance instance;
+  instance.Listen();
 
   // The program ends when the main window closes, not when the last visible
   // window does: the settings dialog may be closed while the window sits in the tray.
@@ -81,9 +111,14 @@ int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& 
   TKestaProgram program;
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.MainWindow(),
                    [&program] { program.MainWindow().EndSession(); });
-  program.MainWindow().show();
-  program.MainWindow().raise();
-  program.MainWindow().activateWindow();
+  TfrmKestaMain& window = program.MainWindow();
+  QObject::connect(&instance, &TSingleInstance::FilesArrived, &window, [&window](const QStringList& handed) {
+    window.actShowExecute();
+    if (!handed.isEmpty()) window.RequestIndexing(handed);
+  });
+  window.show();
+  window.raise();
+  window.activateWindow();
   if (shown) shown(program);
   return QApplication::exec();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kesta {
 
@@ -37,6 +39,10 @@ private:
   std::unique_ptr<TSettingsDialogLink> settings_link_;
   std::unique_ptr<TfrmKestaMain> main_window_;
 };
+
+// The first argument that looks like an option ("-x") and names no existing
+// file; empty when there is none. Qt's own options are gone by then.
+QString RefusedOption(const std::vector<std::string>& arguments);
 
 // The program: collects the arguments into ParamList, checks the executable's
 // name, creates the windows, shows the main window and runs the event loop.

@@ -28,6 +28,14 @@ fs::path BaseFolderFor(std::int32_t location, const fs::path& movie, const fs::p
   }
 }
 
+void MakeLocationFolder(std::int32_t location, const fs::path& base_folder) {
+  if (location != kLocationDesktop && location != kLocationDocuments) return;
+  std::error_code error;
+  if (fs::is_directory(base_folder, error)) return;
+  fs::create_directories(base_folder, error);
+  if (error) throw Error("Cannot create: " + base_folder.string() + ": " + error.message());
+}
+
 fs::path OutputFolderPath(const fs::path& base_folder, std::string_view folder_name) {
   return base_folder / ("Index of " + std::string(folder_name));
 }

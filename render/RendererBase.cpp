@@ -44,6 +44,7 @@ void TFrameRenderer::BeginRender() {
 void TFrameRenderer::CreateOutputFolder() {
   fs::path folder = OutputFolderPath(base_folder_, folder_name_);
   if (folder_claims_ != nullptr) folder = folder_claims_->Claim(folder);
+  MakeLocationFolder(settings_.IndexLocation, base_folder_);
   output_folder_ = MakeOutputFolder(folder);
 }
 

@@ -1,5 +1,10 @@
-// The batch controller with the real settings dialog and generated movies.
+// The batch controller with the real settings dialog and generated movies,
+// alone and as the main window shows it.
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QAction>
 #include <QImage>
@@ -11,13 +16,15 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
+#include "app/SettingsDialogLink.h"
 #include "app/StartUp.h"
 #include "core/Format.h"
 #include "core/Globals.h"
-#include "media/FileSource.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsDialog.h"
 
@@ -34,6 +41,24 @@ class BatchTest : public QObject {
   fs::path pal_;           // 720 x 576
 
   static QString Text(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+  // Runs a batch on the window's controller until it has ended.
+  static void RunBatch(TfrmKestaMain& window, const QStringList& files) {
+    window.RequestIndexing(files);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
+  }
+
+  // The controller with the real dialog and no window.
+  struct Controller {
+    TfrmSettings dialog;
+    TSettingsDialogLink link{dialog};
+    BatchController batch{link};
+    Controller() { dialog.LoadSettings(); }
+    void Run(const QStringList& files) {
+      batch.Request(files);
+      QTRY_VERIFY_WITH_TIMEOUT(!batch.Busy(), 60000);
+    }
+  };
 
   // A copy of a movie in a folder of its own, so each run writes its own output.
   fs::path Copy(const fs::path& movie, const std::string& name) {
@@ -63,28 +88,35 @@ private slots:
                             Text(Copy(short_movie_, QStringLiteral("drei-é#%.avi").toStdString()))};
     QStringList titles;
     QObject scope;  // ends the connection with the test
-    connect(qGuiApp, &QGuiApplication::applicationDisplayNameChanged, &scope,
-            [&] { titles << QGuiApplication::applicationDisplayName(); });
+    connect(&window, &QWidget::windowTitleChanged, &scope, [&](const QString& title) { titles << title; });
     QStringList status;
     connect(window.statusBar(), &QStatusBar::messageChanged, &scope, [&](const QString& text) { status << text; });
 
     window.show();  // as at start-up: the window's stored values are read at its first showing
     window.findChild<QTimer*>("tmrParams")->stop();
-    window.IndexFiles(files);
+    const QString settings_title = program.Settings().windowTitle();
+    RunBatch(window, files);
 
+    // The window's own title counts files as the status bar does, names each
+    // movie once it is open and shows the percentages.
     QStringList file_titles;
     for (const QString& title : titles) {
-      if (title.contains(u'/')) file_titles << title;
+      if (title.contains(u'/') || title.endsWith(QStringLiteral(".avi"))) file_titles << title;
     }
-    QCOMPARE(file_titles, (QStringList{"Kesta - Indexing 0/3", "Kesta - Indexing 1/3", "Kesta - Indexing 2/3"}));
+    QCOMPARE(file_titles, (QStringList{"Kesta - Indexing 1/3", "Kesta - one.avi", "Kesta - Indexing 2/3",
+                                       "Kesta - two  blanks.avi", "Kesta - Indexing 3/3",
+                                       QString::fromUtf8("Kesta - drei-é#%.avi")}));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
+    QVERIFY(!titles.join(u'|').contains(QStringLiteral("Kesta Video Indexer - ")));
     QCOMPARE(status, (QStringList{"Indexing 1/3 - " + files[0], "Indexing 2/3 - " + files[1], "Indexing 3/3 - " + files[2]}));
     QCOMPARE(window.ApplicationHint(), QStringLiteral("Processed 3 files"));
-    QCOMPARE(TfrmKestaMain::ApplicationTitle(), QStringLiteral("Kesta Video Indexer"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kesta Video Indexer"));
     QCOMPARE(window.statusBar()->currentMessage(), "Indexing 3/3 - " + files[2]);
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
     QCOMPARE(window.AnimString(), QStringLiteral("0"));
-    QCOMPARE(window.windowTitle(), QString::fromUtf8("Kesta - drei-é#%.avi"));
+    // The settings dialog's title carries no movie and no percentage.
+    QCOMPARE(program.Settings().windowTitle(), settings_title);
     // Newest first, and each page holds its movie's frames.
     QCOMPARE(window.Recents().Items(), (QStringList{files[2], files[1], files[0]}));
     for (const QString& file : files) {
@@ -101,76 +133,207 @@ private slots:
     restarted.MainWindow().findChild<QTimer*>("tmrParams")->stop();
   }
 
-  // A recent file chosen in the menu is indexed without the batch's count in
-  // the title or the status bar, and the idle look follows.
+  // A recent file chosen in the menu runs as a batch of one: the same gauge,
+  // status and title as a drop, and the idle look follows.
   void RecentFileFromTheMenu() {
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
     PrepareDialog(program.Settings(), "25", "Percent");
     const QString movie = Text(Copy(short_movie_, "recent.avi"));
-    window.IndexFiles({movie});
+    RunBatch(window, {movie});
     window.statusBar()->showMessage(QStringLiteral("before"));
     QStringList titles;
     QObject scope;
-    connect(qGuiApp, &QGuiApplication::applicationDisplayNameChanged, &scope,
-            [&] { titles << QGuiApplication::applicationDisplayName(); });
+    connect(&window, &QWidget::windowTitleChanged, &scope, [&](const QString& title) { titles << title; });
     bool gauge_shown = false;
     connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope,
-            [&] { gauge_shown = gauge_shown || window.findChild<QProgressBar*>("pbarFiles")->isVisible(); });
+            [&] { gauge_shown = gauge_shown || !window.findChild<QProgressBar*>("pbarFiles")->isHidden(); });
 
     QMenu* recent = window.findChild<QMenu*>("mnuRecentDelimiter");
     QVERIFY(recent->isEnabled());
     QCOMPARE(recent->actions().size(), 1);
     QCOMPARE(recent->actions()[0]->text(), "&1 " + movie);
     recent->actions()[0]->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
 
-    QVERIFY(!gauge_shown);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("before"));
-    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 0%")));
+    QVERIFY(gauge_shown);
+    QCOMPARE(window.statusBar()->currentMessage(), "Indexing 1/1 - " + movie);
+    QCOMPARE(titles.first(), QStringLiteral("Kesta - Indexing 1/1"));
     QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
-    QVERIFY(!titles.join(u' ').contains(u'/'));
     QCOMPARE(titles.last(), QStringLiteral("Kesta Video Indexer"));
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }
 
-  // Closing the window while a frame is being made finishes that frame and
-  // ends the renderer: the page lists the frames done, and nothing queued runs.
-  void CloseDuringABatchLeavesAWholePage() {
+  // A missing or unreadable file, from any source, ends the batch with a
+  // message naming it: nothing is written, an earlier result stays as it was and
+  // no setting changes.
+  void MissingOrUnreadableFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "No such file or directory";
+    QTest::newRow("a folder") << "folder" << "Is a directory";
+    if (geteuid() != 0) QTest::newRow("no read access") << "unreadable" << "Permission denied";
+  }
+
+  void MissingOrUnreadableFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const fs::path folder = environment_.NewFolder("unreadable-" + kind.toStdString());
+    const fs::path movie = folder / "Fête #1 100%.avi";
+    if (kind == "folder") fs::create_directory(movie);
+    if (kind == "unreadable") {
+      fs::copy_file(short_movie_, movie);
+      fs::permissions(movie, fs::perms::none);
+    }
+    // An earlier, good result of the same movie.
+    const fs::path result = folder / "Index of Fête #1 100%";
+    fs::create_directory(result);
+    std::ofstream(result / "index.html") << "the earlier page";
+    const QString after = Text(Copy(short_movie_, "after.avi"));
+
+    Controller controller;
+    PrepareDialog(controller.dialog, "100", "Percent");
+    const TSettings before = controller.link.StoreSettings();
+    QSignalSpy failed(&controller.batch, &BatchController::FileFailed);
+    QSignalSpy ended(&controller.batch, &BatchController::BatchEnded);
+    controller.Run({Text(movie), after});
+
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][1].toString(), Text(movie) + ": " + reason);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended[0][1].toBool(), false);
+    QCOMPARE(controller.dialog.edIndexEveryCount->text(), QStringLiteral("100"));
+    QCOMPARE(controller.link.StoreSettings().ReadValue("IndexEveryCount"), before.ReadValue("IndexEveryCount"));
+    QVERIFY(!controller.dialog.HintQueued());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(result)) left.push_back(entry.path().filename().string());
+    QCOMPARE(left, std::vector<std::string>{"index.html"});
+    QVERIFY(!fs::exists(fs::path(after.toStdString()).parent_path() / "Index of after"));
+    if (kind == "unreadable") fs::permissions(movie, fs::perms::owner_all);
+  }
+
+  // Answers the question box that is about to show with Button.
+  static void AnswerNextQuestion(QMessageBox::StandardButton button, QString* text, QMessageBox::StandardButton* default_button) {
+    QTimer::singleShot(50, qApp, [=] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return AnswerNextQuestion(button, text, default_button);
+      *text = box->text();
+      *default_button = box->standardButton(box->defaultButton());
+      box->button(button)->click();
+    });
+  }
+
+  // The folder's frame images and whether the page links every one of them (and its thumbnail).
+  static std::size_t WholePageFrames(const fs::path& folder) {
+    const std::vector<std::int64_t> frames = FrameNumbersIn(folder);
+    std::ifstream in(folder / "index.html");
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t linked = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".jpg") continue;
+      if (page.find(entry.path().filename().string()) == std::string::npos) return 0;
+      ++linked;
+    }
+    return linked == 2 * frames.size() ? frames.size() : 0;
+  }
+
+  // Stopping a run, by the menu's "Stop Indexing", by Esc, or by closing the
+  // window and answering Yes, finishes the frame being made and writes the page
+  // of the frames done; nothing queued runs and the idle look comes back.
+  void StopDuringABatch_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("close, yes") << "close";
+    QTest::newRow("Alt+X, yes") << "exit";
+  }
+
+  void StopDuringABatch() {
+    QFETCH(QString, how);
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
     PrepareDialog(program.Settings(), "1", "Percent");
-    const fs::path movie = Copy(twenty_, "closing.avi");
+    const fs::path movie = Copy(twenty_, "stopping.avi");
     const QString later = Text(Copy(short_movie_, "later.avi"));
     window.show();
     window.findChild<QTimer*>("tmrParams")->stop();
+    QAction* stop = window.findChild<QAction*>("actStop");
+    QVERIFY(!stop->isVisible());
+    QString question;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    int exit_code = -1;
+    std::size_t frames_at_exit = 0;
+    // The process would end here: the page must be whole by then.
+    window.SetExitProcess([&](int code) {
+      exit_code = code;
+      frames_at_exit = WholePageFrames(movie.parent_path() / "Index of stopping");
+    });
     int reports = 0;
     QObject scope;
     connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope, [&] {
       if (++reports != 3) return;
       QTimer::singleShot(0, &window, [&] {
+        QVERIFY(stop->isVisible());
+        QVERIFY(window.findChild<QMenu*>("popTray")->actions().contains(stop));
         window.RequestIndexing({later});
-        window.close();
+        if (how == "menu") {
+          stop->trigger();
+        } else if (how == "escape") {
+          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(&window, &escape);
+        } else if (how == "close") {
+          AnswerNextQuestion(QMessageBox::Yes, &question, &default_button);
+          window.close();
+        } else {
+          AnswerNextQuestion(QMessageBox::Yes, &question, &default_button);
+          window.findChild<QAction*>("actExit")->trigger();
+        }
       });
     });
     window.RequestIndexing({Text(movie)});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
 
-    QVERIFY(!window.isVisible());
-    QVERIFY(!window.Busy());
-    const fs::path folder = movie.parent_path() / "Index of closing";
-    const std::vector<std::int64_t> frames = FrameNumbersIn(folder);
-    QVERIFY2(frames.size() >= 2 && frames.size() < 100, qPrintable(QString::number(frames.size())));
-    const std::string page = [&] {
-      std::ifstream in(folder / "index.html");
-      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }();
-    std::size_t linked = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.path().extension() != ".jpg") continue;
-      QVERIFY2(page.find(entry.path().filename().string()) != std::string::npos, entry.path().c_str());
-      ++linked;
-    }
-    QCOMPARE(linked, 2 * frames.size());  // each frame and its thumbnail
+    const std::size_t frames = WholePageFrames(movie.parent_path() / "Index of stopping");
+    QVERIFY2(frames >= 2 && frames < 100, qPrintable(QString::number(frames)));
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
+    QCOMPARE(window.Batch().QueuedRequests(), 0);
+    QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kesta Video Indexer"));
+    QVERIFY(!stop->isVisible());
+    if (how == "close" || how == "exit") {
+      QCOMPARE(question, QStringLiteral("Indexing is in progress. Stop and quit?"));
+      QCOMPARE(default_button, QMessageBox::No);
+    }
+    QCOMPARE(window.isVisible(), how != "close");
+    QCOMPARE(exit_code, how == "exit" ? 0 : -1);
+    if (how == "exit") QCOMPARE(frames_at_exit, frames);
+  }
+
+  // Closing during a run and answering No changes nothing: the batch goes on to its end.
+  void CloseDuringABatchAnsweredNo() {
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    PrepareDialog(program.Settings(), "25", "Percent");
+    const fs::path movie = Copy(short_movie_, "kept.avi");
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    QString question;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    QObject scope;
+    bool asked = false;
+    connect(window.findChild<QProgressBar*>("pbarFiles"), &QProgressBar::valueChanged, &scope, [&] {
+      if (std::exchange(asked, true)) return;
+      QTimer::singleShot(0, &window, [&] {
+        AnswerNextQuestion(QMessageBox::No, &question, &default_button);
+        QVERIFY(!window.close());
+      });
+    });
+    RunBatch(window, {Text(movie)});
+    QCOMPARE(question, QStringLiteral("Indexing is in progress. Stop and quit?"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.ApplicationHint(), QStringLiteral("Processed 1 file"));
+    program.Settings().StoreSettings();
+    QCOMPARE(FrameNumbersIn(movie.parent_path() / "Index of kept"), PlannedPositions(movie, program.Settings().Settings()));
   }
 
   // The schedule does not fit the movie: a hint is left, the schedule falls back
@@ -194,14 +357,17 @@ private slots:
     PrepareDialog(dialog, count, unit);
     const fs::path movie = Copy(twenty_, "twenty.avi");
 
-    window.ProcessFile(Text(movie));
+    QString animation;
+    QObject scope;
+    connect(&window.Batch(), &BatchController::FileRendering, &scope, [&] { animation = window.AnimString(); });
+    RunBatch(window, {Text(movie)});
     SetDecimalSeparator('.');
 
     QVERIFY(dialog.HintQueued());
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.edIndexEveryCount->text(), QStringLiteral("5"));
     QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QStringLiteral("Percent"));
-    QCOMPARE(window.AnimString(), QStringLiteral("4A4A4A44444"));
+    QCOMPARE(animation, QStringLiteral("4A4A4A44444"));
     QVERIFY2(dialog.balloon->Text().startsWith("The Calculated Indexing time of " + seconds + " exceeds the file time."),
              qPrintable(dialog.balloon->Text()));
     QCOMPARE(dialog.balloon->Title(), QStringLiteral("Out of range"));
@@ -211,12 +377,12 @@ private slots:
 
   // With the "Default" template the output takes the movie's own frame size.
   void DefaultTemplateTakesTheMovieSize() {
-    TKestaProgram program;
-    TfrmSettings& dialog = program.Settings();
+    Controller controller;
+    TfrmSettings& dialog = controller.dialog;
     PrepareDialog(dialog, "50", "Percent");
     dialog.cbResolutionTemplates->setCurrentIndex(0);
     const fs::path movie = Copy(pal_, "pal.avi");
-    program.MainWindow().ProcessFile(Text(movie));
+    controller.Run({Text(movie)});
     // The dialog shows the size; the job took it as data, so the frames have it.
     QCOMPARE(dialog.edWidth->text(), QStringLiteral("720"));
     QCOMPARE(dialog.edHeight->text(), QStringLiteral("576"));
@@ -248,33 +414,25 @@ private slots:
       // Events run during the batch: a drop and a recent file arrive now.
       QTimer::singleShot(0, &window, [&] {
         window.RequestIndexing({second});
-        window.RequestRecentFile(third);
-        waiting = window.QueuedRequests();
+        window.RecentsManagerClick(third);
+        waiting = window.Batch().QueuedRequests();
         waiting_text = window.findChild<QLabel*>("lblQueued")->text();
       });
     });
-    window.RequestIndexing({first});
+    RunBatch(window, {first});
     QCOMPARE(waiting, 2);
     QCOMPARE(waiting_text, QStringLiteral("2 batches waiting"));
-    QCOMPARE(window.QueuedRequests(), 0);
+    QCOMPARE(window.Batch().QueuedRequests(), 0);
     QCOMPARE(window.Recents().Items(), (QStringList{third, second, first}));
     QVERIFY(!window.findChild<QLabel*>("lblQueued")->isVisible());
   }
 
-  // A file the media layer cannot play ends the batch with its message and leaves the idle look.
+  // A file the media layer cannot play ends the batch with a message that
+  // names it, and leaves the idle look.
   void UnplayableFileEndsTheBatch() {
     const fs::path folder = environment_.NewFolder("unplayable");
     const fs::path text_file = folder / "notes.avi";
     std::ofstream(text_file) << "not a movie\n";
-    std::string expected;
-    try {
-      TFileSource source;
-      source.SetFileName(text_file);
-      source.SetOpen(true);
-    } catch (const std::exception& error) {
-      expected = error.what();
-    }
-    QVERIFY(!expected.empty());
 
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
@@ -282,11 +440,9 @@ private slots:
     QStringList errors;
     window.SetErrorHandler([&](const QString& message) { errors << message; });
     const QString after = Text(Copy(short_movie_, "after.avi"));
-    window.RequestIndexing({Text(text_file), after});
+    RunBatch(window, {Text(text_file), after});
 
-    QCOMPARE(errors, QStringList{QString::fromStdString(expected)});
-    QVERIFY(window.OperationInProgress().isEmpty());
-    QVERIFY(!window.Busy());
+    QCOMPARE(errors, QStringList{Text(text_file) + ": not a movie, sound or picture file that can be read"});
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
     QCOMPARE(window.AnimString(), QStringLiteral("0"));
@@ -304,7 +460,7 @@ private slots:
     TfrmKestaMain& window = program.MainWindow();
     window.show();
     QTRY_COMPARE_WITH_TIMEOUT(window.Recents().Items().size(), 2, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
     ParamList().clear();
     QCOMPARE(window.Recents().Items(), (QStringList{Text(mp4), Text(avi)}));
 
@@ -320,7 +476,7 @@ private slots:
     window.hide();
     window.show();
     QTest::qWait(1300);
-    QVERIFY(!window.Busy());
+    QVERIFY(!window.Batch().Busy());
   }
 };
 

@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "FakeSettingsLink.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
@@ -99,11 +100,11 @@ private slots:
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(panel, &drop);
     QVERIFY(drop.isAccepted());
-    // The missing movie cannot be played: the error is shown and the window is idle again.
+    // The missing movie: its error is shown and the window is idle again.
     QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors[0], missing + QStringLiteral(": No such file or directory"));
     QCOMPARE(settings.dialog_shown, 1);
-    QVERIFY(!window.Busy());
-    QVERIFY(window.OperationInProgress().isEmpty());
+    QVERIFY(!window.Batch().Busy());
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }
 
@@ -119,6 +120,7 @@ private slots:
     const std::vector<Item> expected{
         {"actSettings", "1 - Adjust Settings", QKeySequence("Ctrl+S")},
         {"actOpenFile", "2 - Select and Index", QKeySequence("Ctrl+I")},
+        {"actStop", "Stop Indexing", {}},
         {"", "", {}},
         {"", "Recent Files", {}},
         {"", "", {}},
@@ -137,7 +139,8 @@ private slots:
       QCOMPARE(items[i]->text(), QString::fromLatin1(expected[i].caption));
       QCOMPARE(items[i]->shortcut(), expected[i].shortcut);
     }
-    QVERIFY(!items[3]->isEnabled());  // no recent files yet
+    QVERIFY(!items[2]->isVisible());  // only while a batch runs
+    QVERIFY(!items[4]->isEnabled());  // no recent files yet
   }
 
   void TrayPatterns_data() {
@@ -183,14 +186,14 @@ private slots:
     QFETCH(QList<int>, titles);
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
-    TfrmKestaMain::SetApplicationTitle(QStringLiteral("start"));
+    window.SetApplicationTitle(QStringLiteral("start"));
     QList<int> gauge_seen;
     QList<int> titles_seen;
     for (int progress = 0; progress <= from; ++progress) {
-      const QString before = TfrmKestaMain::ApplicationTitle();
+      const QString before = window.windowTitle();
       window.FrameRendererProgress(progress, from, {}, {});
       gauge_seen << window.findChild<QProgressBar*>("pbarFiles")->value();
-      const QString after = TfrmKestaMain::ApplicationTitle();
+      const QString after = window.windowTitle();
       if (after != before || progress == 0) {
         QVERIFY(after.startsWith(QStringLiteral("Kesta - Indexing: ")) && after.endsWith(u'%'));
         titles_seen << after.mid(18).chopped(1).toInt();

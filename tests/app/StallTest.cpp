@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/FormStorage.h"
@@ -50,7 +51,7 @@ private slots:
     });
     QTimer::singleShot(0, &window, [&] { window.RequestIndexing({QString::fromStdString(movie.string())}); });
     QTRY_VERIFY(ticks > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 120000);
     ticker.stop();
     qInfo("interface ticks during the batch: %d, longest gap %lld ms, batch %lld ms", ticks, longest, clock.elapsed());
     QCOMPARE(window.Recents().Items().size(), 1);

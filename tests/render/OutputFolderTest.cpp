@@ -65,6 +65,59 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   EXPECT_TRUE(fs::is_directory(custom / "Index of trip"));
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The desktop and documents locations follow the user's user-dirs.dirs and are
+// made, with their parents, in a home that lacks them.
+TEST(OutputFolderTest, DesktopAndDocumentsOfAFreshHome) {
+  struct Case {
+    const char* name;
+    const char* user_dirs;  // null: no user-dirs.dirs
+    const char* location;
+    fs::path expected;      // below the home
+  };
+  const Case cases[] = {
+      {"no desktop", nullptr, "1", "Desktop"},
+      {"no documents", nullptr, "2", "Documents"},
+      {"german desktop", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "1", "Schreibtisch"},
+      {"nested documents", "XDG_DOCUMENTS_DIR=\"$HOME/Daten/Dokumente\"\n", "2", fs::path("Daten") / "Dokumente"},
+  };
+  for (const Case& each : cases) {
+    const fs::path home = FreshFolder(std::string("home ") + each.name);
+    const ScopedEnv home_env("HOME", home.string());
+    const ScopedEnv config_env("XDG_CONFIG_HOME", (home / ".config").string());
+    if (each.user_dirs != nullptr) {
+      fs::create_directories(home / ".config");
+      std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n" << each.user_dirs;
+    }
+    NamedRenderer renderer("/nowhere/trip.avi");
+    const TSettings settings = SettingsWith({{"IndexLocation", each.location}});
+    renderer.ApplySettings(settings);
+    EXPECT_EQ(BeginError(renderer), "") << each.name;
+    EXPECT_TRUE(fs::is_directory(home / each.expected / "Index of trip")) << each.name;
+    EXPECT_FALSE(each.user_dirs != nullptr && fs::exists(home / "Desktop")) << each.name;
+  }
+}
+
 TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
   NamedRenderer ftp("/nowhere/trip.avi");
   const TSettings ftp_settings = SettingsWith({{"IndexLocation", "4"}});

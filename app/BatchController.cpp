@@ -1,0 +1,196 @@
+#include "app/BatchController.h"
+
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+#include "app/BatchWorker.h"
+#include "app/ReadableFile.h"
+#include "app/SettingsLink.h"
+#include "core/Format.h"
+#include "media/FileSource.h"
+#include "render/IndexJob.h"
+#include "render/IndexingDriver.h"
+#include "render/OutputLocation.h"
+
+namespace kesta {
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The media layer's messages speak of the data, not of the file: a message
+// shown to the user names the file it is about.
+QString NamingTheFile(const QString& file, const QString& message) {
+  const QString name = QString::fromStdString(std::filesystem::path(file.toStdString()).filename().string());
+  if (message.contains(file) || message.contains(name)) return message;
+  return file + QStringLiteral(": ") + message;
+}
+
+}  // namespace
+
+BatchController::BatchController(TSettingsLink& settings, QObject* parent)
+    : QObject(parent), settings_(settings), source_(std::make_unique<TFileSource>()),
+      worker_(std::make_unique<TBatchWorker>()) {
+  connect(worker_.get(), &TBatchWorker::Finished, this, &BatchController::WorkFinished);
+  connect(worker_.get(), &TBatchWorker::Progress, this, &BatchController::FrameProgress);
+}
+
+BatchController::~BatchController() { StopAndWait(); }
+
+void BatchController::Request(const QStringList& files) {
+  if (busy_) {
+    // The running batch owns the source until it ends: what comes meanwhile waits.
+    queue_.push_back(files);
+    emit QueueLengthChanged(QueuedRequests());
+    return;
+  }
+  StartBatch(files);
+}
+
+void BatchController::Stop() {
+  if (!queue_.empty()) {
+    queue_.clear();
+    emit QueueLengthChanged(0);
+  }
+  if (busy_) worker_->RequestStop();
+}
+
+void BatchController::StopAndWait() {
+  Stop();
+  worker_->Wait();
+}
+
+void BatchController::SetPreviewSize(QSize size) { worker_->SetPreviewSize(size); }
+
+void BatchController::PreviewTaken() { worker_->PreviewTaken(); }
+
+void BatchController::StartBatch(const QStringList& files) {
+  busy_ = true;
+  files_ = files;
+  index_ = 0;
+  worker_->ClearStop();
+  // Two movies of one batch with the same name get folders of their own.
+  claims_ = std::make_unique<OutputFolderClaims>();
+  emit BatchStarted(static_cast<int>(files_.size()));
+  StartFile();
+}
+
+void BatchController::StartFile() {
+  if (index_ >= files_.size()) {
+    EndBatch(true);
+    return;
+  }
+  const QString name = files_[index_];
+  emit FileStarted(index_, static_cast<int>(files_.size()), name);
+  // A missing or unreadable file ends the batch before anything reads or writes.
+  const QString unreadable = UnreadableFileMessage(name);
+  if (!unreadable.isEmpty()) {
+    Fail(unreadable);
+    return;
+  }
+  job_.reset();
+  driver_ = std::make_unique<TKestaFrameRenderer>();
+  job_ = std::make_unique<IndexJob>(*source_, *driver_);
+  step_ = Step::Opening;
+  opening_ = true;
+  // Analysing a movie and building its graph read the file, which can take a
+  // while on a large or remote one.
+  IndexJob& job = *job_;
+  const std::filesystem::path path = std::filesystem::path(name.toStdString());
+  worker_->Start([&job, path] { job.Open(path, true); });
+}
+
+void BatchController::WorkFinished() {
+  const Step step = std::exchange(step_, Step::Idle);
+  opening_ = false;
+  try {
+    if (const std::exception_ptr failure = worker_->TakeFailure()) std::rethrow_exception(failure);
+  } catch (const TBatchStopped&) {
+    // The renderer has ended its output already: the page lists the frames done.
+    EndBatch(false);
+    return;
+  } catch (const std::exception& error) {
+    const QString message = Utf8(error.what());
+    Fail(step == Step::Opening ? NamingTheFile(files_[index_], message) : message);
+    return;
+  }
+  if (worker_->StopRequested()) {
+    EndBatch(false);
+  } else if (step == Step::Opening) {
+    OpenDone();
+  } else {
+    RenderDone();
+  }
+}
+
+void BatchController::OpenDone() {
+  emit FileOpened(Utf8(source_->FileName().string()));
+  settings_.ShowMovieLength(source_.get());
+  emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
+                         .arg(Utf8(source_->FileInfo().DurationInWords()), settings_.IndexEveryCountText(),
+                              settings_.IndexEveryUnitText()));
+  const bool five_percent = !CheckIndexingTime();
+  if (five_percent) emit ScheduleFellBack();
+
+  const TFileInfo& info = job_->Facts();
+  const QString full_name = Utf8(info.FullFileName());
+  emit FileLoading(full_name);
+  // The job runs on its own copies of the font and the settings, so the dialog
+  // stays free to change while the frames are made. The movie's shown size is
+  // the job's data; the dialog only shows it.
+  const bool shown_size = settings_.DefaultTemplateSelected();
+  job_->SetSettings(settings_.StoreSettings(), MovieOverrides{.ShownSize = shown_size, .FivePercentSchedule = five_percent});
+  if (shown_size) {
+    settings_.ApplyResolutionText(
+        QStringLiteral("%1x%2-%3").arg(info.DisplayWidth()).arg(info.DisplayHeight()).arg(Utf8(info.RootFileName())));
+  }
+  const IndexJobSetup setup{.Font = settings_.CaptionFont(), .Claims = claims_.get(), .CustomFolder = {}};
+  step_ = Step::Rendering;
+  emit FileRendering(full_name);
+  worker_->StartRun(*job_, setup);
+}
+
+bool BatchController::CheckIndexingTime() {
+  const TFileInfo& info = source_->FileInfo();
+  const double time = settings_.CalculatedIndexingTime(info.DurationInSeconds(), info.FrameRate());
+  if (time < info.DurationInSeconds()) {
+    settings_.ClearQueuedHint();
+    return true;
+  }
+  const QString text = Utf8(FormatText(
+      "The Calculated Indexing time of ~%.2f sec. exceeds the file time.\n\n"
+      "We will index the movie on every 5th percent of his duration.\n"
+      "In this case you will get about 20 items for each movie.\n\n"
+      "You can still adjust the index time, but consider using a value smaller than the length of the movie",
+      {time}));
+  settings_.QueueIndexEveryHint(text, QStringLiteral("Out of range"), 3);
+  settings_.ResetScheduleToFivePercent();
+  settings_.RefreshAsShown();
+  return false;
+}
+
+void BatchController::RenderDone() {
+  // A movie readable only in part keeps the frames made before the damage; the batch goes on.
+  emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(job_->Outcome().Warning));
+  ++index_;
+  StartFile();
+}
+
+void BatchController::Fail(const QString& message) {
+  emit FileFailed(files_[index_], message);
+  EndBatch(false);
+}
+
+void BatchController::EndBatch(bool completed) {
+  busy_ = false;
+  claims_.reset();
+  const int count = static_cast<int>(files_.size());
+  emit BatchEnded(count, completed);
+  if (queue_.empty()) return;
+  const QStringList next = queue_.front();
+  queue_.pop_front();
+  emit QueueLengthChanged(QueuedRequests());
+  StartBatch(next);
+}
+
+}  // namespace kesta

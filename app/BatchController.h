@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+namespace kesta {
+
+class IndexJob;
+class OutputFolderClaims;
+class TBatchWorker;
+class TFileSource;
+class TKestaFrameRenderer;
+class TSettingsLink;
+
+// Indexes batches of movie files one after another. It owns the queue of
+// requests, the busy state, the output-folder claims, the worker thread and the
+// job of the movie being indexed, and reports each step through signals that
+// the main window shows. A batch is a small state machine: the steps that read
+// the settings dialog run on the interface thread between files; opening a
+// movie and making its frames run on the worker.
+class BatchController : public QObject {
+  Q_OBJECT
+public:
+  explicit BatchController(TSettingsLink& settings, QObject* parent = nullptr);
+  ~BatchController() override;
+
+  // A batch of files from a drop, the Open dialog, the recent files, the command
+  // line or a second program: started at once when idle, otherwise queued.
+  void Request(const QStringList& files);
+  // Ends the running batch after the frame being made (its page lists the
+  // frames done) and drops what is queued. BatchEnded follows.
+  void Stop();
+  // Stop, and block until the worker has written what it had; for the end of the program.
+  void StopAndWait();
+
+  // True from a batch's start to its end.
+  bool Busy() const { return busy_; }
+  // True while the worker reads a movie's facts: they are not to be shown then.
+  bool Opening() const { return opening_; }
+  int QueuedRequests() const { return static_cast<int>(queue_.size()); }
+  // The one media source; it stays open on the last movie after a batch.
+  const TFileSource& Source() const { return *source_; }
+
+  // The preview's size: frames larger than it are shrunk on the worker.
+  void SetPreviewSize(QSize size);
+  // The window showed the last preview; the next one may travel.
+  void PreviewTaken();
+
+signals:
+  void BatchStarted(int count);
+  // File Index (from 0) of Count is being opened.
+  void FileStarted(int index, int count, const QString& name);
+  // The movie is open: Name is the source's file name.
+  void FileOpened(const QString& name);
+  // What is about to happen to the open movie ("Indexing about ... of movie every ...").
+  void FileDescribed(const QString& text);
+  // The schedule did not fit: the dialog was reset to every 5 percent and should be shown.
+  void ScheduleFellBack();
+  // The movie's settings are being taken ("Loading"), then its frames made ("Rendering").
+  void FileLoading(const QString& full_name);
+  void FileRendering(const QString& full_name);
+  void FrameProgress(int progress, int from, const QImage& frame, const QImage& preview);
+  // The movie was indexed; Warning is what the user should know though (empty for nothing).
+  void FileDone(const QString& full_name, const QString& warning);
+  // The batch ends on this file with Message, which names it.
+  void FileFailed(const QString& name, const QString& message);
+  // Completed: every file was indexed (not stopped, no failure).
+  void BatchEnded(int count, bool completed);
+  void QueueLengthChanged(int waiting);
+
+private:
+  enum class Step { Idle, Opening, Rendering };
+
+  void StartBatch(const QStringList& files);
+  void StartFile();
+  void WorkFinished();
+  void OpenDone();
+  void RenderDone();
+  bool CheckIndexingTime();
+  void Fail(const QString& message);
+  void EndBatch(bool completed);
+
+  TSettingsLink& settings_;
+  std::unique_ptr<TFileSource> source_;
+  std::unique_ptr<OutputFolderClaims> claims_;
+  std::unique_ptr<TKestaFrameRenderer> driver_;
+  std::unique_ptr<IndexJob> job_;
+  // Declared last: it ends its thread before the source and the job go.
+  std::unique_ptr<TBatchWorker> worker_;
+
+  std::deque<QStringList> queue_;
+  QStringList files_;
+  int index_ = 0;
+  Step step_ = Step::Idle;
+  bool busy_ = false;
+  bool opening_ = false;
+};
+
+}  // namespace kesta

@@ -1,0 +1,147 @@
+// The real kesta program as a user starts it: a second kesta hands its movie
+// to the first, a missing movie writes nothing, and an unknown option is refused.
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "app/SingleInstance.h"
+
+namespace kesta {
+namespace fs = std::filesystem;
+
+class ProgramProcessTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  fs::path movies_;
+  fs::path movie_;
+
+  fs::path Folder() const { return fs::path(dir_.path().toStdString()); }
+
+  // A fresh home without a Desktop folder and with settings of its own.
+  QProcessEnvironment FreshHome(const std::string& name) {
+    const fs::path home = Folder() / name;
+    fs::create_directories(home / ".config");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The finished index page is not handed to a browser.
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    environment.insert("PATH", QString::fromStdString(bin.string()) + ":" + environment.value("PATH"));
+    return environment;
+  }
+
+  static void Start(QProcess& process, const QProcessEnvironment& environment, const QStringList& arguments) {
+    process.setProcessEnvironment(environment);
+    process.start(KESTA_PROGRAM, arguments);
+    QVERIFY(process.waitForStarted());
+  }
+
+  static void End(QProcess& process) {
+    process.kill();
+    process.waitForFinished();
+  }
+
+  static std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+private slots:
+  void initTestCase() {
+    movies_ = Folder() / "movies";
+    fs::create_directories(movies_);
+    movie_ = MakeMovie(movies_, "Fête de l'été #1.avi", "avi-mpeg4", 160, 120, 2);
+  }
+
+  // With a first kesta running, a second one hands its movie over and ends at
+  // once; the first indexes it into the Desktop folder it makes in the fresh home.
+  void SecondProgramHandsItsMovieOver() {
+    const QProcessEnvironment environment = FreshHome("home-two");
+    QProcess first;
+    Start(first, environment, {});
+    // The socket's name follows the settings folder, as the program's does.
+    qputenv("XDG_CONFIG_HOME", environment.value("XDG_CONFIG_HOME").toLocal8Bit());
+    const QString server = TSingleInstance::ServerName();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          QLocalSocket probe;
+          probe.connectToServer(server);
+          return probe.waitForConnected(100);
+        }(),
+        20000);
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    Start(second, environment, {QString::fromStdString(movie_.string())});
+    QVERIFY(second.waitForFinished(10000));
+    qInfo("the second kesta ended after %lld ms", clock.elapsed());
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    const fs::path index = fs::path(environment.value("HOME").toStdString()) / "Desktop" / "Index of Fête de l'été #1";
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(index / "index.html"), 60000);
+    QCOMPARE(first.state(), QProcess::Running);
+    End(first);
+  }
+
+  // A missing movie named on the command line writes nothing and leaves an
+  // earlier result as it was.
+  void MissingMovieOnTheCommandLine() {
+    const QProcessEnvironment environment = FreshHome("home-missing");
+    const fs::path home = environment.value("HOME").toStdString();
+    const fs::path earlier = home / "Desktop" / "Index of gone";
+    fs::create_directories(earlier);
+    std::ofstream(earlier / "index.html") << "the earlier page";
+    const std::vector<std::string> before = Entries(home);
+
+    QProcess kesta;
+    Start(kesta, environment, {QString::fromStdString((movies_ / "gone.mp4").string())});
+    QTest::qWait(3000);  // the command line is indexed a second after the window shows
+    QCOMPARE(kesta.state(), QProcess::Running);
+    End(kesta);
+    std::vector<std::string> after = Entries(home);
+    // The program's own settings may be written; nothing else.
+    const auto settings = [](const std::string& name) { return name.find("/.config") != std::string::npos; };
+    std::erase_if(after, settings);
+    std::vector<std::string> expected = before;
+    std::erase_if(expected, settings);
+    QCOMPARE(after, expected);
+    std::ifstream page(earlier / "index.html");
+    std::string text;
+    std::getline(page, text);
+    QCOMPARE(text, std::string("the earlier page"));
+    QVERIFY(!fs::exists(movies_ / "Index of gone"));
+  }
+
+  // Qt's own options go to Qt; any other "-" argument that names no file is
+  // refused on standard error, and nothing is made.
+  void UnknownOptionIsRefused() {
+    const QProcessEnvironment environment = FreshHome("home-option");
+    QProcess kesta;
+    Start(kesta, environment, {"-style", "fusion", "-stylesheet"});
+    QVERIFY(kesta.waitForFinished(30000));
+    QCOMPARE(kesta.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(kesta.readAllStandardError());
+    QVERIFY2(error.contains("kesta: unknown option: -stylesheet\n"), qPrintable(error));
+    QVERIFY(!fs::exists(fs::path(environment.value("HOME").toStdString()) / "Desktop"));
+  }
+};
+
+}  // namespace kesta
+
+QTEST_GUILESS_MAIN(kesta::ProgramProcessTest)
+#include "ProgramProcessTest.moc"
