@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 
 #include "app/BatchWorker.h"
 #include "app/MainWindow.h"
@@ -153,8 +154,9 @@ void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& 
 void TfrmKestaMain::ShowReady() {
   SetCurrentFile(QStringLiteral("Drag and Drop other movies here..."));
   SetCurrentMessage(
-      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize to tray\n"
-                     "Press Alt-X key to exit."));
+      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
+                     "Press Alt-X key to exit.")
+          .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString()));
   SetGaugeVisible(false);
   SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
   SetAnimString(QStringLiteral("0"));
