@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -55,7 +55,7 @@ private slots:
       if (box == nullptr) return;
       answer.stop();
       text = box->text();
-      no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+      no_is_default = box->defaultButton() == static_cast<QAbstractButton*>(box->button(QMessageBox::No));
       box->button(QMessageBox::No)->click();
     });
     answer.start(20);
