@@ -34,7 +34,7 @@ struct RawOptions {
   std::string watermark, font, color, background;
   std::string description;
   std::string font_size;
-  bool no_avoid = false, random = false, bold = false;
+  bool no_avoid = false, random = false, bold = false, skip_blank = false, header = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -72,13 +72,13 @@ std::pair<std::string_view, std::string_view> SplitPair(std::string_view option,
 // Position of the offered item whose word is Name (any letter case); the item's
 // own first word is taken too ("BotomRight").
 std::int32_t ItemFor(const ListOption& list, std::string_view name) {
-  const std::vector<std::string> words = OfferedWords(list);
   const auto items = KeyOf(list.Id).Items;
   std::string choices;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view first_word = items[i].substr(0, items[i].find(' '));
-    if (SameText(words[i], name) || SameText(first_word, name)) return static_cast<std::int32_t>(i);
-    choices += (choices.empty() ? "" : ", ") + (list.Words.empty() ? std::string(first_word) : words[i]);
+  for (const OfferedItem& offered : OfferedItems(list)) {
+    const std::string_view item = items[static_cast<std::size_t>(offered.Position)];
+    const std::string_view first_word = item.substr(0, item.find(' '));
+    if (SameText(offered.Word, name) || SameText(first_word, name)) return offered.Position;
+    choices += (choices.empty() ? "" : ", ") + (list.Words.empty() ? std::string(first_word) : offered.Word);
   }
   throw UsageError(FormatText("%s: %s is not one of %s", {list.Option, Quoted(name), choices}));
 }
@@ -157,6 +157,8 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   }
   if (raw.no_avoid) texts.Set("AvoidIndexingStartEnd", "0", "--no-avoid");
   if (raw.random) texts.Set("PickRandom", "1", "--random");
+  if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
+  if (raw.header) texts.Set("CollageHeader", "1", "--header");
   if (given("--size")) {
     options.MovieSize = SameText(raw.size, "movie");
     if (!options.MovieSize) {
@@ -248,6 +250,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
                     ->type_name("PERCENT");
   app.add_flag("--no-avoid", raw.no_avoid, "Capture from the very start to the very end")->excludes(avoid);
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
+  app.add_flag("--skip-blank", raw.skip_blank,
+               "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
+               "up to 2 seconds away and less than half the way to the next capture");
   app.add_option("--size", raw.size, FormatText("Frame size (%d to %d each, default %sx%s), or 'movie' for each movie's own size",
                                 {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
                                  KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))->type_name("WxH|movie");
@@ -255,9 +260,11 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);
   app.add_option("--dir", raw.dir, "Put the output folder into DIR")->type_name("DIR")->excludes(location);
-  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files)" +
+  app.add_option("--collage", raw.collage, "Stack the frames in pages of COLS x ROWS (with --output files; with webvtt the tiles of each sprite)" +
                                               LimitsHelp(SettingId::PicturesPerRow) + " x" + LimitsHelp(SettingId::RowsPerPage))
       ->type_name("COLSxROWS");
+  app.add_flag("--header", raw.header,
+               "Print the movie's name, size, length, picture and sound facts above each collage page");
   app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width" +
                                               LimitsHelp(SettingId::ThumbSize, "%") + ", or pixels" +
                                               LimitsHelp(SettingId::ThumbWidth, "px"))->type_name("N%|Npx");
@@ -315,7 +322,7 @@ void RefuseEmptyValues(const CLI::App& app) {
 std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::ostream& out) {
   CliOptions options;
   RawOptions raw;
-  CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page or a gallery description.",
+  CLI::App app{"Indexes movie files: frame images, contact-sheet pages, an HTML index page, a gallery description or a thumbnail track for web players.",
                "kesta-cli"};
   DefineOptions(app, raw, options, out);
   const std::vector<std::string> split = WithEmptyValuesSplit(args);

@@ -16,7 +16,7 @@ std::string KindAndWords(const CLI::Option& option) {
   for (const ListOption& list : kListOptions) {
     if (list.Option != name) continue;
     std::string line = "words";
-    for (const std::string& word : OfferedWords(list)) line += " " + word;
+    for (const OfferedItem& item : OfferedItems(list)) line += " " + item.Word;
     return line;
   }
   if (name == "--set") {

@@ -15,6 +15,7 @@
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
+#include "render/RendererBase.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -62,7 +63,10 @@ protected:
   void RenderFrame() override {
     TKestaFrameRenderer::RenderFrame();
     outcome_.Positions.push_back(Position());
-    outcome_.Frames.push_back(Source()->LastShownFrame().value_or(Source()->PlannedFrame(Position())));
+    outcome_.Frames.push_back(Renderer()->CapturedFrame().value_or(Source()->PlannedFrame(Position())));
+    if (const std::optional<ShownFrame>& blank = Renderer()->MovedFrom()) {
+      outcome_.Moved.push_back({FrameIndex(), *blank});
+    }
   }
 
 private:
@@ -140,6 +144,18 @@ void NoteOtherFolder(FileOutcome& outcome) {
   }
 }
 
+// Names every capture that moved off a blank frame, with the frame it shows instead.
+void NoteMovedCaptures(FileOutcome& outcome) {
+  if (outcome.Moved.empty()) return;
+  std::string moves;
+  for (const MovedCapture& moved : outcome.Moved) {
+    const auto used = static_cast<std::size_t>(moved.Capture);
+    if (used >= outcome.Frames.size()) continue;
+    moves += FormatText("%sframe %d to %d", {moves.empty() ? "" : ", ", moved.Blank.index, outcome.Frames[used].index});
+  }
+  outcome.Notes.push_back("moved off blank frames: " + moves);
+}
+
 void Run(const CliOptions& options, const std::string& file, TFileSource& source, OutputFolderClaims& claims,
          ProgressDisplay& progress, FileOutcome& outcome) {
   RecordingDriver driver(outcome);
@@ -159,6 +175,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   outcome.Schedule = job.Outcome().Schedule;
   outcome.FrameTotal = job.Outcome().FrameTotal;
   outcome.CaptureStep = job.Outcome().CaptureStep;
+  outcome.SkipBlankFrames = driver.Renderer()->Settings().SkipBlankFrames;
 
   if (options.Plan) {
     RandomGenerator random = RandomGenerator::FromClock();
@@ -183,6 +200,7 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   }
   CollectOutput(driver, job, outcome);
   NoteOtherFolder(outcome);
+  NoteMovedCaptures(outcome);
   progress.EndFile();
   write_failures.ThrowIfAny();
 }

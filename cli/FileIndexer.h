@@ -15,10 +15,18 @@ namespace kesta {
 class TFileSource;
 class OutputFolderClaims;
 
+// A capture that moved off a blank frame: its number and the blank frame it left.
+struct MovedCapture {
+  std::int32_t Capture = 0;
+  ShownFrame Blank;
+};
+
 // What became of one file of the batch: the job's outcome and what only the command line records.
 struct FileOutcome : IndexOutcome {
   std::vector<std::int64_t> Positions;  // frame number of every capture taken (planned with --plan)
   std::vector<ShownFrame> Frames;       // the movie's own frame of each of those captures
+  bool SkipBlankFrames = false;         // captures may have moved off blank frames
+  std::vector<MovedCapture> Moved;      // those that did
   std::vector<std::filesystem::path> FilesWritten;
   std::vector<std::string> Notes;  // what the user should know though the file was indexed
   bool Interrupted = false;

@@ -32,7 +32,7 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
     frames.push_back(frame.index);
     times.push_back(std::round(frame.start * 1000) / 1000);
   }
-  return {
+  nlohmann::ordered_json schedule = {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
@@ -40,6 +40,17 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
       {"frames", frames},
       {"times", times},
   };
+  // Only a run that skips blank frames says which captures moved, so other reports stay as they were.
+  if (outcome.SkipBlankFrames) {
+    nlohmann::ordered_json moved = nlohmann::ordered_json::array();
+    for (const MovedCapture& capture : outcome.Moved) {
+      moved.push_back({{"capture", capture.Capture},
+                       {"blank_frame", capture.Blank.index},
+                       {"blank_time", std::round(capture.Blank.start * 1000) / 1000}});
+    }
+    schedule["moved"] = moved;
+  }
+  return schedule;
 }
 
 nlohmann::ordered_json Output(const FileOutcome& outcome) {

@@ -10,7 +10,8 @@ class TFileSource;
 
 // One file of the JSON report: "file", "facts" (the source's texts and facts,
 // null when the file was never analysed), "schedule" (null when none was
-// fixed), "output" (null for a plan or before the output folder existed) and
+// fixed; with blank frames skipped, "moved" lists each capture that left a
+// blank frame: "capture", "blank_frame", "blank_time"), "output" (null for a plan or before the output folder existed) and
 // "error" (null or the message). Source must still hold this file's analysis.
 nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source);
 

@@ -31,19 +31,21 @@ std::string ItemWord(std::string_view item) {
   return word == "botomright" ? "bottomright" : word;
 }
 
-std::vector<std::string> OfferedWords(const ListOption& list) {
-  std::vector<std::string> words;
+std::vector<OfferedItem> OfferedItems(const ListOption& list) {
+  std::vector<OfferedItem> offered;
   const auto items = KeyOf(list.Id).Items;
-  for (std::size_t i = 0; i < items.size() && !items[i].starts_with(';'); ++i) {
-    words.push_back(list.Words.empty() ? ItemWord(items[i]) : std::string(list.Words[i]));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].starts_with(';')) continue;
+    const std::size_t n = offered.size();
+    offered.push_back({static_cast<std::int32_t>(i), list.Words.empty() ? ItemWord(items[i]) : std::string(list.Words[n])});
   }
-  return words;
+  return offered;
 }
 
 std::string ListHelp(const ListOption& list) {
-  std::vector<std::string> words = OfferedWords(list);
   const std::int32_t first_run = StrToInt(KeyOf(list.Id).Default);
-  if (first_run >= 0 && static_cast<std::size_t>(first_run) < words.size()) words[first_run] += " (default)";
+  std::vector<std::string> words;
+  for (const OfferedItem& item : OfferedItems(list)) words.push_back(item.Word + (item.Position == first_run ? " (default)" : ""));
   return std::string(list.Lead) + Listed(words);
 }
 

@@ -19,7 +19,7 @@ struct ListOption {
   std::span<const std::string_view> Words;  // the command line's own word per offered item; empty: ItemWord
 };
 
-inline constexpr std::array<std::string_view, 3> kOutputWords = {"files", "html", "gallery"};
+inline constexpr std::array<std::string_view, 4> kOutputWords = {"files", "html", "gallery", "webvtt"};
 inline constexpr std::array<std::string_view, 3> kTypeWords = {"jpg", "png", "gif"};
 inline constexpr std::array<std::string_view, 4> kLocationWords = {"source", "desktop", "documents", "temp"};
 
@@ -37,8 +37,14 @@ inline constexpr std::array<ListOption, 7> kListOptions = {{
 // misspelt first position "BotomRight" is offered as "bottomright".
 std::string ItemWord(std::string_view item);
 
-// The words of the items the option offers (those not starting with ";").
-std::vector<std::string> OfferedWords(const ListOption& list);
+// An item the option offers: its position in the key's list (the stored value) and its word.
+struct OfferedItem {
+  std::int32_t Position = 0;
+  std::string Word;
+};
+
+// The items the option offers (those not starting with ";"), in list order.
+std::vector<OfferedItem> OfferedItems(const ListOption& list);
 
 // Lead + "a, b (default) or c", the default being the setting's first-run value.
 std::string ListHelp(const ListOption& list);

@@ -7,9 +7,10 @@
 namespace kesta {
 namespace {
 
-constexpr std::array<std::string_view, 7> kRendererItems = {
+// Stored values are positions in this list, so a new form goes at its end.
+constexpr std::array<std::string_view, 8> kRendererItems = {
     "File Sequence", "HTML Index Page", "Web Gallery", ";Web Gallery with Direct Links",
-    ";Flash Gallery", ";Flash Slideshow", ";3-rd Party Plugins"};
+    ";Flash Gallery", ";Flash Slideshow", ";3-rd Party Plugins", "Web Thumbnails"};
 constexpr std::array<std::string_view, 5> kUnitItems = {"Percent", "Second", "Minute", "Frame", "Hour"};
 // The items after the fourth are not offered; ";Custom" is the folder the command line names.
 constexpr std::array<std::string_view, 6> kLocationItems = {
@@ -29,7 +30,7 @@ constexpr std::array<std::string_view, 2> kThumbTypeItems = {"% of the Output Re
 using F = ValueForm;
 constexpr std::span<const std::string_view> kNoItems;
 
-constexpr std::array<SettingKey, 26> kKeys = {{
+constexpr std::array<SettingKey, 28> kKeys = {{
     {"Renderer", "cbRenderer", F::ListBox, kRendererItems, "1", "0", std::nullopt},
     {"IndexEveryCount", "edIndexEveryCount", F::Edit, kNoItems, "2", "5", IntRange{1, 100}},
     {"IndexEveryUnit", "cbIndexEveryUnit", F::ListBox, kUnitItems, "0", "0", std::nullopt},
@@ -56,10 +57,12 @@ constexpr std::array<SettingKey, 26> kKeys = {{
     {"PageBackColor", "collageBackColor", F::Colour, kNoItems, "$FFFFFF", "4", std::nullopt},
     {"Description", "memDescr", F::Edit, kNoItems, "", "", std::nullopt},
     {"PickRandom", "cbRandom", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"SkipBlankFrames", "cbSkipBlankFrames", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"CollageHeader", "cbCollageHeader", F::CheckBox, kNoItems, "0", "0", std::nullopt},
 }};
 
 constexpr bool NamedInTableOrder() {
-  constexpr std::array<std::pair<SettingId, std::string_view>, 26> kNames = {{
+  constexpr std::array<std::pair<SettingId, std::string_view>, 28> kNames = {{
       {SettingId::Renderer, "Renderer"}, {SettingId::IndexEveryCount, "IndexEveryCount"},
       {SettingId::IndexEveryUnit, "IndexEveryUnit"}, {SettingId::FrameWidth, "FrameWidth"},
       {SettingId::FrameHeight, "FrameHeight"}, {SettingId::AvoidIndexingStartEnd, "AvoidIndexingStartEnd"},
@@ -73,6 +76,7 @@ constexpr bool NamedInTableOrder() {
       {SettingId::ThumbSize, "ThumbSize"}, {SettingId::ThumbWidth, "ThumbWidth"},
       {SettingId::PicturesPerRow, "PicturesPerRow"}, {SettingId::PageBackColor, "PageBackColor"},
       {SettingId::Description, "Description"}, {SettingId::PickRandom, "PickRandom"},
+      {SettingId::SkipBlankFrames, "SkipBlankFrames"}, {SettingId::CollageHeader, "CollageHeader"},
   }};
   for (const auto& [id, name] : kNames) {
     if (kKeys[static_cast<std::size_t>(id)].Key != name) return false;

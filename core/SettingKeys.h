@@ -36,7 +36,8 @@ struct SettingKey {
   std::optional<IntRange> Range;            // numeric edit fields only
 };
 
-// The 26 settings, in the order the producer adds them to the store.
+// The 28 settings, in the order the producer adds them to the store; keys
+// added later stand at the end, off by default, so older stores read as before.
 std::span<const SettingKey> SettingKeys();
 
 // Each setting by name, numbered in table order: SettingKeys()[Id] is its row.
@@ -44,7 +45,7 @@ enum class SettingId : std::size_t {
   Renderer, IndexEveryCount, IndexEveryUnit, FrameWidth, FrameHeight, AvoidIndexingStartEnd, Avoidance,
   IndexLocation, OutputQuality, FileType, Collage, RowsPerPage, ActivateWatermark, CloseOnTray, CheckForUpdates,
   Watermark, WatermarkPosition, FrameCounterWatermark, Resampler, ThumbnailSizeType, ThumbSize, ThumbWidth,
-  PicturesPerRow, PageBackColor, Description, PickRandom,
+  PicturesPerRow, PageBackColor, Description, PickRandom, SkipBlankFrames, CollageHeader,
 };
 
 // The table row of a setting.

@@ -1,4 +1,6 @@
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" {
@@ -61,6 +63,14 @@ public:
     AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
     return DisplaySizeOf(input_->Context(), stream);
+  }
+
+  std::optional<std::string> StreamLanguage() override {
+    const AVStream* stream = CurrentStream();
+    if (stream == nullptr) return std::nullopt;
+    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "language", nullptr, 0);
+    if (entry == nullptr || entry->value[0] == '\0' || std::string_view(entry->value) == "und") return std::nullopt;
+    return std::string(entry->value);
   }
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {

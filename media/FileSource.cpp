@@ -82,7 +82,14 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
         // Frames are grabbed from the first video stream, so its shown size counts.
         if (!display_size) display_size = media_det_->StreamDisplaySize();
       }
-      if (media_type_.majortype == MEDIATYPE_Audio) info.SetStreamKinds(info.StreamKinds() + "A");
+      if (media_type_.majortype == MEDIATYPE_Audio) {
+        info.SetStreamKinds(info.StreamKinds() + "A");
+        // A record of its own, so a stream without a readable block does not repeat the one before.
+        StreamFacts own;
+        DescribeMediaType(media_type_, len, own);
+        facts_.AudioStreams.push_back(
+            {own.AudioFormatText, own.ChannelsText, media_det_->StreamLanguage().value_or("")});
+      }
       audio_only_ = info.StreamKinds() == "A";
       media_info_ += DescribeMediaType(media_type_, len, facts_) + "\r\n";
       info.SetWidth(facts_.Width);
@@ -188,6 +195,14 @@ double TFileSource::FrameToSeconds(std::int64_t frame_no) const {
 bool TFileSource::GetFrameBitmap(Bitmap32& bitmap, std::int64_t frame_no) {
   const double time = FrameToSeconds(frame_no);
   if (frame_width_ <= 0 || frame_height_ <= 0) return false;
+  return GrabBitmapAt(frame_width_, frame_height_, bitmap, time);
+}
+
+bool TFileSource::GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index) {
+  const MovieRate& rate = facts_.MovieFrameRate;
+  if (rate.num <= 0 || rate.den <= 0 || frame_width_ <= 0 || frame_height_ <= 0) return false;
+  // The middle of the frame's time, so rounding cannot land on its neighbour.
+  const double time = (static_cast<double>(index) + 0.5) * rate.den / rate.num;
   return GrabBitmapAt(frame_width_, frame_height_, bitmap, time);
 }
 

@@ -87,6 +87,10 @@ public:
   // Replaces bitmap with frame frame_no at FrameWidth x FrameHeight, 32 bits per
   // pixel. False, with bitmap untouched, when there is no video or no picture.
   bool GetFrameBitmap(Bitmap32& bitmap, std::int64_t frame_no);
+  // Replaces bitmap with the movie's own frame `index` (counted at its own
+  // rate) at FrameWidth x FrameHeight; LastShownFrame then tells the frame
+  // delivered. False, with bitmap untouched, without a video rate or a picture.
+  bool GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index);
   // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
   // "hh:mm:ss.ff" of a frame number at the nominal rate.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
@@ -69,6 +70,9 @@ public:
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
   // The frame the last successful GetBitmapBits delivered; empty before one.
   virtual std::optional<ShownFrame> LastShownFrame() const { return std::nullopt; }
+  // The language the container names for the selected stream (an ISO 639
+  // code such as "eng"); empty when it names none or calls it undetermined.
+  virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
   // The first video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
 };

@@ -2,11 +2,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/MediaDetector.h"
 #include "media/MediaType.h"
 
 namespace kesta {
+
+// What one audio stream of a movie is, as the facts header lists it.
+struct AudioStreamFacts {
+  std::string FormatText;    // as AudioFormatText
+  std::string ChannelsText;  // as ChannelsText
+  std::string Language;      // the container's language code; empty when it names none
+
+  friend bool operator==(const AudioStreamFacts&, const AudioStreamFacts&) = default;
+};
 
 // The one record of a movie's facts: what the media types of its streams give
 // and the texts the index page, the reports and the windows show. The analysis
@@ -32,6 +42,8 @@ struct StreamFacts {
   // (FrameCount of the file information counts at the nominal 30 a second).
   MovieRate MovieFrameRate{0, 1, false};
   std::int64_t MovieFrameCount = 0;
+  // Every audio stream in the container's order.
+  std::vector<AudioStreamFacts> AudioStreams;
 
   friend bool operator==(const StreamFacts&, const StreamFacts&) = default;
 };

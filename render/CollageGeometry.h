@@ -26,6 +26,9 @@ struct CollageGeometry {
 
   static CollageGeometry For(std::int32_t thumb_width, std::int32_t thumb_height, std::int32_t pictures_per_row,
                              std::int32_t rows_per_page);
+  // A grid of thumbnail-sized tiles side by side, without margin or gap.
+  static CollageGeometry Tiles(std::int32_t thumb_width, std::int32_t thumb_height, std::int32_t pictures_per_row,
+                               std::int32_t rows_per_page);
   // Top-left corner of the cell of picture k of a page (k < PicturesPerRow x RowsPerPage);
   // cells fill rows left to right.
   CellOrigin Cell(std::int32_t k) const;

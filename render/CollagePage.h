@@ -23,6 +23,7 @@ public:
   // Empties the page for the next thumbnails, once it was written.
   void Clear();
 
+  const CollageGeometry& Geometry() const { return geometry_; }
   Bitmap32& Picture() { return picture_; }
   const Bitmap32& Picture() const { return picture_; }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/Platform.h"
+#include "render/FactsHeader.h"
 
 namespace kesta {
 
@@ -10,6 +11,11 @@ void TFileRenderer::BeginRender() {
   TFrameRenderer::BeginRender();
   CreateOutputFolder();
   if (Collage()) page_.Allocate(Settings().Geometry, Settings().PageBackColor);
+  header_ = FactsHeader();
+  if (Collage() && Settings().CollageHeader && Source() != nullptr) {
+    header_ = FactsHeader(FactsHeaderLines(*Source()), Font(), Settings().PageBackColor,
+                          page_.Picture().Width(), Settings().Geometry.MarginX);
+  }
 }
 
 void TFileRenderer::WriteFrame() {
@@ -44,7 +50,7 @@ void TFileRenderer::EndRender() {
 
 void TFileRenderer::FlushPage() {
   Composer().DrawCaption(page_.Picture(), Settings().WatermarkText, Font().Size / 30 + 1, Settings().WatermarkPosition);
-  SaveImage(page_.Picture(), output_path_);
+  SaveImage(header_.Empty() ? page_.Picture() : header_.Above(page_.Picture()), output_path_);
   page_.Clear();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "render/CollagePage.h"
+#include "render/FactsHeader.h"
 #include "render/RendererBase.h"
 
 namespace kesta {
@@ -30,12 +31,14 @@ protected:
   std::string WriteThumbnail();
 
 private:
-  // Stamps the watermark on the page, writes it to the current output path and clears it.
+  // Stamps the watermark on the page, puts the facts header (if any) above it,
+  // writes it to the current output path and clears it.
   void FlushPage();
 
   std::string file_name_;
   std::filesystem::path output_path_;
   CollagePage page_;
+  FactsHeader header_;
 };
 
 }  // namespace kesta

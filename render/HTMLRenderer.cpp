@@ -36,7 +36,7 @@ void THTMLRenderer::PrepareFrame() {
 void THTMLRenderer::WriteFrame() {
   TFileRenderer::WriteFrame();
   thumb_file_name_ = WriteThumbnail();
-  lines_.push_back(IndexFrameLine(FileName(), thumb_file_name_));
+  lines_.push_back(IndexFrameLine(FileName(), thumb_file_name_, MovedCaptureNote()));
 }
 
 void THTMLRenderer::EndRender() {

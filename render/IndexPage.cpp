@@ -53,9 +53,11 @@ std::string IndexBodyStartLine(const IndexPageTexts& texts) {
   return FormatText("</head><body><h2>Index for %s</h2><p>%s</p>", {texts.HeadingName, texts.Paragraph});
 }
 
-std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name) {
-  return FormatText("<a href=\"%s\"><img border=\"0\" src=\"%s\"></a>",
-                    {UrlPathEncoded(frame_file_name), UrlPathEncoded(thumb_file_name)});
+std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name,
+                           std::string_view note) {
+  const std::string title = note.empty() ? "" : FormatText(" title=\"%s\"", {HtmlEscaped(note)});
+  return FormatText("<a href=\"%s\"><img border=\"0\" src=\"%s\"%s></a>",
+                    {UrlPathEncoded(frame_file_name), UrlPathEncoded(thumb_file_name), title});
 }
 
 std::string IndexFactsLine(const IndexPageTexts& texts) { return FormatText("<br><br>%s<br>", {texts.FactsLine}); }

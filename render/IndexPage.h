@@ -32,8 +32,11 @@ IndexPageTexts IndexPageTextsFor(const IndexPageFacts* facts, std::string_view d
 std::string IndexHeadLine(const IndexPageTexts& texts);
 std::string IndexStyleLine();
 std::string IndexBodyStartLine(const IndexPageTexts& texts);
-// A thumbnail linked to its frame image; both are file names in the page's folder.
-std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name);
+// A thumbnail linked to its frame image; both are file names in the page's
+// folder. A note (e.g. that the capture moved off a blank frame) becomes the
+// thumbnail's tooltip.
+std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name,
+                           std::string_view note = {});
 std::string IndexFactsLine(const IndexPageTexts& texts);
 // A plain-text notice about the movie (that it could be read only in part).
 std::string IndexWarningLine(std::string_view warning);

@@ -64,6 +64,10 @@ void TKestaFrameRenderer::Execute() {
   StartRenderer();
   try {
     while (frame_index_ < frame_total_) {
+      // Drawn before the grab (in the same order as ever), so a blank frame
+      // knows how far it may move towards the next capture.
+      const std::int64_t next_position = schedule_.Position(frame_index_ + 1, *random_);
+      renderer_->SetNextPosition(frame_index_ + 1 < frame_total_ ? std::optional(next_position) : std::nullopt);
       try {
         RetrieveFrame();
       } catch (const UnreadableRest& rest) {
@@ -76,7 +80,7 @@ void TKestaFrameRenderer::Execute() {
       RenderFrame();
       if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
       SetFrameIndex(frame_index_ + 1);
-      SetPosition(schedule_.Position(frame_index_, *random_));
+      SetPosition(next_position);
       ReleaseFrame();
       if (process_messages_) process_messages_();
     }

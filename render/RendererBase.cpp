@@ -1,10 +1,13 @@
 #include "render/RendererBase.h"
 
 #include "core/Error.h"
+#include "core/Format.h"
 #include "core/Globals.h"
 #include "core/Platform.h"
+#include "graphics/BlankPicture.h"
 #include "graphics/ImageFile.h"
 #include "media/FileSource.h"
+#include "render/BlankFrameSearch.h"
 #include "render/OutputLocation.h"
 #include "render/OutputNames.h"
 #include "render/UnreadableRest.h"
@@ -59,8 +62,12 @@ void TFrameRenderer::PrepareFrame() {
   const bool fresh = source_->GetFrameBitmap(source_bitmap_, position_);
   // The frame the picture shows, in the movie's own numbering; a movie without
   // pictures counts at the nominal rate.
-  const std::optional<ShownFrame> shown = source_->LastShownFrame();
-  if (fresh && shown && shown->past_readable_end) throw UnreadableRest(shown->start);
+  const std::optional<ShownFrame> previous = captured_frame_;
+  captured_frame_ = source_->LastShownFrame();
+  moved_from_.reset();
+  if (fresh && captured_frame_ && captured_frame_->past_readable_end) throw UnreadableRest(captured_frame_->start);
+  if (fresh && captured_frame_ && settings_.SkipBlankFrames) SkipBlankFrame(previous);
+  const std::optional<ShownFrame>& shown = captured_frame_;
   // Before any picture was grabbed the frame is black.
   Bitmap32 black;
   if (source_bitmap_.Empty()) black.SetSize(settings_.FrameWidth, settings_.FrameHeight, 0xFF000000u);
@@ -71,6 +78,36 @@ void TFrameRenderer::PrepareFrame() {
   }
   if (settings_.FrameCounter == FrameCounterKind::FrameNumber) counter = std::to_string(shown ? shown->index : position_);
   frame_ = Composer().Compose(grabbed, counter, settings_.ActivateWatermark && WatermarkEachFrame());
+}
+
+void TFrameRenderer::SkipBlankFrame(const std::optional<ShownFrame>& previous) {
+  if (!IsBlankPicture(source_bitmap_)) return;
+  const ShownFrame blank = *captured_frame_;
+  std::optional<std::int64_t> next;
+  if (next_position_) next = source_->PlannedFrame(*next_position_).index;
+  std::optional<std::int64_t> before;
+  if (previous) before = previous->index;
+  const StreamFacts& facts = source_->Facts();
+  const BlankSearchReach reach = BlankSearchReachOf(blank.index, facts.MovieFrameRate.Value(), before, next,
+                                                    facts.MovieFrameCount - 1);
+  std::optional<GrabbedFrame> found =
+      NearestNonBlankFrame(blank, reach, [this](std::int64_t index) -> std::optional<GrabbedFrame> {
+        GrabbedFrame frame;
+        if (!source_->GetMovieFrameBitmap(frame.Picture, index)) return std::nullopt;
+        const std::optional<ShownFrame> shown = source_->LastShownFrame();
+        if (!shown) return std::nullopt;
+        frame.Shown = *shown;
+        return frame;
+      });
+  if (!found) return;
+  source_bitmap_ = std::move(found->Picture);
+  captured_frame_ = found->Shown;
+  moved_from_ = blank;
+}
+
+std::string TFrameRenderer::MovedCaptureNote() const {
+  if (!moved_from_ || !captured_frame_) return {};
+  return FormatText("Frame %d in place of blank frame %d", {captured_frame_->index, moved_from_->index});
 }
 
 void TFrameRenderer::SeekFrame(std::int64_t position) {

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "graphics/Bitmap32.h"
 #include "graphics/CaptionFont.h"
 #include "graphics/Kernel.h"
+#include "media/MediaDetector.h"
 #include "render/FrameComposer.h"
 #include "render/RendererSettings.h"
 
@@ -33,7 +35,8 @@ class OutputFolderClaims;
 class TFrameRenderer {
 public:
   // A new renderer for a "Renderer" value: 0 file sequence, 1 HTML index page,
-  // 2 web gallery, 3-5 HTML index page, 6 composes only; any other value a file sequence.
+  // 2 web gallery, 3-5 HTML index page, 6 composes only, 7 web thumbnail track;
+  // any other value a file sequence.
   static std::unique_ptr<TFrameRenderer> CreateRenderer(std::int32_t kind);
 
   TFrameRenderer();
@@ -58,6 +61,9 @@ public:
   void SetFrameTotal(std::int32_t count);
   void SetFrameIndex(std::int32_t index) { frame_index_ = index; }
   void SetPosition(std::int64_t position) { position_ = position; }
+  // The position of the capture after the current one, empty for the last:
+  // a blank frame moves less than half the way towards it.
+  void SetNextPosition(std::optional<std::int64_t> position) { next_position_ = position; }
   // What the output should say about the movie beyond its frames (that it could
   // be read only in part); set before EndRender.
   const std::string& Warning() const { return warning_; }
@@ -90,6 +96,14 @@ public:
   // The kernel "Resampler" chose; null until ApplySettings.
   const TCustomKernel* Kernel() const { return composer_ ? &composer_->Kernel() : nullptr; }
   std::uint32_t OutlineColor() const { return composer_ ? composer_->OutlineColor() : 0; }
+
+  // The movie's own frame the current picture shows (after any move away from
+  // a blank frame); empty before a picture was grabbed.
+  const std::optional<ShownFrame>& CapturedFrame() const { return captured_frame_; }
+  // The blank frame the current capture moved away from; empty when it did not move.
+  const std::optional<ShownFrame>& MovedFrom() const { return moved_from_; }
+  // "Frame <n> in place of blank frame <m>" when the current capture moved; empty otherwise.
+  std::string MovedCaptureNote() const;
 
   // The composed current frame; opaque black at the output size until a picture was grabbed.
   const Bitmap32& Frame() const { return frame_; }
@@ -138,6 +152,10 @@ protected:
   std::string PageIndexText() const;
 
 private:
+  // Replaces a blank grabbed picture by the nearest frame that is not blank
+  // within reach of the previous capture's frame and the next capture's.
+  void SkipBlankFrame(const std::optional<ShownFrame>& previous);
+
   RendererSettings settings_;
   TCaptionFont font_;
   std::unique_ptr<FrameComposer> composer_;
@@ -155,6 +173,9 @@ private:
   std::string warning_;
 
   std::int64_t position_ = 0;
+  std::optional<std::int64_t> next_position_;
+  std::optional<ShownFrame> captured_frame_;
+  std::optional<ShownFrame> moved_from_;
   std::int32_t frame_index_ = 0;
   std::int32_t frame_total_ = 0;
   std::int32_t page_count_ = 0;

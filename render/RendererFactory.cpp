@@ -2,6 +2,7 @@
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"
+#include "render/WebThumbnailsRenderer.h"
 
 namespace kesta {
 
@@ -13,6 +14,7 @@ std::unique_ptr<TFrameRenderer> TFrameRenderer::CreateRenderer(std::int32_t kind
     case kRendererFlashGallery: return std::make_unique<THTMLFlashRenderer>();
     case kRendererFlashSlideshow: return std::make_unique<THTMLFlashSlideshowRenderer>();
     case kRendererThirdParty: return std::make_unique<T3rdPartyRenderer>();
+    case kRendererWebThumbnails: return std::make_unique<TWebThumbnailsRenderer>();
     default: return std::make_unique<TFileRenderer>();
   }
 }

@@ -33,6 +33,8 @@ RendererSettings RendererSettings::Read(const TSettings& settings) {
   s.Collage = ReadFlag(settings, SettingId::Collage);
   s.Geometry = CollageGeometry::For(s.ThumbWidth, s.ThumbHeight, s.PicturesPerRow, s.RowsPerPage);
   s.IndexLocation = ReadItem(settings, SettingId::IndexLocation);
+  s.SkipBlankFrames = ReadFlag(settings, SettingId::SkipBlankFrames);
+  s.CollageHeader = ReadFlag(settings, SettingId::CollageHeader);
   return s;
 }
 

@@ -20,6 +20,7 @@ enum RendererKind : std::int32_t {
   kRendererFlashGallery = 4,
   kRendererFlashSlideshow = 5,
   kRendererThirdParty = 6,
+  kRendererWebThumbnails = 7,
 };
 
 // Values of the "IndexLocation" setting: positions of its list.
@@ -68,6 +69,8 @@ struct RendererSettings {
   bool Collage = false;
   CollageGeometry Geometry;
   std::int32_t IndexLocation = 0;
+  bool SkipBlankFrames = false;
+  bool CollageHeader = false;
 
   // Reads every renderer setting; a text that is not a number throws the conversion error.
   static RendererSettings Read(const TSettings& settings);

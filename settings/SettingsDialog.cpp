@@ -1,5 +1,7 @@
 #include "settings/SettingsDialog.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +51,8 @@ constexpr StoredProperty kStoredProperties[] = {
     "cbResolutionTemplates.Text", S::OutputQuality, S::Watermark, S::ActivateWatermark, S::WatermarkPosition,
     S::FileType, S::RowsPerPage, S::PageBackColor, S::ThumbnailSizeType, S::ThumbSize, S::ThumbWidth,
     S::Resampler, S::PicturesPerRow, "pages.ActivePage", S::IndexLocation, S::FrameCounterWatermark,
-    S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage};
+    S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage,
+    S::SkipBlankFrames, S::CollageHeader};
 
 // The numeric fields' limits in the order they are added, with the value a
 // refused text is replaced by until the dialog is first shown. The fields and
@@ -151,7 +154,9 @@ void TfrmSettings::FillControlsFromSettingKeys() {
         break;
       case ValueForm::ListBox: {
         auto* list = qobject_cast<QComboBox*>(control);
-        for (std::string_view item : key.Items) list->addItem(Text(item));
+        // Each item carries its place in the key's list: that place is the stored
+        // value, also once the items not offered are taken out.
+        for (std::size_t i = 0; i < key.Items.size(); ++i) list->addItem(Text(key.Items[i]), static_cast<int>(i));
         list->setCurrentIndex(StrToInt(key.Default));
         break;
       }
@@ -185,7 +190,9 @@ void TfrmSettings::FormCreate() {
     std::vector<std::string> items;
     for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
     RemoveDisabledItems(&items);
-    while (list->count() > static_cast<int>(items.size())) list->removeItem(list->count() - 1);
+    for (int i = list->count() - 1; i >= 0; --i) {
+      if (std::ranges::find(items, list->itemText(i).toStdString()) == items.end()) list->removeItem(i);
+    }
   }
   edit_limits_.SetBalloon(balloon);
   AddEditLimits();
@@ -242,7 +249,10 @@ void TfrmSettings::SaveSettings() { form_storage_->Save(); }
 std::string TfrmSettings::ControlValue(std::string_view control_name) const {
   const QWidget* control = findChild<QWidget*>(Text(control_name));
   if (const auto* check = qobject_cast<const QCheckBox*>(control)) return check->isChecked() ? "1" : "0";
-  if (const auto* list = qobject_cast<const QComboBox*>(control)) return std::to_string(list->currentIndex());
+  if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+    const QVariant position = list->currentData();
+    return std::to_string(position.isValid() ? position.toInt() : list->currentIndex());
+  }
   if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text().toStdString();
   if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
     return memo->toPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();

@@ -43,7 +43,7 @@ public:
   void LoadSettings();
   // Writes the dialog's properties and placement to the storage now.
   void SaveSettings();
-  // Refills Settings() with the 26 setting keys, each read from its control now.
+  // Refills Settings() with the 28 setting keys, each read from its control now.
   void StoreSettings();
   TSettings& Settings() { return settings_; }
 
@@ -119,6 +119,8 @@ public:
   QComboBox* cbIndexEveryUnit;
   QLabel* Label10;
   QCheckBox* cbRandom;
+  QLabel* lblSkipBlankFrames;
+  QCheckBox* cbSkipBlankFrames;
   QLabel* Label5;
   QCheckBox* cbAvoidStartEnd;
   QLabel* lblAvoid1;
@@ -158,6 +160,7 @@ public:
   QWidget* pnlStackInPages;
   QLabel* Label14;
   QCheckBox* cbCollage;
+  QCheckBox* cbCollageHeader;
   // Other
   QGroupBox* GroupBox5;
   QLabel* Label18;

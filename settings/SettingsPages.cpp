@@ -123,6 +123,12 @@ void TfrmSettings::BuildIndexingPage() {
   avoidance->addWidget(edtAvoidance);
   avoidance->addWidget(lblAvoid2, 1);
   AddRow(grid, 4, lblAvoid1, avoidance);
+
+  lblSkipBlankFrames = MakeLabel("lblSkipBlankFrames", "Skip blank frames", GroupBox1);
+  cbSkipBlankFrames = MakeCheckBox("cbSkipBlankFrames", QString(), GroupBox1);
+  cbSkipBlankFrames->setToolTip(
+      "A capture that is nearly one colour takes the nearest frame that is not, up to 2 seconds away");
+  AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
   grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox1);
 
@@ -221,6 +227,9 @@ void TfrmSettings::BuildOutputPage() {
   paging_grid->addWidget(pnlStackInPages, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->addWidget(Label16, 2, 0);
   paging_grid->addWidget(collageBackColor, 2, 1, Qt::AlignLeft);
+  cbCollageHeader = MakeCheckBox("cbCollageHeader", "Movie facts above each page", GroupBox6);
+  cbCollageHeader->setToolTip("Name, file size, duration, picture and sound of the movie, in the caption font");
+  paging_grid->addWidget(cbCollageHeader, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->setColumnStretch(2, 1);
   page_layout->addWidget(GroupBox6);
   page_layout->addStretch(1);
@@ -301,6 +310,7 @@ void TfrmSettings::BuildOtherPage() {
 void TfrmSettings::BuddyLabels() {
   const std::pair<QLabel*, QWidget*> pairs[] = {
       {Label4, edIndexEveryCount},   {Label10, cbRandom},          {Label5, cbAvoidStartEnd},
+      {lblSkipBlankFrames, cbSkipBlankFrames},
       {lblAvoid1, edtAvoidance},     {Label6, cbIndexLocation},    {Label11, edtThumbSize},
       {Label20, cbResampler},        {Label3, edWidth},            {Label9, cbFileType},
       {Label13, cbOutputQuality},    {Label12, edtPicturesPerRow}, {Label15, edtRowsPerPage},

@@ -111,6 +111,20 @@ FramePainter::~FramePainter() = default;
 
 void FramePainter::DrawUpright(std::int64_t frame, AVFrame* picture) {
   CheckAV(av_frame_make_writable(picture), "Picture");
+  for (const TestMovieOptions::FlatStretch& flat : options_.flat_stretches) {
+    if (frame < flat.first || frame >= flat.end) continue;
+    // One colour looks the same however the picture is turned.
+    for (int y = 0; y < picture->height; ++y) {
+      std::memset(picture->data[0] + y * picture->linesize[0], flat.luma, static_cast<std::size_t>(picture->width));
+    }
+    for (int plane = 1; plane < 3; ++plane) {
+      for (int y = 0; y < (picture->height + 1) / 2; ++y) {
+        std::memset(picture->data[plane] + y * picture->linesize[plane], 128,
+                    static_cast<std::size_t>((picture->width + 1) / 2));
+      }
+    }
+    return;
+  }
   if (!turner_) {
     DrawTestPicture(frame, PlanesOf(picture));
     return;

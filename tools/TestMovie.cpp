@@ -105,6 +105,10 @@ public:
     }
   }
 
+  void SetLanguage(const std::string& language) {
+    CheckAV(av_dict_set(&stream_->metadata, "language", language.c_str(), 0), "Stream language");
+  }
+
   // Side data the muxer writes with the stream (before the header is written).
   void SetDisplayMatrix(const std::array<std::int32_t, 9>& matrix) {
     auto* data = NotNull(av_stream_new_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, sizeof matrix), "Display matrix");
@@ -258,8 +262,10 @@ private:
 // A sine tone, the same on every channel.
 class AudioWriter final : public StreamWriter {
 public:
-  AudioWriter(AVFormatContext* output, const TestMovieOptions& options, double tone_hertz)
+  AudioWriter(AVFormatContext* output, const TestMovieOptions& options, double tone_hertz,
+              const std::string& language)
       : stream_(output, FindEncoder(options.audio_codec)), tone_hertz_(tone_hertz) {
+    if (!language.empty()) stream_.SetLanguage(language);
     AVCodecContext* c = stream_.Codec();
     c->sample_rate = options.sample_rate;
     av_channel_layout_default(&c->ch_layout, options.channels);
@@ -368,7 +374,9 @@ void WriteMovie(const std::filesystem::path& file, const TestMovieOptions& optio
   }
   if (!options.audio_codec.empty()) {
     for (int i = 0; i < options.audio_streams; ++i) {
-      writers.push_back(std::make_unique<AudioWriter>(output.get(), options, 440.0 * (i + 1)));
+      const std::size_t n = static_cast<std::size_t>(i);
+      const std::string language = n < options.audio_languages.size() ? options.audio_languages[n] : "";
+      writers.push_back(std::make_unique<AudioWriter>(output.get(), options, 440.0 * (i + 1), language));
     }
   }
 

@@ -29,6 +29,7 @@ struct TestMovieOptions {
   std::string x264_preset = "ultrafast";
   std::string audio_codec = "pcm_s16le";  // empty: no audio
   std::int32_t audio_streams = 1;         // 0, 1 or 2
+  std::vector<std::string> audio_languages;  // ISO 639-2 code of each audio stream in turn; none: not named
   std::int32_t sample_rate = 44100;
   std::int32_t channels = 2;
   std::int64_t audio_bit_rate = 128000;  // for compressed audio
@@ -46,6 +47,15 @@ struct TestMovieOptions {
   bool index_at_front = false;
   // Frames alternately last half a frame and a whole frame of the rate (see FrameStart).
   bool variable_rate = false;
+  // Frames first .. end - 1 show one flat colour (video-range luma, neutral
+  // chroma) instead of the test picture, so they carry no frame code: black
+  // fades, white flashes and one-colour title cards.
+  struct FlatStretch {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    std::uint8_t luma = 16;
+  };
+  std::vector<FlatStretch> flat_stretches;
 
   // Frames written: duration x rate rounded when a duration is set, otherwise frame_count.
   std::int64_t Frames() const;

@@ -129,19 +129,22 @@ TEST(CommandLine, ListOptionsOfferEveryOfferedItemOfTheirKey) {
   for (const ListOption& list : kListOptions) {
     std::size_t offered = 0;
     for (std::string_view item : KeyOf(list.Id).Items) offered += item.starts_with(';') ? 0 : 1;
-    EXPECT_EQ(OfferedWords(list).size(), offered) << list.Option;
+    EXPECT_EQ(OfferedItems(list).size(), offered) << list.Option;
     if (!list.Words.empty()) {
       EXPECT_EQ(list.Words.size(), offered) << list.Option;
     }
-    const std::vector<std::string> words = OfferedWords(list);
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    for (const OfferedItem& item : OfferedItems(list)) {
+      EXPECT_FALSE(KeyOf(list.Id).Items[static_cast<std::size_t>(item.Position)].starts_with(';')) << item.Word;
       std::ostringstream out;
-      const auto options = ParseCommandLine({std::string(list.Option), words[i], "m.avi"}, out);
+      const auto options = ParseCommandLine({std::string(list.Option), item.Word, "m.avi"}, out);
       ASSERT_TRUE(options.has_value());
-      EXPECT_EQ(options->Settings.Get(KeyOf(list.Id).Key), std::to_string(i)) << list.Option << " " << words[i];
+      EXPECT_EQ(options->Settings.Get(KeyOf(list.Id).Key), std::to_string(item.Position)) << list.Option << " " << item.Word;
     }
   }
   EXPECT_EQ(UnitLetters(), "%smfh");
+  // Stored values keep their meaning: the web thumbnail track follows the forms no longer offered.
+  std::ostringstream out;
+  EXPECT_EQ(ParseCommandLine({"--output", "webvtt", "m.avi"}, out)->Settings.Get("Renderer"), "7");
 }
 
 TEST(CommandLine, BadOptionsAndValuesAreNamed) {

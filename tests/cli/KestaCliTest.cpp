@@ -336,11 +336,13 @@ TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * attempt + 2));  // two signals, not one merged
+    // Two different signals back to back: the kernel cannot merge them, and the
+    // second arrives before the program can finish its frame and write a page.
+    ASSERT_EQ(kill(child.Pid(), SIGHUP), 0);
     ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
     const auto result = child.Wait();
-    EXPECT_EQ(result.status, 143) << result.err;
+    // The signal handled second ends the program; the kernel picks the order.
+    EXPECT_TRUE(result.status == 128 + SIGHUP || result.status == 128 + SIGTERM) << result.status << result.err;
     EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
     EXPECT_FALSE(fs::exists(folder / "index.html"));  // ended at once: no page
   }

@@ -46,6 +46,8 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   std::vector<std::int64_t> reported;
   driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t) {
     reported.push_back(sender.Position());
+    run.Captured.push_back(sender.Renderer()->CapturedFrame().value_or(ShownFrame{-1, 0, false}));
+    run.Moved.push_back(sender.Renderer()->MovedFrom().has_value());
     run.FramesDone = progress;
   });
   driver.SetSource(&source);
@@ -55,7 +57,11 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   } catch (const std::exception& error) {
     run.Error = error.what();
   }
-  if (!reported.empty()) reported.pop_back();
+  if (!reported.empty()) {
+    reported.pop_back();
+    run.Captured.pop_back();
+    run.Moved.pop_back();
+  }
   run.Positions = reported;
   return run;
 }

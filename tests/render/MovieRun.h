@@ -26,6 +26,8 @@ std::filesystem::path MovieCopy(const std::filesystem::path& movie, const std::s
 
 struct MovieRun {
   std::vector<std::int64_t> Positions;  // capture positions, in frame order
+  std::vector<ShownFrame> Captured;     // the movie's own frame each capture shows, as the renderer reports it
+  std::vector<bool> Moved;              // whether each capture moved away from a blank frame
   std::int32_t FramesDone = 0;
   std::string Error;                    // what ended the run early; empty after a complete run
   std::unique_ptr<TKestaFrameRenderer> Driver;

@@ -7,6 +7,7 @@
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"
+#include "render/WebThumbnailsRenderer.h"
 
 namespace kesta {
 namespace {
@@ -34,7 +35,8 @@ TEST(RendererSettingsTest, FactoryMapsTheRendererSetting) {
   EXPECT_TRUE(IsA<THTMLFlashRenderer>(*TFrameRenderer::CreateRenderer(4)));
   EXPECT_TRUE(IsA<THTMLFlashSlideshowRenderer>(*TFrameRenderer::CreateRenderer(5)));
   EXPECT_TRUE(IsA<T3rdPartyRenderer>(*TFrameRenderer::CreateRenderer(6)));
-  for (const std::int32_t other : {7, -1, 1000}) {
+  EXPECT_TRUE(IsA<TWebThumbnailsRenderer>(*TFrameRenderer::CreateRenderer(7)));
+  for (const std::int32_t other : {8, -1, 1000}) {
     const auto renderer = TFrameRenderer::CreateRenderer(other);
     EXPECT_TRUE(IsA<TFileRenderer>(*renderer) && !IsA<TThumbnailRenderer>(*renderer) && !IsA<THTMLRenderer>(*renderer))
         << other;
@@ -55,6 +57,7 @@ TEST(RendererSettingsTest, NamedPositionsFollowTheKeyTable) {
   EXPECT_EQ(item(SettingId::Renderer, kRendererFlashGallery), ";Flash Gallery");
   EXPECT_EQ(item(SettingId::Renderer, kRendererFlashSlideshow), ";Flash Slideshow");
   EXPECT_EQ(item(SettingId::Renderer, kRendererThirdParty), ";3-rd Party Plugins");
+  EXPECT_EQ(item(SettingId::Renderer, kRendererWebThumbnails), "Web Thumbnails");
   EXPECT_EQ(item(SettingId::IndexLocation, kLocationSourceFolder), "Subfolder where the source file is located");
   EXPECT_EQ(item(SettingId::IndexLocation, kLocationDesktop), "Desktop");
   EXPECT_EQ(item(SettingId::IndexLocation, kLocationDocuments), "My Documents");

@@ -72,8 +72,9 @@ private slots:
 
   void listBoxesHoldTheTableItemsWithoutDisabledOnes() {
     TfrmSettings dialog;
-    QCOMPARE(dialog.cbRenderer->count(), 3);
+    QCOMPARE(dialog.cbRenderer->count(), 4);
     QCOMPARE(dialog.cbRenderer->itemText(2), QString("Web Gallery"));
+    QCOMPARE(dialog.cbRenderer->itemText(3), QString("Web Thumbnails"));
     QCOMPARE(dialog.cbIndexLocation->count(), 4);
     QCOMPARE(dialog.cbResolutionTemplates->count(), 48);
     QCOMPARE(dialog.cbResolutionTemplates->itemText(47), QString("7680x4800-WHUXGA"));
@@ -559,7 +560,27 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("PickRandom"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("Description"), std::string("first line\r\nsecond line"));
     QCOMPARE(dialog.Settings().ReadValue("Watermark"), std::string("  spaced  "));
-    QCOMPARE(dialog.Settings().Names().size(), std::size_t{26});
+    QCOMPARE(dialog.Settings().Names().size(), std::size_t{28});
+  }
+
+  void listsStoreTheTablePositionAndTheNewBoxesTheirKeys() {
+    TfrmSettings dialog;
+    QCOMPARE(dialog.lblSkipBlankFrames->text(), QString("Skip blank frames"));
+    QVERIFY(dialog.cbSkipBlankFrames->isVisibleTo(dialog.TabSheet2));
+    dialog.StoreSettings();
+    QCOMPARE(dialog.Settings().ReadValue("SkipBlankFrames"), std::string("0"));
+    QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("0"));
+    // "Web Thumbnails" is the fourth item offered but the eighth of the list: the store holds its place there.
+    dialog.cbRenderer->setCurrentIndex(3);
+    dialog.cbSkipBlankFrames->setChecked(true);
+    dialog.cbCollageHeader->setChecked(true);
+    dialog.StoreSettings();
+    QCOMPARE(dialog.Settings().ReadValue("Renderer"), std::string("7"));
+    QCOMPARE(dialog.Settings().ReadValue("SkipBlankFrames"), std::string("1"));
+    QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("1"));
+    dialog.cbRenderer->setCurrentIndex(2);
+    dialog.StoreSettings();
+    QCOMPARE(dialog.Settings().ReadValue("Renderer"), std::string("2"));
   }
 
 private:

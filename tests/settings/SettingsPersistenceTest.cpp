@@ -104,6 +104,8 @@ private slots:
       dialog.memReleaseNotes->setPlainText("1.0.0.10\n- faster");
       dialog.gbReleaseNotes->show();
       dialog.cbCollage->setChecked(true);
+      dialog.cbSkipBlankFrames->setChecked(true);
+      dialog.cbCollageHeader->setChecked(true);
       dialog.pages->setCurrentIndex(2);
       dialog.setGeometry(40, 50, 600, 700);
       placement = dialog.geometry();

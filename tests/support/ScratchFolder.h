@@ -34,4 +34,7 @@ private:
 // Names of the files in a folder, sorted.
 std::vector<std::string> FileNamesIn(const std::filesystem::path& folder);
 
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& file);
+
 }  // namespace kesta

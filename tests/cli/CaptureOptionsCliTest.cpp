@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Subprocess.h"
+#include "graphics/BlankPicture.h"
+#include "graphics/JpegCodec.h"
+#include "support/ScratchFolder.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+namespace {
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+Bitmap32 JpegIn(const fs::path& file) {
+  const std::string data = FileBytes(file);
+  Bitmap32 picture;
+  EXPECT_TRUE(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) << file;
+  return picture;
+}
+
+// Width and height from a PNG file's header.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
+  const std::string data = FileBytes(file);
+  const auto word = [&data](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(data.at(at + i));
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+// A 25-per-second movie of 200 frames with a black fade (14-23), a white flash
+// (48-51) and a grey card (95-139) where an every-20-positions schedule lands.
+class CaptureOptionsCliTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new fs::path(FreshFolder("capture-options-cli"));
+    TestMovieOptions options = TestMoviePreset("avi-mpeg4");
+    options.rate_numerator = 25;
+    options.frame_count = 200;
+    options.keyframe_interval = 12;
+    options.flat_stretches = {{14, 24, 16}, {48, 52, 235}, {95, 140, 90}};
+    MakeTestMovie(Movie(), options);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*folder_);
+    delete folder_;
+  }
+  void SetUp() override {
+    out_ = *folder_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(out_);
+  }
+
+  static fs::path Movie() { return *folder_ / "show.avi"; }
+  fs::path IndexFolder() const { return out_ / "Index of show"; }
+  // The report of one run; its standard error goes to Err.
+  nlohmann::json Report(const std::vector<std::string>& options, std::string* err = nullptr) const {
+    std::vector<std::string> args = {"--json", "--quiet", "--dir", out_.string(), "--every", "20f", "--no-avoid"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(Movie().string());
+    const auto result = RunCli(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (err != nullptr) *err = result.err;
+    return nlohmann::json::parse(result.out)["files"][0];
+  }
+
+  static fs::path* folder_;
+  fs::path out_;
+};
+fs::path* CaptureOptionsCliTest::folder_ = nullptr;
+
+TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMoved) {
+  std::string err;
+  const nlohmann::json file = Report({"--skip-blank", "--output", "files", "--quality", "best"}, &err);
+  const auto& schedule = file["schedule"];
+  // Positions 20 k at 30 a second are frames floor(20 k x 25 / 30). Frame 16 is
+  // black: 13 is 3 away (24 is 8). 50 is white: 52 is 2 away. 100 is grey: 94
+  // is 6 away, 101-107 are grey. 116 cannot move: 106-115 and 117-124 (less than
+  // half way to 94 and 133) are grey. 133 moves to 140, 7 away (127-132 grey).
+  const std::vector<std::int64_t> used = {0, 13, 33, 52, 66, 83, 94, 116, 140, 150, 166, 183};
+  EXPECT_EQ(schedule["frames"].get<std::vector<std::int64_t>>(), used);
+  const auto times = schedule["times"].get<std::vector<double>>();
+  ASSERT_EQ(times.size(), used.size());
+  for (std::size_t k = 0; k < used.size(); ++k) EXPECT_DOUBLE_EQ(times[k], static_cast<double>(used[k]) / 25) << k;
+  const nlohmann::json moved = {{{"capture", 1}, {"blank_frame", 16}, {"blank_time", 0.64}},
+                                {{"capture", 3}, {"blank_frame", 50}, {"blank_time", 2.0}},
+                                {{"capture", 6}, {"blank_frame", 100}, {"blank_time", 4.0}},
+                                {{"capture", 8}, {"blank_frame", 133}, {"blank_time", 5.32}}};
+  EXPECT_EQ(schedule["moved"], moved);
+  EXPECT_EQ(err, "kesta-cli: " + Movie().string() +
+                     ": moved off blank frames: frame 16 to 13, frame 50 to 52, frame 100 to 94, frame 133 to 140\n");
+  for (std::size_t k = 0; k < used.size(); ++k) {
+    const Bitmap32 picture = JpegIn(IndexFolder() / ("show" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".jpg"));
+    if (k == 7) {
+      EXPECT_TRUE(IsBlankPicture(picture));
+    } else {
+      EXPECT_EQ(ReadFrameNumber(picture), used[k]) << k;
+    }
+  }
+}
+
+TEST_F(CaptureOptionsCliTest, WithoutSkipBlankTheReportIsAsBefore) {
+  std::string err;
+  const nlohmann::json file = Report({"--output", "files"}, &err);
+  EXPECT_EQ(err, "");
+  const std::vector<std::int64_t> planned = {0, 16, 33, 50, 66, 83, 100, 116, 133, 150, 166, 183};
+  EXPECT_EQ(file["schedule"]["frames"].get<std::vector<std::int64_t>>(), planned);
+  EXPECT_FALSE(file["schedule"].contains("moved"));
+}
+
+TEST_F(CaptureOptionsCliTest, WebvttWritesSpritesTheTrackAndItsPreview) {
+  const nlohmann::json file = Report({"--output", "webvtt", "--collage", "4x2", "--thumb", "50%"});
+  const fs::path folder = IndexFolder();
+  EXPECT_EQ(fs::path(file["output"]["result"].get<std::string>()), folder / "preview.html");
+  EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"preview.html", "show_Sprite_0.jpg", "show_Sprite_1.jpg",
+                                                           "thumbnails.vtt"}));
+  const std::string track = FileBytes(folder / "thumbnails.vtt");
+  EXPECT_TRUE(track.starts_with("WEBVTT\n\n00:00:00.000 --> 00:00:00.640\nshow_Sprite_0.jpg#xywh=0,0,160,120\n"))
+      << track;
+  EXPECT_TRUE(track.ends_with("\n00:00:07.320 --> 00:00:08.000\nshow_Sprite_1.jpg#xywh=480,0,160,120\n")) << track;
+}
+
+TEST_F(CaptureOptionsCliTest, HeaderMakesTheCollagePageTallerAndNothingElse) {
+  std::pair<std::uint32_t, std::uint32_t> sizes[2];
+  for (const bool header : {false, true}) {
+    std::vector<std::string> options = {"--output", "files", "--collage", "3x2", "--type", "png"};
+    if (header) options.push_back("--header");
+    Report(options);
+    sizes[header ? 1 : 0] = PngSize(IndexFolder() / "show_Collage_0.png");
+    fs::remove_all(IndexFolder());
+  }
+  EXPECT_EQ(sizes[1].first, sizes[0].first);
+  EXPECT_GT(sizes[1].second, sizes[0].second);
+  EXPECT_EQ((sizes[1].second - sizes[0].second) % 16, 0u);
+}
+
+}  // namespace
+}  // namespace kesta
