@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 
 #include "app/BatchController.h"
 #include "app/MainWindow.h"
@@ -94,8 +95,9 @@ void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& 
 void TfrmKestaMain::ShowReady() {
   SetCurrentFile(QStringLiteral("Drag and Drop other movies here..."));
   SetCurrentMessage(
-      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize to tray\n"
-                     "Press Alt-X key to exit."));
+      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
+                     "Press Alt-X key to exit.")
+          .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString()));
   SetGaugeVisible(false);
   SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
   SetAnimString(QStringLiteral("0"));

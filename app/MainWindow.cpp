@@ -221,6 +221,13 @@ void TfrmKestaMain::CreateActions() {
   };
   connect(pnlDragAndDrop_, &QWidget::customContextMenuRequested, this, popup(pnlDragAndDrop_));
   connect(imgLogo_, &QWidget::customContextMenuRequested, this, popup(imgLogo_));
+  // The keyboard's ways to the right-click menu, opened at the middle of the window.
+  auto* menu_keys = new QAction(this);
+  menu_keys->setObjectName(QStringLiteral("actContextMenu"));
+  menu_keys->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+  connect(menu_keys, &QAction::triggered, this,
+          [this, open = popup(pnlDragAndDrop_)] { open(pnlDragAndDrop_->rect().center()); });
+  addAction(menu_keys);
 }
 
 void TfrmKestaMain::CreateTray() {

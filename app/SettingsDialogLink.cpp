@@ -1,10 +1,5 @@
 #include "app/SettingsDialogLink.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-
 #include "settings/SettingsDialog.h"
 
 namespace kesta {
@@ -15,12 +10,12 @@ double TSettingsDialogLink::CalculatedIndexingTime(double duration, double frame
   return dialog_.CalculatedIndexingTime(duration, frame_rate);
 }
 
-QString TSettingsDialogLink::IndexEveryCountText() const { return dialog_.edIndexEveryCount->text(); }
+QString TSettingsDialogLink::IndexEveryCountText() const { return dialog_.IndexEveryCountText(); }
 
-QString TSettingsDialogLink::IndexEveryUnitText() const { return dialog_.cbIndexEveryUnit->currentText(); }
+QString TSettingsDialogLink::IndexEveryUnitText() const { return dialog_.IndexEveryUnitText(); }
 
 void TSettingsDialogLink::QueueIndexEveryHint(const QString& text, const QString& title, int icon) {
-  dialog_.QueueHint(dialog_.edIndexEveryCount, text, title, static_cast<TBalloonIcon>(icon));
+  dialog_.QueueIndexEveryHint(text, title, static_cast<TBalloonIcon>(icon));
 }
 
 void TSettingsDialogLink::ClearQueuedHint() { dialog_.ClearQueuedHint(); }
@@ -29,7 +24,7 @@ void TSettingsDialogLink::ResetScheduleToFivePercent() { dialog_.ResetScheduleTo
 
 void TSettingsDialogLink::RefreshAsShown() { dialog_.FormShow(); }
 
-bool TSettingsDialogLink::DefaultTemplateSelected() const { return dialog_.cbResolutionTemplates->currentIndex() == 0; }
+bool TSettingsDialogLink::DefaultTemplateSelected() const { return dialog_.DefaultTemplateSelected(); }
 
 void TSettingsDialogLink::ApplyResolutionText(const QString& text) { dialog_.ApplyResolutionText(text); }
 
@@ -48,15 +43,12 @@ void TSettingsDialogLink::ShowDialog() {
 
 void TSettingsDialogLink::SaveSettings() { dialog_.SaveSettings(); }
 
-bool TSettingsDialogLink::StayOnTray() const { return dialog_.cbStayOnTray->isChecked(); }
+bool TSettingsDialogLink::StayOnTray() const { return dialog_.StayOnTray(); }
 
-void TSettingsDialogLink::DisableStayOnTray() {
-  dialog_.cbStayOnTray->setChecked(false);
-  dialog_.cbStayOnTray->hide();
-}
+void TSettingsDialogLink::DisableStayOnTray() { dialog_.DisableStayOnTray(); }
 
-bool TSettingsDialogLink::CheckForUpdates() const { return dialog_.cbCheckForUpdates->isChecked(); }
+bool TSettingsDialogLink::CheckForUpdates() const { return dialog_.CheckForUpdatesTicked(); }
 
-void TSettingsDialogLink::SetCurrentVersion(const QString& version) { dialog_.lblCurrentVersion->setText(version); }
+void TSettingsDialogLink::SetCurrentVersion(const QString& version) { dialog_.SetCurrentVersion(version); }
 
 }  // namespace kesta

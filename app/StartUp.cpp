@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
 #include "app/SingleInstance.h"
+#include "app/UninstallAction.h"
 #include "update/Uninstall.h"
 #include "core/Globals.h"
 #include "core/Version.h"
@@ -53,14 +54,7 @@ TKestaProgram::TKestaProgram()
                    &TfrmKestaMain::EnableUpdateTimer);
   // A packaged program is removed by the package manager: its Uninstall item stays disabled.
   if (!kDistributionPackage) {
-    main_window_->SetUninstall([this] {
-      const auto answer = QMessageBox::warning(main_window_.get(), QStringLiteral("Kesta Video Indexer"),
-                                               kUninstallConfirmText, QMessageBox::Yes | QMessageBox::No);
-      if (answer != QMessageBox::Yes) return;
-      Uninstall(QCoreApplication::applicationFilePath(), [this](const QString& message) {
-        QMessageBox::critical(main_window_.get(), QStringLiteral("Kesta Video Indexer"), message);
-      });
-    });
+    main_window_->SetUninstall([this] { AskAndUninstall(main_window_.get()); });
   }
 }
 

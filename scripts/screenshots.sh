@@ -84,6 +84,7 @@ shoot Output settings-output.png
 shoot Other settings-other.png
 shoot About about.png
 shoot Hint settings-hint.png
+shoot Templates settings-templates.png
 shoot Output settings-output-200.png 2
 shoot Other settings-other-200.png 2
 

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QGridLayout>
 
+#include <variant>
+
 #include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Globals.h"
@@ -27,11 +29,7 @@
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
 #include "settings/HandlerErrors.h"
-#include "update/HttpClient.h"
 #include "settings/ResolutionTemplates.h"
-#include "update/SelfUpdater.h"
-#include "update/UpdateChecker.h"
-#include "update/UpdateTexts.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
 
@@ -42,36 +40,56 @@ constexpr int kMinimumWidth = 455;
 constexpr int kMinimumHeight = 527;
 constexpr int kQueuedHintTime = 15000;
 
-// The stored properties, in the order they are written and read back.
-const QStringList kStoredProperties = {
-    "cbAvoidStartEnd.Checked", "cbCheckForUpdates.Checked", "edIndexEveryCount.Text", "cbIndexEveryUnit.Text",
-    "cbRenderer.Text", "cbStayOnTray.Checked", "edHeight.Text", "edtAvoidance.Text", "lblWatermarkSample.Font",
-    "edWidth.Text", "cbResolutionTemplates.Text", "cbOutputQuality.Text", "edtWatermark.Text",
-    "cbActivateWatermark.Checked", "cbWatermarkPosition.Text", "cbFileType.Text", "edtRowsPerPage.Text",
-    "collageBackColor.SelectedColor", "cbThumbnailSizeType.Text", "edtThumbSize.Text", "edtThumbWidth.Text",
-    "cbResampler.Text", "edtPicturesPerRow.Text", "pages.ActivePage", "cbIndexLocation.Text",
-    "cbFrameCounterWatermark.Text", "memDescr.Lines", "cbRandom.Checked", "memReleaseNotes.Lines",
-    "gbReleaseNotes.Visible", "pages.Tag", "cbCollage.Checked", "cbSkipBlankFrames.Checked",
-    "cbCollageHeader.Checked"};
+// The stored properties, in the order they are written and read back: a
+// setting's control, whose property follows from the key's form, or another
+// property of the dialog.
+using StoredProperty = std::variant<SettingId, const char*>;
+using S = SettingId;
+constexpr StoredProperty kStoredProperties[] = {
+    S::AvoidIndexingStartEnd, S::CheckForUpdates, S::IndexEveryCount, S::IndexEveryUnit, S::Renderer,
+    S::CloseOnTray, S::FrameHeight, S::Avoidance, "lblWatermarkSample.Font", S::FrameWidth,
+    "cbResolutionTemplates.Text", S::OutputQuality, S::Watermark, S::ActivateWatermark, S::WatermarkPosition,
+    S::FileType, S::RowsPerPage, S::PageBackColor, S::ThumbnailSizeType, S::ThumbSize, S::ThumbWidth,
+    S::Resampler, S::PicturesPerRow, "pages.ActivePage", S::IndexLocation, S::FrameCounterWatermark,
+    S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage,
+    S::SkipBlankFrames, S::CollageHeader};
 
 // The numeric fields' limits in the order they are added, with the value a
-// refused text is replaced by until the dialog is first shown. The ranges
-// come from the setting key table.
+// refused text is replaced by until the dialog is first shown. The fields and
+// their ranges come from the setting key table.
 struct InitialLimit {
-  const char* Control;
+  SettingId Id;
   std::int32_t LastValue;
 };
 constexpr InitialLimit kInitialLimits[] = {
-    {"edWidth", 320},           {"edHeight", 240},     {"edtRowsPerPage", 16},    {"edtPicturesPerRow", 4},
-    {"edtThumbSize", 25},       {"edtThumbWidth", 120}, {"edIndexEveryCount", 1}, {"edtAvoidance", 3}};
+    {S::FrameWidth, 320}, {S::FrameHeight, 240}, {S::RowsPerPage, 16},     {S::PicturesPerRow, 4},
+    {S::ThumbSize, 25},   {S::ThumbWidth, 120},  {S::IndexEveryCount, 1}, {S::Avoidance, 3}};
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-const SettingKey& KeyOfControl(std::string_view control) {
-  for (const SettingKey& key : SettingKeys()) {
-    if (key.Control == control) return key;
+// The name under which the form storage keeps a stored property.
+QString PropertyName(const QWidget& dialog, const StoredProperty& property) {
+  if (const auto* other = std::get_if<const char*>(&property)) return QString::fromLatin1(*other);
+  const SettingKey& key = KeyOf(std::get<SettingId>(property));
+  const QString control = Text(key.Control);
+  switch (key.Form) {
+    case ValueForm::CheckBox:
+      return control + ".Checked";
+    case ValueForm::Colour:
+      return control + ".SelectedColor";
+    case ValueForm::ListBox:
+      return control + ".Text";
+    case ValueForm::Edit:
+      break;
   }
-  throw Error("No setting key for the control " + std::string(control));
+  const bool memo = dialog.findChild<QPlainTextEdit*>(control) != nullptr;
+  return control + (memo ? ".Lines" : ".Text");
+}
+
+QStringList StoredPropertyNames(const QWidget& dialog) {
+  QStringList names;
+  for (const StoredProperty& property : kStoredProperties) names << PropertyName(dialog, property);
+  return names;
 }
 
 }  // namespace
@@ -102,6 +120,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   BuildIndexingPage();
   BuildOutputPage();
   BuildOtherPage();
+  BuddyLabels();
   pages->addTab(TabSheet2, "Indexing");
   pages->addTab(TabSheet1, "Output");
   pages->addTab(TabSheet3, "Other");
@@ -111,16 +130,13 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   balloon = new TBalloonHint(this);
   FontDialog = new QFontDialog(this);
   FontDialog->setObjectName("FontDialog");
-  http = new HttpClient(this);
-  http->setObjectName("http");
-  checker_ = new UpdateChecker(*http, this);
-  updater_ = new SelfUpdater(*http, this);
-  SetUpdateTarget(DefaultUpdateTarget());
 
   FillControlsFromSettingKeys();
   FormCreate();
   ConnectHandlers();
-  form_storage_ = std::make_unique<TFormStorage>(*this, "Settings", kStoredProperties);
+  SetUpdateTarget(DefaultUpdateTarget());
+  KeepEnterAwayFromButtons();
+  form_storage_ = std::make_unique<TFormStorage>(*this, "Settings", StoredPropertyNames(*this));
   layout->activate();  // sets the minimum size now, before a restored placement is clamped to it
 }
 
@@ -165,7 +181,7 @@ void TfrmSettings::FillControlsFromSettingKeys() {
   SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
   UpdateStackInPages(cbRenderer->currentIndex());
   SetWatermarkEnabled(cbActivateWatermark->isChecked());
-  gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked());
+  gbUpdateInfo->FollowCheckBox(cbCheckForUpdates->isChecked());
   lblWatermarkSample->setText(edtWatermark->text());
 }
 
@@ -179,15 +195,15 @@ void TfrmSettings::FormCreate() {
     }
   }
   edit_limits_.SetBalloon(balloon);
-  lblUpToDate->setText(kUpToDateText);
   AddEditLimits();
   SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
 }
 
 void TfrmSettings::AddEditLimits() {
   for (const InitialLimit& initial : kInitialLimits) {
-    const SettingKey& key = KeyOfControl(initial.Control);
-    edit_limits_.AddLimit(findChild<QLineEdit*>(initial.Control), key.Range->Min, key.Range->Max, initial.LastValue);
+    const SettingKey& key = KeyOf(initial.Id);
+    edit_limits_.AddLimit(findChild<QLineEdit*>(Text(key.Control)), key.Range->Min, key.Range->Max,
+                          initial.LastValue);
   }
 }
 
@@ -202,13 +218,21 @@ void TfrmSettings::ConnectHandlers() {
   connect(FontColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(collageBackColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(cbResolutionTemplates, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbResolutionTemplatesChange);
-  connect(cbCheckForUpdates, &QCheckBox::toggled, this, &TfrmSettings::cbCheckForUpdatesClick);
   ConnectUpdates();
   for (const auto& limit : edit_limits_.Limits()) {
     QLineEdit* edit = limit->Edit();
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
   }
   for (QComboBox* list : pages->findChildren<QComboBox*>()) list->installEventFilter(this);
+}
+
+// The dialog has no OK button, so none of its buttons is a default button:
+// Enter in a field must not press "&Font" or open a colour dialog.
+void TfrmSettings::KeepEnterAwayFromButtons() {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
 }
 
 void TfrmSettings::LoadSettings() {
@@ -354,6 +378,28 @@ void TfrmSettings::FormShow() {
 
 TCaptionFont TfrmSettings::CaptionFont() const { return lblWatermarkSample->CaptionFont(); }
 
+QString TfrmSettings::IndexEveryCountText() const { return edIndexEveryCount->text(); }
+
+QString TfrmSettings::IndexEveryUnitText() const { return cbIndexEveryUnit->currentText(); }
+
+void TfrmSettings::QueueIndexEveryHint(const QString& text, const QString& title, TBalloonIcon icon) {
+  QueueHint(edIndexEveryCount, text, title, icon);
+}
+
+bool TfrmSettings::DefaultTemplateSelected() const {
+  return cbResolutionTemplates->currentIndex() == kTemplateDefault;
+}
+
+bool TfrmSettings::StayOnTray() const { return cbStayOnTray->isChecked(); }
+
+void TfrmSettings::DisableStayOnTray() {
+  cbStayOnTray->setChecked(false);
+  cbStayOnTray->hide();
+  Label21->hide();
+}
+
+bool TfrmSettings::CheckForUpdatesTicked() const { return cbCheckForUpdates->isChecked(); }
+
 void TfrmSettings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
@@ -414,10 +460,12 @@ void TfrmSettings::cbThumbnailSizeTypeChange() {
     case 0:
       edtThumbWidth->hide();
       edtThumbSize->show();
+      Label11->setBuddy(edtThumbSize);
       break;
     case 1:
       edtThumbSize->hide();
       edtThumbWidth->show();
+      Label11->setBuddy(edtThumbWidth);
       break;
     default:
       break;

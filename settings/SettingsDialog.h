@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QDialog>
 #include <QPointer>
-#include <QUrl>
 
 #include "core/Settings.h"
 #include "graphics/CaptionFont.h"
 #include "settings/BalloonHint.h"
 #include "settings/EditLimits.h"
+#include "settings/UpdateGroup.h"
 
 class QCheckBox;
 class QColor;
@@ -20,40 +19,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
 namespace kesta {
 
-class HttpClient;
-class SelfUpdater;
 class TColorButton;
 class TFileSource;
 class TFormStorage;
 class TWatermarkSample;
-class UpdateChecker;
-
-// Where the self-update gets the new program, what it replaces and how the
-// new program takes over. The dialog starts with DefaultUpdateTarget(); tests
-// give their own server, program copy, key and restart.
-struct TUpdateTarget {
-  QUrl BaseUrl;          // the update server's base address (lastversion.txt lies below it); empty: none
-  QString Program;       // the program file the update replaces
-  QString PublicKeyHex;  // the publisher's key every update must be signed with
-  // Runs after the user confirmed the update: starts the new program and ends
-  // this process. When it throws, the previous program is put back under its
-  // name, the error is shown and the program keeps running.
-  std::function<void(const QString& program)> Restart;
-  // Installed by a package manager, which brings the updates: the check still
-  // runs and names a newer version, but the program never replaces itself.
-  bool PackageManaged = false;
-};
-
-// The configured server, the running program, the built-in key, a restart
-// that starts the program without arguments and ends this process with exit
-// code 0, and package management as the build was made (kDistributionPackage).
-TUpdateTarget DefaultUpdateTarget();
 
 // The settings dialog: its controls are the settings. It is created once,
 // restores the persisted values in LoadSettings, copies its controls into its
@@ -101,36 +75,37 @@ public:
   // The caption font of the program: the watermark sample's font and colour.
   TCaptionFont CaptionFont() const;
 
-  // --- Update check and self-update ---
-  // Asks the update server for its version file; the group shows the outcome,
-  // and a newer version brings the dialog up on "Other" with its hint.
+  // --- Questions of the main window and its batch ---
+  // The texts of the count field and the unit box, as shown.
+  QString IndexEveryCountText() const;
+  QString IndexEveryUnitText() const;
+  // Leaves a hint at the count field for the dialog's next showing.
+  void QueueIndexEveryHint(const QString& text, const QString& title, TBalloonIcon icon);
+  // True while the resolution template "Default" (the first) is selected.
+  bool DefaultTemplateSelected() const;
+  // "Close Minimizes on Tray".
+  bool StayOnTray() const;
+  // Without a notification area: unticks the close-to-tray box and hides it with its label.
+  void DisableStayOnTray();
+  // "Check for Updates".
+  bool CheckForUpdatesTicked() const;
+  // The program's version: shown, and compared by the update check.
+  void SetCurrentVersion(const QString& version);
+
+  // --- Update check and self-update (the group gbUpdateInfo does the work) ---
+  // Asks the update server for its version file; a newer version brings the
+  // dialog up on "Other" with its hint at the update button.
   void CheckForUpdates();
-  // The message in red with "Retry" beside it.
-  void ShowUpdateError(const QString& message);
-  void ShowCheckFailed();
-  void ShowDownloadFailed();
-  // Shows or hides the update button.
-  void SetUpdateAvailable(bool value);
-  bool UpdateAvailable() const { return update_available_; }
-  // The version the update button offers.
-  void SetNewVersion(const QString& version) { new_version_ = version; }
-  const QString& NewVersion() const { return new_version_; }
-  // The last version file's "VERSION" and "FILE" values.
-  QString LatestVersion() const;
-  QString UpdateFileName() const;
-  // The file the last self-update downloaded, and the size announced for the running transfer.
-  const QString& DownloadName() const { return download_name_; }
-  qint64 DownloadSize() const { return download_size_; }
-  // An empty BaseUrl means the build has no update server: the group says so,
-  // "Check for Updates" is disabled and no check runs. A package-managed
-  // target shows lblPackageUpdates.
+  // The update server, the program to replace and how it restarts; a
+  // package-managed target shows lblPackageUpdates, one without a server
+  // disables "Check for Updates".
   void SetUpdateTarget(TUpdateTarget target);
-  bool UpdatesSetUp() const { return !update_target_.BaseUrl.isEmpty(); }
 
   TEditLimits& EditLimits() { return edit_limits_; }
   const QString DefaultResolution = QStringLiteral("320x240-Default");
 
-  // The controls, named as their objectName; other windows read some of them directly.
+  // The controls, named as their objectName. Other windows ask the dialog the
+  // questions above instead of reading controls; the dialog's tests reach them here.
   QTabWidget* pages;
   QWidget* TabSheet2;  // "Indexing"
   QWidget* TabSheet1;  // "Output"
@@ -206,20 +181,13 @@ public:
   QCheckBox* cbStayOnTray;
   QLabel* Label17;
   QLabel* lblCurrentVersion;
-  QGroupBox* gbUpdateInfo;
-  QLabel* lblUpToDate;
-  QLabel* lblDownloadMsg;
-  QPushButton* btnRetry;
-  QPushButton* btnUpdateTo;
-  QProgressBar* pbUpdate;
-  QPushButton* btnCancelUpdate;  // beside the bar while the self-update runs
+  TUpdateGroup* gbUpdateInfo;
   QLabel* lblPackageUpdates;
   QGroupBox* gbReleaseNotes;
   QPlainTextEdit* memReleaseNotes;
   // Components without a window
   TBalloonHint* balloon;
   QFontDialog* FontDialog;
-  HttpClient* http;
 
 signals:
   // The main window's update timer should run again: a check follows about 2 s later.
@@ -236,8 +204,10 @@ private:
   void BuildIndexingPage();
   void BuildOutputPage();
   void BuildOtherPage();
+  void BuddyLabels();
   void FillControlsFromSettingKeys();
   void ConnectHandlers();
+  void KeepEnterAwayFromButtons();
   void AddEditLimits();
 
   void FormClose();
@@ -252,11 +222,6 @@ private:
   void FontColorColorChange();
   void cbResolutionTemplatesChange();
   void cbCheckForUpdatesClick();
-  void btnRetryClick();
-  void btnUpdateToClick();
-  void httpWorkBegin(qint64 announced_bytes);
-  void httpWork(qint64 bytes_so_far);
-  void httpWorkEnd();
   void EditChange(QLineEdit* sender);
 
   void SetAvoidanceVisible(bool value);
@@ -267,13 +232,8 @@ private:
   QWidget* PageOf(QWidget* control) const;
   std::string ControlValue(std::string_view control_name) const;
   void ConnectUpdates();
-  void SetDownloadMessage(const QString& text, const QColor& colour);
   void ShowReleaseNotes(const QStringList& notes);
-  void ShowUpToDate(const QString& latest_version);
-  void ShowNewVersion(const QString& latest_version);
-  void FinishUpdate(const QString& version, const QString& program);
-  void EndSelfUpdate();
-  void ShowUpdatesSetUp();
+  void ShowNewVersionHint();
 
   TSettings settings_;
   TEditLimits edit_limits_;
@@ -285,16 +245,6 @@ private:
   QString queued_hint_text_;
   QString queued_hint_title_;
   TBalloonIcon queued_hint_icon_ = TBalloonIcon::None;
-  UpdateChecker* checker_;
-  SelfUpdater* updater_;
-  TUpdateTarget update_target_;
-  QString new_version_;
-  QString download_name_;
-  qint64 download_size_ = 0;
-  bool update_available_ = false;
-  // An update replaced the program in this run: the running program is the
-  // backup now, so the update button stays disabled until a restart.
-  bool program_replaced_ = false;
 };
 
 }  // namespace kesta

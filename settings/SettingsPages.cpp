@@ -1,5 +1,6 @@
 // The controls of the settings dialog's three pages and their layouts.
 #include <type_traits>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,18 +11,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "settings/ColorButton.h"
 #include "settings/SettingsDialog.h"
+#include "settings/LabelBuddy.h"
 #include "update/UpdateTexts.h"
 #include "settings/WatermarkSample.h"
 
 namespace kesta {
 namespace {
+
+// The 48 resolution templates would fill a screen's height in one open list.
+constexpr int kTemplateRowsShown = 20;
 
 template <typename T>
 T* Named(T* widget, const char* name) {
@@ -131,6 +135,8 @@ void TfrmSettings::BuildIndexingPage() {
   GroupBox2 = MakeGroup("GroupBox2", " Short Description to be added to the HTML Index ", TabSheet2);
   auto* description = new QVBoxLayout(GroupBox2);
   memDescr = Named(new QPlainTextEdit(GroupBox2), "memDescr");
+  // Tab moves on to the next control, as in every other field.
+  memDescr->setTabChangesFocus(true);
   memDescr->setMinimumHeight(memDescr->fontMetrics().height() * 3);
   description->addWidget(memDescr);
   page_layout->addWidget(GroupBox2, 1);
@@ -176,6 +182,10 @@ void TfrmSettings::BuildOutputPage() {
   Label2 = MakeLabel("Label2", "x", GroupBox7);
   edHeight = MakeNumberEdit("edHeight", GroupBox7);
   cbResolutionTemplates = MakeListBox("cbResolutionTemplates", GroupBox7);
+  // Styles that open the list over the box (Fusion among them) ignore the row
+  // count and fill the screen's height; the plain drop-down list keeps it.
+  cbResolutionTemplates->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+  cbResolutionTemplates->setMaxVisibleItems(kTemplateRowsShown);
   // The template list has a line of its own, so long template names show whole.
   auto* resolution = new QHBoxLayout;
   resolution->addWidget(edWidth);
@@ -268,39 +278,7 @@ void TfrmSettings::BuildOtherPage() {
   cbStayOnTray = MakeCheckBox("cbStayOnTray", QString(), GroupBox3);
   Label17 = MakeLabel("Label17", "Current Version", GroupBox3);
   lblCurrentVersion = MakeLabel("lblCurrentVersion", "?", GroupBox3, true);
-  gbUpdateInfo = MakeGroup("gbUpdateInfo", " Udpate Information ", GroupBox3);
-  auto* update_layout = new QVBoxLayout(gbUpdateInfo);
-  lblUpToDate = MakeLabel("lblUpToDate", QString(), gbUpdateInfo);
-  lblUpToDate->setAlignment(Qt::AlignCenter);
-  lblDownloadMsg = MakeLabel("lblDownloadMsg", "Downloading", gbUpdateInfo);
-  lblDownloadMsg->setAlignment(Qt::AlignCenter);
-  // Both show texts from the update server (a version, a file name): never as markup.
-  lblUpToDate->setTextFormat(Qt::PlainText);
-  lblDownloadMsg->setTextFormat(Qt::PlainText);
-  lblDownloadMsg->hide();
-  btnRetry = Named(new QPushButton("Retry", gbUpdateInfo), "btnRetry");
-  btnRetry->hide();
-  btnUpdateTo = Named(new QPushButton("Update to: ?", gbUpdateInfo), "btnUpdateTo");
-  btnUpdateTo->hide();
-  pbUpdate = Named(new QProgressBar(gbUpdateInfo), "pbUpdate");
-  pbUpdate->setRange(0, 100);
-  pbUpdate->hide();
-  btnCancelUpdate = Named(new QPushButton(kCancelText, gbUpdateInfo), "btnCancelUpdate");
-  btnCancelUpdate->hide();
-  // Its own width also while the bar is hidden (the new program's trial run).
-  btnCancelUpdate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  auto* progress_row = new QHBoxLayout;
-  progress_row->addWidget(pbUpdate, 1);
-  progress_row->addWidget(btnCancelUpdate);
-  auto* update_buttons = new QHBoxLayout;
-  update_buttons->addStretch(1);
-  update_buttons->addWidget(btnRetry);
-  update_buttons->addWidget(btnUpdateTo);
-  update_buttons->addStretch(1);
-  update_layout->addWidget(lblUpToDate);
-  update_layout->addWidget(lblDownloadMsg);
-  update_layout->addLayout(update_buttons);
-  update_layout->addLayout(progress_row);
+  gbUpdateInfo = new TUpdateGroup(GroupBox3);
   AddRow(app_grid, 0, Label22, cbCheckForUpdates);
   AddRow(app_grid, 1, Label21, cbStayOnTray);
   AddRow(app_grid, 2, Label17, lblCurrentVersion);
@@ -315,6 +293,7 @@ void TfrmSettings::BuildOtherPage() {
   auto* notes_layout = new QVBoxLayout(gbReleaseNotes);
   memReleaseNotes = Named(new QPlainTextEdit(gbReleaseNotes), "memReleaseNotes");
   memReleaseNotes->setReadOnly(true);
+  memReleaseNotes->setTabChangesFocus(true);
   memReleaseNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QFont notes_font("Courier New");
   notes_font.setStyleHint(QFont::Monospace);
@@ -325,6 +304,20 @@ void TfrmSettings::BuildOtherPage() {
   gbReleaseNotes->hide();
   page_layout->addWidget(gbReleaseNotes, 1);
   page_layout->addStretch(0);
+}
+
+// Each label stands for the control beside it: a click on "Enable" ticks the box.
+void TfrmSettings::BuddyLabels() {
+  const std::pair<QLabel*, QWidget*> pairs[] = {
+      {Label4, edIndexEveryCount},   {Label10, cbRandom},          {Label5, cbAvoidStartEnd},
+      {lblSkipBlankFrames, cbSkipBlankFrames},
+      {lblAvoid1, edtAvoidance},     {Label6, cbIndexLocation},    {Label11, edtThumbSize},
+      {Label20, cbResampler},        {Label3, edWidth},            {Label9, cbFileType},
+      {Label13, cbOutputQuality},    {Label12, edtPicturesPerRow}, {Label15, edtRowsPerPage},
+      {Label16, collageBackColor},   {Label14, cbCollage},         {Label18, cbActivateWatermark},
+      {lblPosition, cbWatermarkPosition}, {Label19, cbFrameCounterWatermark}, {Label22, cbCheckForUpdates},
+      {Label21, cbStayOnTray}};
+  for (const auto& [label, control] : pairs) MakeBuddy(label, control);
 }
 
 }  // namespace kesta

@@ -114,27 +114,29 @@ void RemoveExecutable(const QString& program) {
       [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= 0x08000000; /* CREATE_NO_WINDOW */ });
   launcher.startDetached();
 #else
-  if (!QFile::remove(program)) {
-    Fail(QStringLiteral("The program could not be deleted: ") + program);
-  }
+  // The backup first: when it cannot go, the program cannot either (both lie
+  // in one folder), and the uninstall stops with the program untouched.
   const QString backup = BackupPathFor(program);
   if (QFileInfo(backup).isFile() && !QFile::remove(backup)) {
     Fail(QStringLiteral("The program's backup could not be deleted: ") + backup);
+  }
+  if (!QFile::remove(program)) {
+    Fail(QStringLiteral("The program could not be deleted: ") + program);
   }
 #endif
 }
 
 void Uninstall(const QString& program, const std::function<void(const QString&)>& show_error) {
   try {
-    RemoveRegistryKeys();
-  } catch (const std::exception&) {
-    show_error(kUninstallRegistryErrorText);
-  }
-  try {
     RemoveExecutable(program);
   } catch (const std::exception&) {
     show_error(kUninstallExecutableErrorText);
     return;
+  }
+  try {
+    RemoveRegistryKeys();
+  } catch (const std::exception&) {
+    show_error(kUninstallRegistryErrorText);
   }
   EndProcessAtOnce();
 }

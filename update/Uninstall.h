@@ -6,7 +6,9 @@
 
 namespace kesta {
 
-// The confirmation the uninstall action asks for (Yes / No, warning icon) and its error messages.
+// The confirmation the uninstall action asks for (Yes / No, warning icon, No
+// the default) and its error messages, in the words of the running system.
+#ifdef _WIN32
 inline const QString kUninstallConfirmText = QStringLiteral(
     "WARNING!\n\nThis operation will uninstall Kesta from your PC.\nThe excutable and the registry keys related "
     "with Kesta will be removed\n\nAfter pressing the YES button you will not be able to use Kesta anymore.\n\n"
@@ -14,6 +16,15 @@ inline const QString kUninstallConfirmText = QStringLiteral(
 inline const QString kUninstallRegistryErrorText = QStringLiteral("Error uninstalling from Registry");
 inline const QString kUninstallExecutableErrorText =
     QStringLiteral("Error removing the executable. Lack of access rights.");
+#else
+inline const QString kUninstallConfirmText = QStringLiteral(
+    "WARNING!\n\nThis operation will remove Kesta and its settings from this computer.\nThe program file and "
+    "the settings of Kesta will be deleted; the indexes you made stay.\n\nAfter pressing the YES button you will "
+    "not be able to use Kesta anymore.\n\nDo you really want to uninstall Kesta?");
+inline const QString kUninstallRegistryErrorText = QStringLiteral("Error removing the settings of Kesta");
+inline const QString kUninstallExecutableErrorText =
+    QStringLiteral("Error removing the program file of Kesta. Lack of access rights.");
+#endif
 
 // Removes every persisted setting: the whole QSettings("Orlanfield", "Kesta")
 // tree (the registry key on Windows, the settings file elsewhere). Nothing to
@@ -46,10 +57,10 @@ QString WriteUninstallScript(const QString& program);
 // passes through cmd's expansion of "%".
 QString UninstallLauncherArguments(const QString& script);
 
-// The uninstall after the user said Yes: RemoveRegistryKeys, then
-// RemoveExecutable; each failure is passed to show_error with its message,
-// and a failed removal of the program ends the uninstall with the program
-// running. After success the process ends at once with exit code 0.
+// The uninstall after the user said Yes: RemoveExecutable first; when it
+// fails, show_error gets its message and everything stays as it was, the
+// program running and its settings kept. Then RemoveRegistryKeys, whose
+// failure is shown too, and the process ends at once with exit code 0.
 void Uninstall(const QString& program, const std::function<void(const QString&)>& show_error);
 
 }  // namespace kesta

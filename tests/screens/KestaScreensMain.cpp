@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -11,8 +12,9 @@ namespace {
 
 // The program of scripts/screenshots.sh: kesta's own windows, and KESTA_DEV_SHOW names what to show
 // alone: a page of the settings dialog ("Indexing", "Output", "Other"), "About",
-// "Hint" for a queued balloon hint at the schedule's count field, or the main
-// window's "Menu"; the main window itself shows otherwise.
+// "Hint" for a queued balloon hint at the schedule's count field, "Templates"
+// for the open list of resolution templates, or the main window's "Menu"; the
+// main window itself shows otherwise.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
   if (what == "Menu") {
@@ -33,6 +35,11 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
                        "The chosen schedule does not fit the movie.\nIt was reset to every 5 Percent.", "Out of range",
                        kesta::TBalloonIcon::Error);
     settings.FormShow();
+    return;
+  }
+  if (what == "Templates") {
+    settings.pages->setCurrentWidget(settings.TabSheet1);
+    QTimer::singleShot(300, &settings, [&settings] { settings.cbResolutionTemplates->showPopup(); });
     return;
   }
   for (int i = 0; i < settings.pages->count(); ++i) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 // The settings dialog's controls, handlers and operations.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
@@ -97,8 +99,8 @@ private slots:
     QCOMPARE(dialog.pages->tabText(2), QString("Other"));
     QCOMPARE(dialog.minimumSize(), QSize(455, 527));
     QCOMPARE(dialog.lblMovieLength->text(), QString("?"));
-    QCOMPARE(dialog.lblUpToDate->text(), QString("You are up to date.\nHave fun using Kesta."));
-    QCOMPARE(dialog.gbUpdateInfo->title(), QString(" Udpate Information "));
+    QCOMPARE(dialog.gbUpdateInfo->lblUpToDate->text(), QString("You are up to date.\nHave fun using Kesta."));
+    QCOMPARE(dialog.gbUpdateInfo->title(), QString(" Update Information "));
     QCOMPARE(dialog.cbAvoidStartEnd->toolTip(),
              QString("Avoid the starting and ending titles. Usefull for full length movies"));
   }
@@ -418,9 +420,97 @@ private slots:
   void balloonSwitchesToTheControlsPage() {
     TfrmSettings dialog;
     dialog.show();
-    dialog.ShowBalloonHint(dialog.btnUpdateTo, "There are new updates.", 5000, "New Version", TBalloonIcon::Information);
+    dialog.ShowBalloonHint(dialog.gbUpdateInfo->btnUpdateTo, "There are new updates.", 5000, "New Version", TBalloonIcon::Information);
     QCOMPARE(dialog.pages->currentWidget(), dialog.TabSheet3);
     QCOMPARE(dialog.balloon->Icon(), TBalloonIcon::Information);
+  }
+
+  // Tab leaves the description; Enter in a field presses no button (the
+  // dialog has no OK), so no colour or font dialog opens.
+  void keyboardMovesOnAndEnterOpensNothing() {
+    TfrmSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.pages->setCurrentWidget(dialog.TabSheet2);
+    dialog.memDescr->setFocus();
+    QTest::keyClick(dialog.memDescr, Qt::Key_Tab);
+    QCOMPARE(dialog.memDescr->toPlainText(), QString());
+    QVERIFY(!dialog.memDescr->hasFocus());
+
+    QStringList opened;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        opened << modal->metaObject()->className();
+        modal->close();
+      }
+    });
+    watcher.start(20);
+    for (QWidget* page : {dialog.TabSheet1, dialog.TabSheet3}) {
+      dialog.pages->setCurrentWidget(page);
+      for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || !edit->isEnabled()) continue;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+      }
+    }
+    QTest::qWait(100);
+    QCOMPARE(opened, QStringList());
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+    }
+  }
+
+  // A click on a label acts on its control: a check box ticks, a field takes the focus.
+  void labelsStandForTheirControls() {
+    TfrmSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const std::pair<QLabel*, QCheckBox*> boxes[] = {{dialog.Label18, dialog.cbActivateWatermark},
+                                                     {dialog.Label10, dialog.cbRandom},
+                                                     {dialog.Label21, dialog.cbStayOnTray},
+                                                     {dialog.Label5, dialog.cbAvoidStartEnd}};
+    for (const auto& [label, box] : boxes) {
+      dialog.pages->setCurrentWidget(label->parentWidget()->parentWidget());  // the label's page
+      const bool before = box->isChecked();
+      QTest::mouseClick(label, Qt::LeftButton);
+      QVERIFY2(box->isChecked() != before, qPrintable(label->text()));
+      QCOMPARE(label->buddy(), box);
+    }
+    // The watermark controls followed the ticked box.
+    QVERIFY(dialog.edtWatermark->isEnabled());
+    dialog.pages->setCurrentWidget(dialog.TabSheet2);
+    QTest::mouseClick(dialog.Label4, Qt::LeftButton);
+    QVERIFY(dialog.edIndexEveryCount->hasFocus());
+    // The thumbnail size label follows the field that is shown.
+    dialog.cbThumbnailSizeType->setCurrentIndex(1);
+    QCOMPARE(dialog.Label11->buddy(), dialog.edtThumbWidth);
+  }
+
+  void withoutNotificationAreaTheTrayBoxGoesWithItsLabel() {
+    TfrmSettings dialog;
+    dialog.cbStayOnTray->setChecked(true);
+    dialog.show();
+    dialog.DisableStayOnTray();
+    QVERIFY(!dialog.StayOnTray());
+    QVERIFY(dialog.cbStayOnTray->isHidden());
+    QVERIFY(dialog.Label21->isHidden());
+  }
+
+  // The 48 templates open in a list of 20 rows that scrolls.
+  void templateListShowsAtMostTwentyRows() {
+    TfrmSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox* list = dialog.cbResolutionTemplates;
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    QVERIFY(QTest::qWaitFor([view] { return view->isVisible(); }, 2000));
+    const int row = view->sizeHintForRow(0);
+    QVERIFY(row > 0);
+    QVERIFY2(view->viewport()->height() <= 20 * row, qPrintable(QString::number(view->viewport()->height())));
+    QVERIFY(view->viewport()->height() >= 10 * row);
+    list->hidePopup();
   }
 
   void scheduleOperations() {

@@ -23,13 +23,13 @@ void ShowEverything(TfrmSettings& dialog) {
   dialog.cbRenderer->setCurrentIndex(0);
   dialog.cbActivateWatermark->setChecked(true);
   dialog.cbCheckForUpdates->setChecked(true);
-  dialog.lblUpToDate->setText("There is a new version.\nSee below.");
-  for (QWidget* hidden : {static_cast<QWidget*>(dialog.lblDownloadMsg), static_cast<QWidget*>(dialog.btnRetry),
-                          static_cast<QWidget*>(dialog.btnUpdateTo), static_cast<QWidget*>(dialog.pbUpdate),
+  dialog.gbUpdateInfo->lblUpToDate->setText("There is a new version.\nSee below.");
+  for (QWidget* hidden : {static_cast<QWidget*>(dialog.gbUpdateInfo->lblDownloadMsg), static_cast<QWidget*>(dialog.gbUpdateInfo->btnRetry),
+                          static_cast<QWidget*>(dialog.gbUpdateInfo->btnUpdateTo), static_cast<QWidget*>(dialog.gbUpdateInfo->pbUpdate),
                           static_cast<QWidget*>(dialog.gbReleaseNotes)}) {
     hidden->show();
   }
-  dialog.btnUpdateTo->setText("Update to v1.0.0.10");
+  dialog.gbUpdateInfo->btnUpdateTo->setText("Update to v1.0.0.10");
 }
 
 void CheckPages(TfrmSettings& dialog) {

@@ -56,16 +56,16 @@ QString ColourName(const QWidget* widget) {
 
 // The controls of the update group that are not hidden, in the order of the
 // state table, with the message's text and colour and the button's caption.
-QString GroupState(const TfrmSettings& dialog) {
+QString GroupState(const TUpdateGroup& group) {
   QStringList shown;
-  if (!dialog.lblUpToDate->isHidden()) shown << "lblUpToDate";
-  if (!dialog.lblDownloadMsg->isHidden()) {
-    shown << QStringLiteral("lblDownloadMsg[%1|%2]").arg(dialog.lblDownloadMsg->text(), ColourName(dialog.lblDownloadMsg));
+  if (!group.lblUpToDate->isHidden()) shown << "lblUpToDate";
+  if (!group.lblDownloadMsg->isHidden()) {
+    shown << QStringLiteral("lblDownloadMsg[%1|%2]").arg(group.lblDownloadMsg->text(), ColourName(group.lblDownloadMsg));
   }
-  if (!dialog.btnRetry->isHidden()) shown << "btnRetry";
-  if (!dialog.pbUpdate->isHidden()) shown << QStringLiteral("pbUpdate[%1]").arg(dialog.pbUpdate->maximum());
-  if (!dialog.btnCancelUpdate->isHidden()) shown << "btnCancelUpdate";
-  if (!dialog.btnUpdateTo->isHidden()) shown << QStringLiteral("btnUpdateTo[%1]").arg(dialog.btnUpdateTo->text());
+  if (!group.btnRetry->isHidden()) shown << "btnRetry";
+  if (!group.pbUpdate->isHidden()) shown << QStringLiteral("pbUpdate[%1]").arg(group.pbUpdate->maximum());
+  if (!group.btnCancelUpdate->isHidden()) shown << "btnCancelUpdate";
+  if (!group.btnUpdateTo->isHidden()) shown << QStringLiteral("btnUpdateTo[%1]").arg(group.btnUpdateTo->text());
   return shown.join(' ');
 }
 
@@ -152,9 +152,9 @@ private slots:
     server_ = std::make_unique<TestHttpServer>();
     folder_ = std::make_unique<QTemporaryDir>();
     dialog_ = std::make_unique<TfrmSettings>();
-    dialog_->lblCurrentVersion->setText(kRunningVersion);
+    dialog_->SetCurrentVersion(kRunningVersion);
     // Long enough for a loaded machine; the case of a server that never answers shortens it.
-    dialog_->http->SetStallTimeout(5000);
+    dialog_->gbUpdateInfo->http->SetStallTimeout(5000);
     target_ = {QUrl(server_->BaseUrl()), folder_->filePath("kesta"), QString::fromStdString(publisher_.public_key_hex),
                [this](const QString& program) { Restart(program); }};
     dialog_->SetUpdateTarget(target_);
@@ -170,7 +170,8 @@ private slots:
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("broughtUp");
-    const QString failed = "lblUpToDate lblDownloadMsg[" + kCheckFailedText + "|red] btnRetry";
+    // The failure message never stands below "You are up to date.".
+    const QString failed = "lblDownloadMsg[" + kCheckFailedText + "|red] btnRetry";
     QTest::newRow("up to date") << TestHttpServer::Answer{200, VersionFile("1.0.0.9")} << false << "lblUpToDate"
                                 << false;
     QTest::newRow("newer version") << TestHttpServer::Answer{200, VersionFile("1.0.1.0")} << false
@@ -178,7 +179,7 @@ private slots:
     QTest::newRow("tenth build is newer") << TestHttpServer::Answer{200, VersionFile("1.0.0.10")} << false
                                           << "btnUpdateTo[Update to v1.0.0.10]" << true;
     QTest::newRow("only a version line") << TestHttpServer::Answer{200, "VERSION=1.0.1.0\r\n"} << false
-                                         << "lblUpToDate lblDownloadMsg[Invalid Update File|red] btnRetry" << false;
+                                         << "lblDownloadMsg[Invalid Update File|red] btnRetry" << false;
     QTest::newRow("error page") << TestHttpServer::Answer{404, "<html><body>Not Found</body></html>"} << false
                                 << failed << false;
     QTest::newRow("never answers") << TestHttpServer::Answer{200, VersionFile("1.0.1.0"), Behaviour::Silent}
@@ -192,7 +193,7 @@ private slots:
     QFETCH(QString, state);
     QFETCH(bool, broughtUp);
     server_->Set(kVersionPath, answer);
-    if (answer.behaviour == Behaviour::Silent) dialog_->http->SetStallTimeout(300);
+    if (answer.behaviour == Behaviour::Silent) dialog_->gbUpdateInfo->http->SetStallTimeout(300);
     if (refused) {
       TUpdateTarget target = target_;
       target.BaseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/kesta/updates/").arg(testing::ClosedPort()));
@@ -200,18 +201,18 @@ private slots:
     }
     dialog_->pages->setCurrentWidget(dialog_->TabSheet2);
     RunCheck(*dialog_);
-    QCOMPARE(GroupState(*dialog_), state);
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), state);
     // A newer version brings the hidden dialog up on "Other" with the hint at the update button.
     QCOMPARE(dialog_->isVisible(), broughtUp);
     QCOMPARE(dialog_->HintQueued(), broughtUp);
-    QCOMPARE(dialog_->UpdateAvailable(), broughtUp);
+    QCOMPARE(dialog_->gbUpdateInfo->UpdateAvailable(), broughtUp);
     if (broughtUp) {
       QCOMPARE(dialog_->pages->currentWidget(), dialog_->TabSheet3);
-      QCOMPARE(dialog_->balloon->Control(), dialog_->btnUpdateTo);
+      QCOMPARE(dialog_->balloon->Control(), dialog_->gbUpdateInfo->btnUpdateTo);
       QCOMPARE(dialog_->balloon->Title(), kNewVersionHintTitle);
       QCOMPARE(dialog_->balloon->Text(), kNewVersionHintText);
       QCOMPARE(dialog_->balloon->Timeout(), 15000);
-      QCOMPARE(dialog_->NewVersion(), dialog_->LatestVersion());
+      QCOMPARE(dialog_->gbUpdateInfo->NewVersion(), dialog_->gbUpdateInfo->LatestVersion());
       QVERIFY(QTest::qWaitFor([this] { return BalloonTouchesUpdateButton(); }, 2000));
       // The hint comes back at the next showing.
       dialog_->hide();
@@ -219,7 +220,7 @@ private slots:
       dialog_->pages->setCurrentWidget(dialog_->TabSheet1);
       dialog_->show();
       QCOMPARE(dialog_->pages->currentWidget(), dialog_->TabSheet3);
-      QCOMPARE(dialog_->balloon->Control(), dialog_->btnUpdateTo);
+      QCOMPARE(dialog_->balloon->Control(), dialog_->gbUpdateInfo->btnUpdateTo);
     }
     const bool read = answer.status == 200 && answer.behaviour == Behaviour::Normal && !refused &&
                       answer.body.contains("RELEASENOTES");
@@ -234,7 +235,7 @@ private slots:
     RunCheck(*dialog_);
     QCOMPARE(dialog_->pages->currentWidget(), dialog_->TabSheet3);
     QVERIFY(BalloonTouchesUpdateButton());
-    QCOMPARE(dialog_->balloon->Control(), dialog_->btnUpdateTo);
+    QCOMPARE(dialog_->balloon->Control(), dialog_->gbUpdateInfo->btnUpdateTo);
     QCOMPARE(dialog_->balloon->Timeout(), 5000);
     QVERIFY(dialog_->HintQueued());
   }
@@ -243,31 +244,32 @@ private slots:
     // At each transfer's start and progress, after the dialog has handled it.
     QStringList at_begin;
     QList<QPair<int, int>> bar_and_percent;
-    QObject::connect(dialog_->http, &HttpClient::WorkBegin, [&] { at_begin << GroupState(*dialog_); });
-    QObject::connect(dialog_->http, &HttpClient::Work, [&](qint64 bytes) {
-      bar_and_percent << qMakePair(dialog_->pbUpdate->value(), TransferPercent(bytes, dialog_->DownloadSize()));
+    QObject::connect(dialog_->gbUpdateInfo->http, &HttpClient::WorkBegin, [&] { at_begin << GroupState(*dialog_->gbUpdateInfo); });
+    QObject::connect(dialog_->gbUpdateInfo->http, &HttpClient::Work, [&](qint64 bytes) {
+      bar_and_percent << qMakePair(dialog_->gbUpdateInfo->pbUpdate->value(), TransferPercent(bytes, dialog_->gbUpdateInfo->DownloadSize()));
     });
     QSignalSpy timer_requests(dialog_.get(), &TfrmSettings::UpdateTimerRequested);
 
     server_->Set(kVersionPath, TestHttpServer::Answer{500, "busy"});
     RunCheck(*dialog_);
-    dialog_->btnRetry->click();
+    dialog_->gbUpdateInfo->btnRetry->click();
     QCOMPARE(timer_requests.count(), 1);
-    QCOMPARE(GroupState(*dialog_), "lblUpToDate lblDownloadMsg[" + kRetrievingText + "|navy] btnRetry");
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), "lblDownloadMsg[" + kRetrievingText + "|navy] btnRetry");
 
     // Without a length the bar runs busy; with one it shows the share received.
     server_->Set(kVersionPath, TestHttpServer::Answer{200, VersionFile("1.0.0.9"), Behaviour::NoLength});
     RunCheck(*dialog_);
     server_->Set(kVersionPath, VersionFile("1.0.0.9"));
     RunCheck(*dialog_);
-    QCOMPARE(at_begin, QStringList({"lblUpToDate lblDownloadMsg[Downloading - |black] pbUpdate[0]",
+    // "You are up to date." comes back only with a check that says so.
+    QCOMPARE(at_begin, QStringList({"lblDownloadMsg[Downloading - |black] pbUpdate[0]",
                                     "lblUpToDate lblDownloadMsg[Downloading - |black] pbUpdate[100]"}));
     QVERIFY(!bar_and_percent.isEmpty());
     for (const auto& [bar, percent] : bar_and_percent) {
       if (percent >= 0) QCOMPARE(bar, percent);
     }
     QCOMPARE(bar_and_percent.last().first, 100);
-    QCOMPARE(GroupState(*dialog_), QString("lblUpToDate"));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), QString("lblUpToDate"));
     QCOMPARE(timer_requests.count(), 1);
   }
 
@@ -283,12 +285,12 @@ private slots:
 
     server_->Set(kVersionPath, kOfferingFile);
     RunCheck(*dialog_);
-    QCOMPARE(GroupState(*dialog_), QString("lblUpToDate"));
-    QCOMPARE(dialog_->lblUpToDate->text(), QString("Version 1.0.1.0 is available."));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), QString("lblUpToDate"));
+    QCOMPARE(dialog_->gbUpdateInfo->lblUpToDate->text(), QString("Version 1.0.1.0 is available."));
     QVERIFY(!dialog_->isVisible());
     QVERIFY(!dialog_->HintQueued());
-    QVERIFY(!dialog_->UpdateAvailable());
-    dialog_->btnUpdateTo->click();
+    QVERIFY(!dialog_->gbUpdateInfo->UpdateAvailable());
+    dialog_->gbUpdateInfo->btnUpdateTo->click();
     QTest::qWait(200);
     QCOMPARE(server_->Requests().size(), 1);  // the version file only
     QVERIFY(restarted_.isEmpty());
@@ -296,7 +298,7 @@ private slots:
     // A later check that finds no newer version says so again.
     server_->Set(kVersionPath, VersionFile("1.0.0.9"));
     RunCheck(*dialog_);
-    QCOMPARE(dialog_->lblUpToDate->text(), kUpToDateText);
+    QCOMPARE(dialog_->gbUpdateInfo->lblUpToDate->text(), kUpToDateText);
   }
 
   void checkForUpdatesBoxShowsGroupAndArmsTimer() {
@@ -316,7 +318,7 @@ private slots:
     server_->Set(kDownloadPath, kNewProgram);
     server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
     QStringList messages;
-    QObject::connect(dialog_->http, &HttpClient::WorkBegin, [&] { messages << dialog_->lblDownloadMsg->text(); });
+    QObject::connect(dialog_->gbUpdateInfo->http, &HttpClient::WorkBegin, [&] { messages << dialog_->gbUpdateInfo->lblDownloadMsg->text(); });
 
     MessageBoxAnswerer answerer(*dialog_);
     OfferAndUpdate();
@@ -333,8 +335,8 @@ private slots:
     QCOMPARE(Files(folder_->path()),
              (QMap<QString, QByteArray>{{"kesta", kNewProgram}, {"kesta.BAK", kOldProgram}, {"started", "new\n"}}));
     // The running program is the backup now: no second update until a restart.
-    QVERIFY(!dialog_->btnUpdateTo->isEnabled());
-    QVERIFY(dialog_->btnCancelUpdate->isHidden());
+    QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isEnabled());
+    QVERIFY(dialog_->gbUpdateInfo->btnCancelUpdate->isHidden());
   }
 
   void failedRestartPutsThePreviousProgramBack() {
@@ -352,8 +354,8 @@ private slots:
 
     QCOMPARE(answerer.texts.last(), "The new program could not be started\n" + kPreviousRestoredText);
     QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
-    QVERIFY(!dialog_->btnUpdateTo->isEnabled());
-    dialog_->btnUpdateTo->click();
+    QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isEnabled());
+    dialog_->gbUpdateInfo->btnUpdateTo->click();
     QCOMPARE(server_->Requests().size(), 3);  // no further download
   }
 
@@ -363,14 +365,14 @@ private slots:
     server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram, Behaviour::Trickle});
     server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
     OfferAndUpdate();
-    QVERIFY(QTest::qWaitFor([&] { return Files(folder_->path()).size() == 2 && !dialog_->pbUpdate->isHidden(); },
+    QVERIFY(QTest::qWaitFor([&] { return Files(folder_->path()).size() == 2 && !dialog_->gbUpdateInfo->pbUpdate->isHidden(); },
                             10000));
-    QCOMPARE(GroupState(*dialog_),
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo),
              "lblDownloadMsg[Downloading - " + kDownloadName + "|black] pbUpdate[100] btnCancelUpdate "
              "btnUpdateTo[Update to v1.0.1.0]");
-    dialog_->btnCancelUpdate->click();
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->btnUpdateTo->isEnabled(); }, 5000));
-    QCOMPARE(GroupState(*dialog_), QString("btnUpdateTo[Update to v1.0.1.0]"));
+    dialog_->gbUpdateInfo->btnCancelUpdate->click();
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 5000));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), QString("btnUpdateTo[Update to v1.0.1.0]"));
     QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
   }
 
@@ -385,8 +387,8 @@ private slots:
     QTest::qWait(200);
     QVERIFY(!dialog_->cbCheckForUpdates->isEnabled());
     QVERIFY(!dialog_->gbUpdateInfo->isHidden());
-    QCOMPARE(GroupState(*dialog_), QString("lblUpToDate"));
-    QCOMPARE(dialog_->lblUpToDate->text(), QString("Updates are not set up for this build"));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), QString("lblUpToDate"));
+    QCOMPARE(dialog_->gbUpdateInfo->lblUpToDate->text(), QString("Updates are not set up for this build"));
     QCOMPARE(timer_requests.count(), 0);
     QVERIFY(server_->Requests().isEmpty());
   }
@@ -420,9 +422,9 @@ private slots:
     if (!signature.isEmpty()) server_->Set(kDownloadPath + ".sig", signature);
 
     OfferAndUpdate();
-    QVERIFY(QTest::qWaitFor([&] { return dialog_->btnUpdateTo->isEnabled(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000));
 
-    QCOMPARE(GroupState(*dialog_), "lblDownloadMsg[" + message + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), "lblDownloadMsg[" + message + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
     QVERIFY(dialog_->isVisible());
     QVERIFY(!dialog_->balloon->Active());  // it would cover the message
     QVERIFY(restarted_.isEmpty());
@@ -444,7 +446,7 @@ private slots:
 
     QCOMPARE(answerer.texts, QStringList{failures.first().first().toString()});
     QVERIFY(dialog_->isVisible());
-    QVERIFY(dialog_->btnUpdateTo->isEnabled());
+    QVERIFY(dialog_->gbUpdateInfo->btnUpdateTo->isEnabled());
     QVERIFY(restarted_.isEmpty());
     QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", "<dir>"}}));
   }
@@ -459,14 +461,14 @@ private:
     RunCheck(*dialog_);
     QCoreApplication::processEvents();  // the dialog finishes coming up, with its hint
     QVERIFY(dialog_->balloon->Active());
-    QVERIFY(!dialog_->btnUpdateTo->isHidden());
-    dialog_->btnUpdateTo->click();
-    QVERIFY(!dialog_->btnUpdateTo->isEnabled());
+    QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isHidden());
+    dialog_->gbUpdateInfo->btnUpdateTo->click();
+    QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isEnabled());
   }
 
   // The bubble is on screen and sits against the update button, whose centre it spans.
   bool BalloonTouchesUpdateButton() const {
-    const QRect button(dialog_->btnUpdateTo->mapToGlobal(QPoint(0, 0)), dialog_->btnUpdateTo->size());
+    const QRect button(dialog_->gbUpdateInfo->btnUpdateTo->mapToGlobal(QPoint(0, 0)), dialog_->gbUpdateInfo->btnUpdateTo->size());
     const QRect bubble = dialog_->balloon->geometry();
     return dialog_->balloon->Active() && bubble.intersects(button.adjusted(0, -2, 0, 2)) &&
            bubble.left() <= button.center().x() && bubble.right() >= button.left();

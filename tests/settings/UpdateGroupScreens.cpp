@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   TestHttpServer server;
   TfrmSettings dialog;
-  dialog.lblCurrentVersion->setText("1.0.0.9");
+  dialog.SetCurrentVersion("1.0.0.9");
   TUpdateTarget target = DefaultUpdateTarget();
   target.BaseUrl = QUrl(server.BaseUrl());
   // A stand-in program in a folder of its own: the download is staged beside it.
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
 
   if (!Check(dialog)) return Fail("the failing check did not end");  // nothing served: a 404 page
   Shoot(dialog, out, "check-failed");
-  dialog.btnRetry->click();
+  dialog.gbUpdateInfo->btnRetry->click();
   Shoot(dialog, out, "retry");
 
   server.Set(kVersionPath, "VERSION=1.0.1.0\r\nFILE=kesta 1.0.1.0.bin\r\nTEXT=RELEASENOTES\r\nVersion 1.0.1.0\r\n"
@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
   bool failed = false;
   auto* updater = dialog.findChild<SelfUpdater*>();
   QObject::connect(updater, &SelfUpdater::DownloadFailed, &dialog, [&failed] { failed = true; });
-  dialog.btnUpdateTo->click();
+  dialog.gbUpdateInfo->btnUpdateTo->click();
   if (!QTest::qWaitFor([&failed] { return failed; }, 20000)) return Fail("the download did not end");
   QTest::qWait(300);
   Shoot(dialog, out, "download-failed");
@@ -108,12 +108,12 @@ int main(int argc, char* argv[]) {
              TestHttpServer::Answer{200, QByteArray(20, 'x'), TestHttpServer::Behaviour::Trickle});
   server.Set("/kesta/updates/kesta%201.0.1.0.bin.sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
   // Halfway through the program; the signature arrives as one larger piece.
-  QObject::connect(dialog.http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
+  QObject::connect(dialog.gbUpdateInfo->http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
     if (bytes_so_far == 10) Shoot(dialog, out, "downloading");
   });
   bool refused = false;
   QObject::connect(updater, &SelfUpdater::Refused, &dialog, [&refused] { refused = true; });
-  dialog.btnUpdateTo->click();
+  dialog.gbUpdateInfo->btnUpdateTo->click();
   if (!QTest::qWaitFor([&refused] { return refused; }, 20000)) return Fail("the download was not refused");
   QTest::qWait(300);
   Shoot(dialog, out, "refused");

@@ -58,15 +58,18 @@ TEST_F(UninstallTest, NoSettingsIsNoError) {
 TEST_F(UninstallTest, SettingsThatCannotBeRemovedStillRemoveTheProgram) {
   ASSERT_TRUE(QFile::remove(settings_file_));
   ASSERT_TRUE(QDir().mkpath(settings_file_ + "/blocked"));
-  EXPECT_EXIT(Uninstall(program_, PrintError), ::testing::ExitedWithCode(0), "^Error uninstalling from Registry\n$");
+  EXPECT_EXIT(Uninstall(program_, PrintError), ::testing::ExitedWithCode(0),
+              "^" + kUninstallRegistryErrorText.toStdString() + "\n$");
   EXPECT_FALSE(QFile::exists(program_));
 }
 
-TEST_F(UninstallTest, ProgramThatCannotBeRemovedKeepsRunning) {
+// The program goes first: when it cannot, the settings are kept and the program keeps running.
+TEST_F(UninstallTest, ProgramThatCannotBeRemovedLeavesEverythingInPlace) {
   QStringList errors;
   Uninstall(dir_.filePath("my apps/missing"), [&](const QString& message) { errors << message; });
   EXPECT_EQ(errors, QStringList{kUninstallExecutableErrorText});
-  EXPECT_FALSE(QFile::exists(settings_file_));
+  EXPECT_TRUE(QFile::exists(settings_file_));
+  EXPECT_EQ(QSettings("Orlanfield", "Kesta").value("Settings/edWidth_Text").toString(), "320");
   EXPECT_TRUE(QFile::exists(program_));
 }
 
