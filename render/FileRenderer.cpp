@@ -21,11 +21,11 @@ void TFileRenderer::WriteFrame() {
       MakeThumbnail();
       const std::int32_t per_page = Settings().PicturesPerPage;
       page_.Place(FrameIndex() % per_page, Thumbnail());
-      if (FrameIndex() % per_page == per_page - 1) FlushPage();
+      if (FrameIndex() % per_page == per_page - 1) FlushPage(TraceFailure(output_path_));
     } else {
       file_name_ = FrameFileName();
       output_path_ = OutputFolder() / file_name_;
-      SaveImage(Frame(), output_path_);
+      SaveImage(Frame(), output_path_, {}, TraceFailure(output_path_));
     }
   } catch (const std::exception& error) {
     // One unwritable frame or page must not end the run; the reason goes to the trace.
@@ -38,19 +38,22 @@ void TFileRenderer::EndRender() {
   TFrameRenderer::EndRender();
   // Only a page with unwritten thumbnails is flushed: after an early end the
   // last path may name a page already written, which must not be overwritten.
-  if (Collage() && LastPageCount() != 0 && page_.Pending()) FlushPage();
+  if (Collage() && LastPageCount() != 0 && page_.Pending()) FlushPage(RethrowFailure);
+  FinishWrites();
   OpenResult(OutputFolder());
 }
 
-void TFileRenderer::FlushPage() {
+void TFileRenderer::FlushPage(ImageWriteQueue::Failed failed) {
   Composer().DrawCaption(page_.Picture(), Settings().WatermarkText, Font().Size / 30 + 1, Settings().WatermarkPosition);
-  SaveImage(page_.Picture(), output_path_);
+  SaveImage(page_.Picture(), output_path_, {}, std::move(failed));
   page_.Clear();
 }
 
-std::string TFileRenderer::WriteThumbnail() {
+std::string TFileRenderer::WriteThumbnail(std::function<void(const std::string& name)> written) {
   std::string name = FrameFileName("tmb_");
-  SaveImage(Thumbnail(), OutputFolder() / name);
+  SaveImage(Thumbnail(), OutputFolder() / name, [written = std::move(written), name] {
+    if (written) written(name);
+  });
   return name;
 }
 

@@ -1,5 +1,7 @@
 #include "render/IndexingDriver.h"
 
+#include <exception>
+
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/SettingReaders.h"
@@ -109,8 +111,18 @@ void TKestaFrameRenderer::StartRenderer() {
 void TKestaFrameRenderer::ReleaseFrame() { renderer_->ReleaseFrameImage(); }
 
 void TKestaFrameRenderer::FinishRenderer() {
+  // The pictures still being encoded are written first; when one of them ends
+  // the run, the output is still closed and that picture's error is the one
+  // reported, as it came before any error of a later frame.
+  std::exception_ptr failure;
+  try {
+    renderer_->FinishWrites();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
   renderer_->EndRender();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kesta
