@@ -11,6 +11,7 @@
 #endif
 
 #include "app/PreviewImage.h"
+#include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 
 namespace kesta {
@@ -60,7 +61,8 @@ void TBatchWorker::RunAndWait(const std::function<void()>& job) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TBatchWorker::Execute(TKestaFrameRenderer& driver) {
+void TBatchWorker::Execute(IndexJob& job) {
+  TKestaFrameRenderer& driver = job.Driver();
   preview_in_flight_ = false;
   driver.SetOnProgress([this](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t from) {
     ReportProgress(sender, progress, from);
@@ -68,7 +70,7 @@ void TBatchWorker::Execute(TKestaFrameRenderer& driver) {
   driver.SetProcessMessages([this] {
     if (stop_) throw TBatchStopped();
   });
-  RunAndWait([&driver] { driver.Execute(); });
+  RunAndWait([&job] { job.Run(); });
 }
 
 void TBatchWorker::Wait() {

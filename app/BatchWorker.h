@@ -14,6 +14,7 @@ class QThread;
 
 namespace kesta {
 
+class IndexJob;
 class TKestaFrameRenderer;
 
 // Thrown on the worker between two frames once a stop was requested; the
@@ -35,9 +36,9 @@ public:
   // Runs Job on the worker thread and handles the interface's events until it
   // ends; an exception of Job is thrown again here. Not re-entrant.
   void RunAndWait(const std::function<void()>& job);
-  // Runs the driver on the worker: its progress reports become Progress signals
-  // and a stop request ends the run after the frame being made.
-  void Execute(TKestaFrameRenderer& driver);
+  // Runs the job on the worker: its driver's progress reports become Progress
+  // signals and a stop request ends the run after the frame being made.
+  void Execute(IndexJob& job);
 
   bool Running() const { return running_; }
   // Asks the run to stop after the current frame; every later job of the batch

@@ -16,9 +16,9 @@
 #include "core/Globals.h"
 #include "core/Rounding.h"
 #include "media/FileSource.h"
+#include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
-#include "render/RendererBase.h"
 
 namespace kesta {
 namespace {
@@ -65,6 +65,13 @@ void TfrmKestaMain::IndexFiles(QStringList list) {
 }
 
 void TfrmKestaMain::ProcessFile(const QString& name) {
+  TKestaFrameRenderer driver;
+  IndexJob job(*file_source_, driver);
+  job_ = &job;
+  struct ClearJob {
+    IndexJob*& job;
+    ~ClearJob() { job = nullptr; }
+  } clear_job{job_};
   SetCurrentFile(name);
   SetCurrentMessage(QStringLiteral("Processing..."));
   SetFileName(name);
@@ -72,8 +79,9 @@ void TfrmKestaMain::ProcessFile(const QString& name) {
   SetCurrentMessage(QStringLiteral("Indexing about %1 of movie every %2 %3")
                         .arg(Utf8(file_source_->FileInfo().DurationInWords()), settings_.IndexEveryCountText(),
                              settings_.IndexEveryUnitText()));
-  if (!CheckIndexingTime()) actSettingsExecute();
-  IndexFile(*file_source_);
+  const bool five_percent = !CheckIndexingTime();
+  if (five_percent) actSettingsExecute();
+  IndexFile(job, five_percent);
   QCoreApplication::processEvents();
 }
 
@@ -81,14 +89,11 @@ bool TfrmKestaMain::OpenFile(const QString& name) {
   operation_in_progress_ = QStringLiteral("Opening");
   // Analysing a movie and building its graph read the file, which can take a
   // while on a large or remote one; the window stays alive meanwhile.
-  TFileSource& source = *file_source_;
+  IndexJob& job = *job_;
   const std::filesystem::path path = std::filesystem::path(Utf8(name));
-  worker_->RunAndWait([&source, &path] {
-    source.SetFileName(path);
-    source.SetOpen(true);
-  });
+  worker_->RunAndWait([&job, &path] { job.Open(path, false); });
   operation_in_progress_.clear();
-  file_name_ = Utf8(source.FileName().string());
+  file_name_ = Utf8(file_source_->FileName().string());
   return true;
 }
 
@@ -112,38 +117,30 @@ bool TfrmKestaMain::CheckIndexingTime() {
   return false;
 }
 
-void TfrmKestaMain::IndexFile(TFileSource& source) {
-  const TFileInfo& info = source.FileInfo();
+void TfrmKestaMain::IndexFile(IndexJob& job, bool five_percent) {
+  const TFileInfo& info = job.Facts();
   const QString full_name = Utf8(info.FullFileName());
   SetApplicationHint(QStringLiteral("Loading ") + full_name);
   if (recents_.Add(full_name)) RebuildRecentMenu();
 
-  // The run reads its own copies of the font and the settings, so the dialog
-  // stays free to change while the frames are made.
-  const TCaptionFont font = settings_.CaptionFont();
-  TKestaFrameRenderer driver;
-  driver.SetFont(font);
-  frame_renderer_ = &driver;
-  struct ClearDriver {
-    TKestaFrameRenderer*& driver;
-    ~ClearDriver() { driver = nullptr; }
-  } clear_driver{frame_renderer_};
-
-  driver.SetSource(&source);
-  if (settings_.DefaultTemplateSelected()) {
+  // The job runs on its own copies of the font and the settings, so the dialog
+  // stays free to change while the frames are made. The movie's shown size is
+  // the job's data; the dialog only shows it.
+  const bool shown_size = settings_.DefaultTemplateSelected();
+  job.SetSettings(settings_.StoreSettings(), MovieOverrides{.ShownSize = shown_size, .FivePercentSchedule = five_percent});
+  if (shown_size) {
     settings_.ApplyResolutionText(
         QStringLiteral("%1x%2-%3").arg(info.DisplayWidth()).arg(info.DisplayHeight()).arg(Utf8(info.RootFileName())));
   }
-  const TSettings settings = settings_.StoreSettings();
+  const IndexJobSetup setup{.Font = settings_.CaptionFont(), .Claims = folder_claims_, .CustomFolder = {}};
   // Setting up reads the caption font through fontconfig, which can take a while the first time.
-  worker_->RunAndWait([&driver, &settings] { driver.Setup(settings); });
-  if (folder_claims_ != nullptr) driver.Renderer()->SetFolderClaims(folder_claims_);
+  worker_->RunAndWait([&job, &setup] { job.Setup(setup); });
   SetShowTV(true);
   SetApplicationHint(QStringLiteral("Rendering ") + full_name);
-  worker_->Execute(driver);
+  worker_->Execute(job);
   SetShowTV(false);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
-  if (!driver.Warning().empty()) statusBar()->showMessage(full_name + QStringLiteral(": ") + Utf8(driver.Warning()));
+  if (!job.Outcome().Warning.empty()) statusBar()->showMessage(full_name + QStringLiteral(": ") + Utf8(job.Outcome().Warning));
 }
 
 void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& frame, const QImage& preview) {

@@ -27,6 +27,7 @@ class TAboutBox;
 class TBatchWorker;
 class TDropTarget;
 class TFileSource;
+class IndexJob;
 class TGradientStrip;
 class TKestaFrameRenderer;
 class TPreviewView;
@@ -54,8 +55,9 @@ public:
   // True when the schedule fits the movie; otherwise leaves the "Out of range"
   // hint, resets the schedule to every 5 percent and returns false.
   bool CheckIndexingTime();
-  // Creates, sets up, runs and destroys the indexing driver for the open movie.
-  void IndexFile(TFileSource& source);
+  // Gives the open movie's job its settings, sets it up and runs it on the worker.
+  // FivePercent: the schedule fell back to every 5 percent for this movie.
+  void IndexFile(IndexJob& job, bool five_percent);
   // Progress of the driver. A non-null Frame becomes the preview.
   void FrameRendererProgress(int progress, int from, const QImage& frame, const QImage& preview);
   // The idle look.
@@ -78,7 +80,6 @@ public:
   void SetCurrentFile(const QString& text);
   const QString& CurrentMessage() const { return current_message_; }
   void SetCurrentMessage(const QString& text);
-  TKestaFrameRenderer* FrameRenderer() const { return frame_renderer_; }
   bool ShowTV() const { return show_tv_; }
   void SetShowTV(bool value);
   const QString& ApplicationHint() const { return application_hint_; }
@@ -176,7 +177,8 @@ private:
 
   std::unique_ptr<TFileSource> file_source_;
   TBatchWorker* worker_ = nullptr;
-  TKestaFrameRenderer* frame_renderer_ = nullptr;
+  // The job of the movie being indexed; null between movies.
+  IndexJob* job_ = nullptr;
   // The output folders of the batch being run, so that no movie's result overwrites another's.
   OutputFolderClaims* folder_claims_ = nullptr;
 

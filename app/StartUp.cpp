@@ -10,8 +10,9 @@
 #include "app/AppIcon.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
-#include "app/Uninstall.h"
+#include "update/Uninstall.h"
 #include "core/Globals.h"
+#include "core/Version.h"
 #include "settings/SettingsDialog.h"
 
 namespace kesta {
@@ -43,14 +44,17 @@ TKestaProgram::TKestaProgram()
   main_window_->SetCheckForUpdates([this] { settings_->CheckForUpdates(); });
   QObject::connect(settings_.get(), &TfrmSettings::UpdateTimerRequested, main_window_.get(),
                    &TfrmKestaMain::EnableUpdateTimer);
-  main_window_->SetUninstall([this] {
-    const auto answer = QMessageBox::warning(main_window_.get(), QStringLiteral("Kesta Video Indexer"),
-                                             kUninstallConfirmText, QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
-    Uninstall(QCoreApplication::applicationFilePath(), [this](const QString& message) {
-      QMessageBox::critical(main_window_.get(), QStringLiteral("Kesta Video Indexer"), message);
+  // A packaged program is removed by the package manager: its Uninstall item stays disabled.
+  if (!kDistributionPackage) {
+    main_window_->SetUninstall([this] {
+      const auto answer = QMessageBox::warning(main_window_.get(), QStringLiteral("Kesta Video Indexer"),
+                                               kUninstallConfirmText, QMessageBox::Yes | QMessageBox::No);
+      if (answer != QMessageBox::Yes) return;
+      Uninstall(QCoreApplication::applicationFilePath(), [this](const QString& message) {
+        QMessageBox::critical(main_window_.get(), QStringLiteral("Kesta Video Indexer"), message);
+      });
     });
-  });
+  }
 }
 
 TKestaProgram::~TKestaProgram() = default;
@@ -66,6 +70,8 @@ int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& 
     return 1;
   }
   QApplication::setApplicationName(QStringLiteral("Kesta Video Indexer"));
+  // Wayland desktops find the window's desktop entry (name and icon) by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.orlanfield.Kesta"));
   TfrmKestaMain::SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
   QApplication::setWindowIcon(KestaIcon());
 

@@ -12,11 +12,8 @@ QString FilePart(const QString& path) {
 }
 
 bool FilterSupportedFiles(QStringList& files) {
-  const QString supported = SupportedPatterns();
   for (qsizetype i = files.size() - 1; i >= 0; --i) {
-    const QString name = FilePart(files[i]);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0 || !supported.contains(name.mid(dot).toLower())) files.removeAt(i);
+    if (!HasSupportedExtension(std::filesystem::path(FilePart(files[i]).toStdString()))) files.removeAt(i);
   }
   return !files.isEmpty();
 }

@@ -10,10 +10,9 @@ namespace kesta {
 // The patterns of media/SupportedFiles.h as a QString.
 QString SupportedPatterns();
 
-// Keeps the names whose extension (from the last dot of the file-name part, dot
-// included, lower-cased) occurs anywhere inside the supported patterns; a name without
-// an extension goes. True when at least one name is left. The match is on the text,
-// so ".mp" passes because ".mp4" contains it.
+// Keeps the names that media/'s one rule (HasSupportedExtension) accepts for their
+// file-name part; True when at least one name is left. A name that is only an
+// extension (".mp4") has no name part and goes.
 bool FilterSupportedFiles(QStringList& files);
 
 // The Open dialog's filters: the supported movies first, then every file.

@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 
+#include "cli/CompletionWords.h"
 #include "cli/KeyList.h"
 #include "cli/ListOptions.h"
 #include "cli/SettingsFile.h"
@@ -221,6 +222,13 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
         throw CLI::Success();
       },
       "List the setting keys with their values and defaults");
+  // Hidden: what the bash completion offers, read from the options defined here.
+  app.add_flag_callback("--completion-words",
+                        [&app, &out] {
+                          out << CompletionWords(app);
+                          throw CLI::Success();
+                        })
+      ->group("");
   app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
 
   app.add_flag("--plan", options.Plan, "Analyse and print each movie's facts and capture schedule; write nothing");

@@ -12,7 +12,7 @@
 #include "core/Platform.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
-#include "render/RendererBase.h"
+#include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
 
@@ -45,8 +45,8 @@ public:
   // Files of the output folder that are new or were rewritten since the first frame.
   std::vector<fs::path> FilesWritten() const {
     std::vector<fs::path> written;
-    if (Renderer() == nullptr || Renderer()->OutputFolder().empty()) return written;
-    for (const auto& [path, time] : StateOf(Renderer()->OutputFolder())) {
+    if (OutputFolder().empty()) return written;
+    for (const auto& [path, time] : StateOf(OutputFolder())) {
       const auto before = before_.find(path);
       if (before == before_.end() || before->second != time) written.push_back(path);
     }
@@ -55,7 +55,7 @@ public:
 
 protected:
   void RetrieveFrame() override {
-    if (!started_) before_ = StateOf(Renderer()->OutputFolder());
+    if (!started_) before_ = StateOf(OutputFolder());
     started_ = true;
     TKestaFrameRenderer::RetrieveFrame();
   }
@@ -106,58 +106,33 @@ private:
   std::string first_reason_;
 };
 
-// Throws when File cannot be indexed before any analysis.
-void CheckFile(const std::string& file) {
-  std::error_code error;
-  const fs::file_status status = fs::status(file, error);
-  if (!fs::exists(status)) throw Error("no such file");
-  if (!fs::is_regular_file(status)) throw Error("not a regular file");
-}
-
-void Analyse(const std::string& file, TFileSource& source) {
-  // The source's name is the full path, as a file picked in a dialog would be:
-  // the page shows it and "next to the movie" is its folder.
-  source.SetFileName(fs::absolute(file));
-  if (source.MediaDet() == nullptr || source.FileInfo().StreamKinds().empty()) {
-    throw Error("not a movie, sound or picture file that can be read");
-  }
-  source.SetOpen(true);  // fails with the media layer's message when the file cannot be played
-}
-
 // The settings of this file: the options' texts, with the movie's own frame
 // size (as a player shows it) when asked for and when it is a size the frame
 // fields accept.
-TSettings SettingsFor(const CliOptions& options, const TFileSource& source, FileOutcome& outcome) {
-  SettingTexts texts = options.Settings;
-  const TFileInfo& info = source.FileInfo();
-  if (options.MovieSize && info.DisplayWidth() > 0 && info.DisplayHeight() > 0) {
-    try {
-      texts.Set("FrameWidth", std::to_string(info.DisplayWidth()), "--size movie");
-      texts.Set("FrameHeight", std::to_string(info.DisplayHeight()), "--size movie");
-    } catch (const Error&) {
-      // A frame larger than the fields allow keeps the size given before.
-      texts = options.Settings;
-      const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
-      outcome.Notes.push_back(FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
-                                         {info.DisplayWidth(), info.DisplayHeight(), limit.Max, texts.Get("FrameWidth"),
-                                          texts.Get("FrameHeight")}));
-    }
-  }
-  if (options.MovieSize) CheckThumbnailsFit(texts, "--size movie");
+void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcome) {
   TSettings settings;
-  texts.Store(settings);
-  return settings;
+  options.Settings.Store(settings);
+  if (!job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize})) {
+    // A frame larger than the fields allow keeps the size given before.
+    const TFileInfo& info = job.Facts();
+    const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
+    outcome.Notes.push_back(FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
+                                       {info.DisplayWidth(), info.DisplayHeight(), limit.Max,
+                                        options.Settings.Get("FrameWidth"), options.Settings.Get("FrameHeight")}));
+  }
+  if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "--size movie");
 }
 
-void CollectOutput(const RecordingDriver& driver, FileOutcome& outcome) {
-  outcome.OutputFolder = driver.Renderer()->OutputFolder();
-  outcome.ResultPath = driver.Renderer()->ResultPath();
+void CollectOutput(const RecordingDriver& driver, IndexJob& job, FileOutcome& outcome) {
+  const std::string file = outcome.File;  // as the command line named it, not the job's absolute path
+  static_cast<IndexOutcome&>(outcome) = job.Outcome();
+  outcome.File = file;
   outcome.FilesWritten = driver.FilesWritten();
 }
 
 // Says so when the batch gave this movie another folder than its own name's.
-void NoteOtherFolder(const TFrameRenderer& renderer, FileOutcome& outcome) {
-  const fs::path wanted = OutputFolderPath("", renderer.FolderName()).parent_path();
+void NoteOtherFolder(FileOutcome& outcome) {
+  const fs::path wanted = OutputFolderPath("", outcome.WantedFolderName).parent_path();
   const fs::path given = outcome.OutputFolder.parent_path().filename();
   if (!outcome.OutputFolder.empty() && given != wanted) {
     outcome.Notes.push_back(FormatText("an earlier movie of this run has '%s'; this one goes to '%s'",
@@ -167,25 +142,23 @@ void NoteOtherFolder(const TFrameRenderer& renderer, FileOutcome& outcome) {
 
 void Run(const CliOptions& options, const std::string& file, TFileSource& source, OutputFolderClaims& claims,
          ProgressDisplay& progress, FileOutcome& outcome) {
-  CheckFile(file);
-  Analyse(file, source);
+  RecordingDriver driver(outcome);
+  IndexJob job(source, driver);
+  // The source's name is the full path, as a file picked in a dialog would be:
+  // the page shows it and "next to the movie" is its folder.
+  job.Open(fs::absolute(file), true);
   outcome.Analysed = true;
-  const std::string kinds = source.FileInfo().StreamKinds();
+  const std::string kinds = job.Facts().StreamKinds();
   if (kinds.find('V') == std::string::npos && kinds != "P") {
     outcome.Notes.push_back("has no pictures (sound only): its frames are blank");
   }
 
-  const TSettings settings = SettingsFor(options, source, outcome);
-  RecordingDriver driver(outcome);
-  driver.SetFont(options.Font);
-  driver.SetSource(&source);
-  driver.Setup(settings);
-  if (!options.CustomFolder.empty()) driver.Renderer()->SetCustomFolder(options.CustomFolder);
-  driver.Renderer()->SetFolderClaims(&claims);
+  ApplySettings(options, job, outcome);
+  job.Setup(IndexJobSetup{.Font = options.Font, .Claims = &claims, .CustomFolder = options.CustomFolder});
   outcome.Scheduled = true;
-  outcome.Schedule = driver.Schedule();
-  outcome.FrameTotal = driver.FrameTotal();
-  outcome.CaptureStep = driver.CaptureStep();
+  outcome.Schedule = job.Outcome().Schedule;
+  outcome.FrameTotal = job.Outcome().FrameTotal;
+  outcome.CaptureStep = job.Outcome().CaptureStep;
 
   if (options.Plan) {
     RandomGenerator random = RandomGenerator::FromClock();
@@ -202,15 +175,14 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   });
   WriteFailures write_failures;
   try {
-    driver.Execute();
+    job.Run();
   } catch (...) {
-    CollectOutput(driver, outcome);
+    CollectOutput(driver, job, outcome);
     progress.EndFile();
     throw;
   }
-  CollectOutput(driver, outcome);
-  outcome.Warning = driver.Warning();
-  NoteOtherFolder(*driver.Renderer(), outcome);
+  CollectOutput(driver, job, outcome);
+  NoteOtherFolder(outcome);
   progress.EndFile();
   write_failures.ThrowIfAny();
 }

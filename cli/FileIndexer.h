@@ -7,30 +7,20 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ProgressDisplay.h"
-#include "core/CaptureSchedule.h"
 #include "media/MediaDetector.h"
+#include "render/IndexJob.h"
 
 namespace kesta {
 
 class TFileSource;
 class OutputFolderClaims;
 
-// What became of one file of the batch.
-struct FileOutcome {
-  std::string File;
-  bool Analysed = false;    // the source holds this file's facts
-  bool Scheduled = false;   // the schedule below was fixed
-  CaptureSchedule Schedule;
-  std::int32_t FrameTotal = 0;
-  std::int32_t CaptureStep = 0;
+// What became of one file of the batch: the job's outcome and what only the command line records.
+struct FileOutcome : IndexOutcome {
   std::vector<std::int64_t> Positions;  // frame number of every capture taken (planned with --plan)
   std::vector<ShownFrame> Frames;       // the movie's own frame of each of those captures
-  std::filesystem::path OutputFolder;
-  std::filesystem::path ResultPath;
   std::vector<std::filesystem::path> FilesWritten;
-  std::string Error;        // why the file failed; empty when it was indexed
   std::vector<std::string> Notes;  // what the user should know though the file was indexed
-  std::string Warning;      // why the result holds fewer captures than planned; the file counts as failed
   bool Interrupted = false;
 };
 

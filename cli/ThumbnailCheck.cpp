@@ -21,6 +21,10 @@ bool Fits(const ThumbnailSize& size) { return size.Width >= 1 && size.Height >= 
 void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin) {
   TSettings store;
   texts.Store(store);
+  CheckThumbnailsFit(store, origin);
+}
+
+void CheckThumbnailsFit(const TSettings& store, std::string_view origin) {
   const RendererSettings settings = RendererSettings::Read(store);
   const std::int32_t renderer = ReadItem(store, SettingId::Renderer);
   const bool makes_thumbnails = renderer == kRendererFileSequence ? settings.Collage : renderer != kRendererThirdParty;

@@ -11,5 +11,6 @@ namespace kesta {
 // files cannot hold them. The message names the smallest frame size of the same
 // shape whose thumbnails work.
 void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin);
+void CheckThumbnailsFit(const TSettings& store, std::string_view origin);
 
 }  // namespace kesta

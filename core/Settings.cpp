@@ -10,6 +10,16 @@ void TSettings::Add(std::string_view name, std::string_view value, std::string_v
   fallbacks_.emplace_back(fallback);
 }
 
+void TSettings::SetValue(std::string_view name, std::string_view value) {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (SameText(names_[i], name)) {
+      values_[i] = std::string(value);
+      return;
+    }
+  }
+  Add(name, value, "");
+}
+
 void TSettings::Clear() {
   names_.clear();
   values_.clear();

@@ -12,6 +12,9 @@ class TSettings {
 public:
   void Add(std::string_view name, std::string_view value, std::string_view fallback);
   void Clear();
+  // Replaces the value of the first entry whose name equals Name without regard
+  // to case; adds an entry without fallback when there is none.
+  void SetValue(std::string_view name, std::string_view value);
   // The value of the first entry whose name equals Name without regard to case;
   // the empty text when no entry has that name.
   std::string ReadValue(std::string_view name) const;

@@ -13,7 +13,9 @@ inline constexpr std::string_view SupportedExtensions =
 
 // True when the name's extension (from the last dot of the file name, dot
 // included, lower-cased) occurs anywhere in SupportedExtensions, so partial
-// extensions such as ".mp" pass too; a name without an extension does not.
+// extensions such as ".mp" pass too; a name without an extension does not, and
+// neither does a name that is only an extension (".mp4" has no name part). The
+// drop target and the Open dialog use this one rule.
 bool HasSupportedExtension(const std::filesystem::path& file_name);
 
 }  // namespace kesta

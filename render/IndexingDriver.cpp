@@ -31,9 +31,12 @@ void TKestaFrameRenderer::SetPosition(std::int64_t position) {
   if (renderer_) renderer_->SetPosition(position);
 }
 
-void TKestaFrameRenderer::Setup(const TSettings& settings) {
+void TKestaFrameRenderer::Setup(const TSettings& settings, OutputFolderClaims* claims,
+                                const std::filesystem::path& custom_folder) {
   settings_ = &settings;
   ReadSettings();
+  if (!custom_folder.empty()) renderer_->SetCustomFolder(custom_folder);
+  if (claims != nullptr) renderer_->SetFolderClaims(claims);
   if (source_ != nullptr) {
     schedule_.FrameCount = source_->FileInfo().FrameCount();
     schedule_.Duration = source_->FileInfo().DurationInSeconds();
@@ -87,9 +90,19 @@ void TKestaFrameRenderer::Execute() {
   FinishRenderer();
 }
 
+std::filesystem::path TKestaFrameRenderer::OutputFolder() const {
+  return renderer_ ? renderer_->OutputFolder() : std::filesystem::path();
+}
+
+std::filesystem::path TKestaFrameRenderer::ResultPath() const {
+  return renderer_ ? renderer_->ResultPath() : std::filesystem::path();
+}
+
+std::string TKestaFrameRenderer::FolderName() const { return renderer_ ? renderer_->FolderName() : std::string(); }
+
 void TKestaFrameRenderer::OpenSource() {
   if (source_ != nullptr) {
-    source_->SetOpen(true);
+    if (!source_opened_) source_->SetOpen(true);
   } else {
     DebugTrace("File Source not assigned in OpenSource()", kClassName);
   }

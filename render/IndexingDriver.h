@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 namespace kesta {
 
+class OutputFolderClaims;
 class TFileSource;
 class TFrameRenderer;
 class TSettings;
@@ -48,15 +50,22 @@ public:
 
   // Reads the settings (the store must outlive the run), creates and configures
   // the renderer and fixes the schedule. A setting that is not a number throws
-  // "'<text>' is not a valid integer value".
-  void Setup(const TSettings& settings);
+  // "'<text>' is not a valid integer value". Claims (not owned, may be null) give
+  // two movies of one batch folders of their own; a CustomFolder that is not
+  // empty takes the output folder instead of the settings' place.
+  void Setup(const TSettings& settings, OutputFolderClaims* claims = nullptr,
+             const std::filesystem::path& custom_folder = {});
   // Runs every capture. When the movie's pictures end before a capture's time,
-  // the run ends there as if it had ended normally and Warning says so. An error inside the frame loop still gives the last
+  // the run ends there as if it had ended normally and Warning says so. An
+  // error inside the frame loop still gives the last
   // progress report and ends the renderer, so the output holds the frames
   // done; the error then reaches the caller.
   virtual void Execute();
   // Builds the source's playback graph; without a source only traces.
   void OpenSource();
+  // The source's graph was built for this movie already (one graph for the facts
+  // and the frames): Execute does not build it again.
+  void SetSourceOpened(bool opened) { source_opened_ = opened; }
 
   std::int32_t FrameTotal() const { return frame_total_; }
   std::int32_t FrameIndex() const { return frame_index_; }
@@ -73,6 +82,11 @@ public:
   // The renderer's composed frame after the last RetrieveFrame; null before.
   const Bitmap32* Bitmap() const { return bitmap_; }
   TFrameRenderer* Renderer() const { return renderer_.get(); }
+  // The renderer's output folder and result (page, gallery file or folder); empty before they exist.
+  std::filesystem::path OutputFolder() const;
+  std::filesystem::path ResultPath() const;
+  // The folder name the movie's own name gives; empty before Setup.
+  std::string FolderName() const;
   const TSettings* Settings() const { return settings_; }
   // Empty, or why the last Execute ended before its last capture without an error.
   const std::string& Warning() const { return warning_; }
@@ -99,6 +113,7 @@ private:
   TProgressEvent on_progress_;
   std::function<void()> process_messages_;
   std::int64_t position_ = 0;
+  bool source_opened_ = false;
   std::int32_t capture_step_ = 0;
   std::string warning_;
   CaptureSchedule schedule_;

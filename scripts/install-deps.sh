@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kesta builds, tests and benchmarks with.
+# Installs the Debian packages Kesta builds, tests, benchmarks and packages with.
 # Idempotent: apt is skipped when every package is already installed.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   libcli11-dev libfmt-dev nlohmann-json3-dev
   ffmpeg libxml2-utils ccache time
+  help2man appstream desktop-file-utils dpkg-dev file lintian man-db bash-completion
 )
 
 missing=()

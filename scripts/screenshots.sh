@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-dev}
 out=${2:-$build/screenshots}
-kesta="$build/app/kesta"
-[ -x "$kesta" ] || { echo "screenshots: $kesta not found; build the target kesta first" >&2; exit 1; }
+# kesta's windows, built with the tests as the target kesta-screens; KESTA_DEV_SHOW picks what it shows.
+kesta="$build/tests/screens/kesta"
+[ -x "$kesta" ] || { echo "screenshots: $kesta not found; build the target kesta-screens first" >&2; exit 1; }
 mkdir -p "$out"
 
 work=$(mktemp -d)

@@ -17,6 +17,15 @@ CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebIn
 cmake --build "$fuzz_build" -j "$(nproc)" --target FATFuzz MediaFuzz CommandLineFuzz
 bash scripts/fuzz.sh "$fuzz_build"
 
+# Without the desktop program: kesta-cli and kesta-sign-update must build without Qt Widgets.
+nogui_build=${KESTA_NOGUI_BUILD_DIR:-build-nogui}
+cmake -S . -B "$nogui_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTA_WERROR=ON -DKESTA_BUILD_GUI=OFF \
+  -DKESTA_BUILD_TESTS=OFF -DKESTA_BUILD_BENCH=OFF
+cmake --build "$nogui_build" -j "$(nproc)" --target kesta-cli kesta-sign-update
+
+# The Debian package: built, checked, installed, used and removed again.
+bash scripts/package-check.sh
+
 # The test suite last, so its summary closes the output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

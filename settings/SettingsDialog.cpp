@@ -25,11 +25,11 @@
 #include "settings/ColorButton.h"
 #include "settings/FormStorage.h"
 #include "settings/HandlerErrors.h"
-#include "settings/HttpClient.h"
+#include "update/HttpClient.h"
 #include "settings/ResolutionTemplates.h"
-#include "settings/SelfUpdater.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateTexts.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateTexts.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
 
@@ -112,7 +112,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   http->setObjectName("http");
   checker_ = new UpdateChecker(*http, this);
   updater_ = new SelfUpdater(*http, this);
-  update_target_ = DefaultUpdateTarget();
+  SetUpdateTarget(DefaultUpdateTarget());
 
   FillControlsFromSettingKeys();
   FormCreate();

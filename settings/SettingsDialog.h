@@ -38,16 +38,21 @@ class UpdateChecker;
 // new program takes over. The dialog starts with DefaultUpdateTarget(); tests
 // give their own server, program copy, key and restart.
 struct TUpdateTarget {
-  QUrl BaseUrl;          // the update server's base address (lastversion.txt lies below it)
+  QUrl BaseUrl;          // the update server's base address (lastversion.txt lies below it); empty: none
   QString Program;       // the program file the update replaces
   QString PublicKeyHex;  // the publisher's key every update must be signed with
   // Runs after the user confirmed the update: starts the new program and ends
-  // this process. An error it throws is shown and the program keeps running.
+  // this process. When it throws, the previous program is put back under its
+  // name, the error is shown and the program keeps running.
   std::function<void(const QString& program)> Restart;
+  // Installed by a package manager, which brings the updates: the check still
+  // runs and names a newer version, but the program never replaces itself.
+  bool PackageManaged = false;
 };
 
-// The configured server, the running program, the built-in key, and a restart
-// that starts the program without arguments and ends this process with exit code 0.
+// The configured server, the running program, the built-in key, a restart
+// that starts the program without arguments and ends this process with exit
+// code 0, and package management as the build was made (kDistributionPackage).
 TUpdateTarget DefaultUpdateTarget();
 
 // The settings dialog: its controls are the settings. It is created once,
@@ -116,7 +121,11 @@ public:
   // The file the last self-update downloaded, and the size announced for the running transfer.
   const QString& DownloadName() const { return download_name_; }
   qint64 DownloadSize() const { return download_size_; }
-  void SetUpdateTarget(TUpdateTarget target) { update_target_ = std::move(target); }
+  // An empty BaseUrl means the build has no update server: the group says so,
+  // "Check for Updates" is disabled and no check runs. A package-managed
+  // target shows lblPackageUpdates.
+  void SetUpdateTarget(TUpdateTarget target);
+  bool UpdatesSetUp() const { return !update_target_.BaseUrl.isEmpty(); }
 
   TEditLimits& EditLimits() { return edit_limits_; }
   const QString DefaultResolution = QStringLiteral("320x240-Default");
@@ -200,6 +209,8 @@ public:
   QPushButton* btnRetry;
   QPushButton* btnUpdateTo;
   QProgressBar* pbUpdate;
+  QPushButton* btnCancelUpdate;  // beside the bar while the self-update runs
+  QLabel* lblPackageUpdates;
   QGroupBox* gbReleaseNotes;
   QPlainTextEdit* memReleaseNotes;
   // Components without a window
@@ -258,6 +269,8 @@ private:
   void ShowUpToDate(const QString& latest_version);
   void ShowNewVersion(const QString& latest_version);
   void FinishUpdate(const QString& version, const QString& program);
+  void EndSelfUpdate();
+  void ShowUpdatesSetUp();
 
   TSettings settings_;
   TEditLimits edit_limits_;
@@ -276,6 +289,9 @@ private:
   QString download_name_;
   qint64 download_size_ = 0;
   bool update_available_ = false;
+  // An update replaced the program in this run: the running program is the
+  // backup now, so the update button stays disabled until a restart.
+  bool program_replaced_ = false;
 };
 
 }  // namespace kesta

@@ -17,6 +17,7 @@
 
 #include "settings/ColorButton.h"
 #include "settings/SettingsDialog.h"
+#include "update/UpdateTexts.h"
 #include "settings/WatermarkSample.h"
 
 namespace kesta {
@@ -264,6 +265,9 @@ void TfrmSettings::BuildOtherPage() {
   lblUpToDate->setAlignment(Qt::AlignCenter);
   lblDownloadMsg = MakeLabel("lblDownloadMsg", "Downloading", gbUpdateInfo);
   lblDownloadMsg->setAlignment(Qt::AlignCenter);
+  // Both show texts from the update server (a version, a file name): never as markup.
+  lblUpToDate->setTextFormat(Qt::PlainText);
+  lblDownloadMsg->setTextFormat(Qt::PlainText);
   lblDownloadMsg->hide();
   btnRetry = Named(new QPushButton("Retry", gbUpdateInfo), "btnRetry");
   btnRetry->hide();
@@ -272,6 +276,13 @@ void TfrmSettings::BuildOtherPage() {
   pbUpdate = Named(new QProgressBar(gbUpdateInfo), "pbUpdate");
   pbUpdate->setRange(0, 100);
   pbUpdate->hide();
+  btnCancelUpdate = Named(new QPushButton(kCancelText, gbUpdateInfo), "btnCancelUpdate");
+  btnCancelUpdate->hide();
+  // Its own width also while the bar is hidden (the new program's trial run).
+  btnCancelUpdate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* progress_row = new QHBoxLayout;
+  progress_row->addWidget(pbUpdate, 1);
+  progress_row->addWidget(btnCancelUpdate);
   auto* update_buttons = new QHBoxLayout;
   update_buttons->addStretch(1);
   update_buttons->addWidget(btnRetry);
@@ -280,11 +291,14 @@ void TfrmSettings::BuildOtherPage() {
   update_layout->addWidget(lblUpToDate);
   update_layout->addWidget(lblDownloadMsg);
   update_layout->addLayout(update_buttons);
-  update_layout->addWidget(pbUpdate);
+  update_layout->addLayout(progress_row);
   AddRow(app_grid, 0, Label22, cbCheckForUpdates);
   AddRow(app_grid, 1, Label21, cbStayOnTray);
   AddRow(app_grid, 2, Label17, lblCurrentVersion);
   app_grid->addWidget(gbUpdateInfo, 3, 0, 1, 2);
+  lblPackageUpdates = MakeLabel("lblPackageUpdates", kPackageUpdatesText, GroupBox3);
+  lblPackageUpdates->hide();
+  app_grid->addWidget(lblPackageUpdates, 4, 0, 1, 2);
   app_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox3);
 

@@ -12,14 +12,14 @@
 
 #include "core/Error.h"
 #include "core/Platform.h"
-#include "settings/HandlerErrors.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
+#include "core/Version.h"
+#include "update/HttpClient.h"
+#include "update/ProgramRestart.h"
+#include "update/SelfUpdater.h"
 #include "settings/SettingsDialog.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateTexts.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateTexts.h"
 
 namespace kesta {
 namespace {
@@ -29,6 +29,26 @@ const QColor kNavy(0, 0, 128);
 
 void Trace(const QString& message) { DebugTrace(message.toStdString(), "TfrmSettings"); }
 
+// A modal message box whose text is never read as markup: it may carry a
+// version or a file name from the update server.
+void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString RefusalText(UpdateRefusal why) {
+  switch (why) {
+    case UpdateRefusal::NotVerified:
+      return kNotVerifiedText;
+    case UpdateRefusal::OtherSystem:
+      return kOtherSystemText;
+    case UpdateRefusal::CheckFailed:
+      return kProgramCheckFailedText;
+  }
+  return kNotVerifiedText;
+}
+
 }  // namespace
 
 TUpdateTarget DefaultUpdateTarget() {
@@ -36,12 +56,19 @@ TUpdateTarget DefaultUpdateTarget() {
           [](const QString& program) {
             if (!StartProgram(program)) throw Error("The new program could not be started: " + program.toStdString());
             EndProcessAtOnce();
-          }};
+          },
+          kDistributionPackage};
+}
+
+void TfrmSettings::SetUpdateTarget(TUpdateTarget target) {
+  update_target_ = std::move(target);
+  lblPackageUpdates->setVisible(update_target_.PackageManaged);
 }
 
 void TfrmSettings::ConnectUpdates() {
   connect(btnRetry, &QPushButton::clicked, this, &TfrmSettings::btnRetryClick);
   connect(btnUpdateTo, &QPushButton::clicked, this, &TfrmSettings::btnUpdateToClick);
+  connect(btnCancelUpdate, &QPushButton::clicked, updater_, &SelfUpdater::Cancel);
   connect(http, &HttpClient::WorkBegin, this, &TfrmSettings::httpWorkBegin);
   connect(http, &HttpClient::Work, this, &TfrmSettings::httpWork);
   connect(http, &HttpClient::WorkEnd, this, &TfrmSettings::httpWorkEnd);
@@ -57,15 +84,35 @@ void TfrmSettings::ConnectUpdates() {
           [this](const QString& latest_version, const QString&) { ShowNewVersion(latest_version); });
 
   connect(updater_, &SelfUpdater::DownloadFailed, this, [this](const QString& reason) {
-    Trace("Update download refused: " + reason);
-    btnUpdateTo->setEnabled(true);
+    Trace("Update download failed: " + reason);
+    EndSelfUpdate();
     ShowDownloadFailed();
   });
-  connect(updater_, &SelfUpdater::InstallFailed, this, [this](const QString& message) {
-    btnUpdateTo->setEnabled(true);
-    QMessageBox::critical(this, QApplication::applicationName(), message);
+  connect(updater_, &SelfUpdater::Refused, this, [this](UpdateRefusal why, const QString& reason) {
+    Trace("Update refused: " + reason);
+    EndSelfUpdate();
+    ShowUpdateError(RefusalText(why));
   });
+  connect(updater_, &SelfUpdater::InstallFailed, this, [this](const QString& message) {
+    EndSelfUpdate();
+    ShowPlainMessage(this, QMessageBox::Critical, message);
+  });
+  connect(updater_, &SelfUpdater::Cancelled, this, &TfrmSettings::EndSelfUpdate);
   connect(updater_, &SelfUpdater::Updated, this, &TfrmSettings::FinishUpdate);
+  ShowUpdatesSetUp();
+}
+
+void TfrmSettings::SetUpdateTarget(TUpdateTarget target) {
+  update_target_ = std::move(target);
+  ShowUpdatesSetUp();
+}
+
+void TfrmSettings::ShowUpdatesSetUp() {
+  const bool set_up = UpdatesSetUp();
+  cbCheckForUpdates->setEnabled(set_up);
+  lblUpToDate->setText(set_up ? kUpToDateText : kNotSetUpText);
+  // Without a server the group stays in sight to say so.
+  gbUpdateInfo->setVisible(!set_up || cbCheckForUpdates->isChecked());
 }
 
 QString TfrmSettings::LatestVersion() const { return checker_->Fields().LatestVersion; }
@@ -73,6 +120,7 @@ QString TfrmSettings::LatestVersion() const { return checker_->Fields().LatestVe
 QString TfrmSettings::UpdateFileName() const { return checker_->Fields().UpdateFileName; }
 
 void TfrmSettings::CheckForUpdates() {
+  if (!UpdatesSetUp()) return;
   checker_->CheckForUpdates(update_target_.BaseUrl, lblCurrentVersion->text());
 }
 
@@ -127,10 +175,18 @@ void TfrmSettings::ShowReleaseNotes(const QStringList& notes) {
 
 void TfrmSettings::ShowUpToDate(const QString& latest_version) {
   btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
+  lblUpToDate->setText(kUpToDateText);
   lblUpToDate->show();
 }
 
 void TfrmSettings::ShowNewVersion(const QString& latest_version) {
+  if (update_target_.PackageManaged) {
+    // Only news: the package manager brings the new version, so there is no button and no hint.
+    SetNewVersion(latest_version);
+    lblUpToDate->setText(kPackageNewVersionFormat.arg(latest_version));
+    lblUpToDate->show();
+    return;
+  }
   btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
   SetNewVersion(latest_version);
   lblUpToDate->hide();
@@ -148,8 +204,8 @@ void TfrmSettings::ShowNewVersion(const QString& latest_version) {
 }
 
 void TfrmSettings::cbCheckForUpdatesClick() {
-  if (cbCheckForUpdates->isChecked()) emit UpdateTimerRequested();
-  gbUpdateInfo->setVisible(cbCheckForUpdates->isChecked());
+  if (cbCheckForUpdates->isChecked() && UpdatesSetUp()) emit UpdateTimerRequested();
+  gbUpdateInfo->setVisible(!UpdatesSetUp() || cbCheckForUpdates->isChecked());
 }
 
 void TfrmSettings::btnRetryClick() {
@@ -158,25 +214,47 @@ void TfrmSettings::btnRetryClick() {
 }
 
 void TfrmSettings::btnUpdateToClick() {
+  if (program_replaced_) return;
+  if (update_target_.PackageManaged) return;  // the package manager replaces a packaged program
   // The hint asked for this click; it would cover the messages that follow.
   balloon->CancelHint();
-  download_name_ = DownloadNameFor(UpdateFileName());
+  download_name_ = DownloadNameFor(checker_->Fields());
   // One update at a time; the button comes back when the update fails.
   btnUpdateTo->setEnabled(false);
+  btnCancelUpdate->show();
   updater_->Update(update_target_.BaseUrl, new_version_, download_name_, update_target_.Program,
                    update_target_.PublicKeyHex);
 }
 
+// An update that did not replace the program: the group offers it again.
+void TfrmSettings::EndSelfUpdate() {
+  btnCancelUpdate->hide();
+  btnUpdateTo->setEnabled(!program_replaced_);
+}
+
 // version is the one offered and signed (NewVersion when the update began).
 void TfrmSettings::FinishUpdate(const QString& version, const QString& program) {
+  program_replaced_ = true;
+  EndSelfUpdate();
   // Hidden, not closed: the settings stay as they were when the dialog was last closed.
   balloon->CancelHint();
   hide();
-  QMessageBox::information(nullptr, QApplication::applicationName(), kUpdatedFormat.arg(version),
-                           QMessageBox::Ok);
-  RunHandler(nullptr, [this, &program] { update_target_.Restart(program); });
-  // Reached only when the new program could not take over: this one keeps running.
-  btnUpdateTo->setEnabled(true);
+  ShowPlainMessage(nullptr, QMessageBox::Information, kUpdatedFormat.arg(version));
+  try {
+    update_target_.Restart(program);
+  } catch (const std::exception& error) {
+    // The new program did not take over: this one keeps running and gets its name back.
+    QString message = QString::fromStdString(error.what());
+    try {
+      updater_->RestorePrevious();
+      message += QStringLiteral("\n") + kPreviousRestoredText;
+    } catch (const std::exception& restore_error) {
+      message += QStringLiteral("\n") + QString::fromStdString(restore_error.what());
+    }
+    ShowPlainMessage(nullptr, QMessageBox::Critical, message);
+  }
+  // Reached only when the new program did not take over; the button stays
+  // disabled until the program restarts, so no update deletes the running program.
 }
 
 }  // namespace kesta

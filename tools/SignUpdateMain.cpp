@@ -1,29 +1,33 @@
 // kesta-sign-update: makes the publisher's key pair and signs program updates.
 //
 //   kesta-sign-update keygen SECRET_KEY_FILE
-//   kesta-sign-update sign SECRET_KEY_FILE VERSION FILE [NAME]
+//   kesta-sign-update sign [--target TARGET] SECRET_KEY_FILE VERSION FILE [NAME]
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Error.h"
-#include "settings/UpdateSignature.h"
+#include "update/BuildTarget.h"
+#include "update/UpdateDigest.h"
+#include "update/UpdateSignature.h"
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage:\n"
     "  kesta-sign-update keygen SECRET_KEY_FILE\n"
     "      writes a new secret key (readable by its owner only; it must not exist yet)\n"
     "      and prints the public key for -DKESTA_UPDATE_PUBLIC_KEY=...\n"
-    "  kesta-sign-update sign SECRET_KEY_FILE VERSION FILE [NAME]\n"
+    "  kesta-sign-update sign [--target TARGET] SECRET_KEY_FILE VERSION FILE [NAME]\n"
     "      writes FILE.sig for the program FILE offered as VERSION under the\n"
-    "      server file name NAME (default: FILE's own name)\n";
+    "      server file name NAME (default: FILE's own name) for the system\n"
+    "      TARGET (default: this tool's own, " + std::string(kesta::RunningBuildTarget()) + ")\n"
+    "      VERSION holds only letters, digits, '.', '-' and '+'\n";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,21 +59,48 @@ int Keygen(const std::filesystem::path& secret_file) {
   return 0;
 }
 
-int Sign(const std::filesystem::path& secret_file, const std::string& version, const std::filesystem::path& file,
-         std::string name) {
-  if (name.empty()) {
-    name = file.filename().string();
+struct SignRequest {
+  std::string target{kesta::RunningBuildTarget()};
+  std::filesystem::path secret_file;
+  std::string version;
+  std::filesystem::path file;
+  std::string name;
+};
+
+int Sign(SignRequest request) {
+  if (!kesta::IsValidUpdateVersion(request.version)) {
+    throw kesta::Error("the version \"" + request.version +
+                       "\" holds characters other than letters, digits, '.', '-' and '+'");
   }
-  const std::string bytes = ReadFile(file);
-  const std::string signature =
-      kesta::SignUpdate(ReadFile(secret_file), version, name,
-                        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-  std::filesystem::path signature_file = file;
+  if (request.name.empty()) {
+    request.name = request.file.filename().string();
+  }
+  kesta::UpdateFacts facts{request.version, request.name, request.target, 0, {}};
+  facts.sha512_hex = kesta::Sha512OfFile(request.file, &facts.size);
+  const std::string signature = kesta::SignUpdate(ReadFile(request.secret_file), facts);
+  std::filesystem::path signature_file = request.file;
   signature_file += ".sig";
   WriteFile(signature_file, signature);
-  std::cout << "signed " << name << " version " << version << " (" << bytes.size() << " bytes): "
-            << signature_file.string() << "\n";
+  std::cout << "signed " << facts.file_name << " version " << facts.version << " for " << facts.target << " ("
+            << facts.size << " bytes): " << signature_file.string() << "\n";
   return 0;
+}
+
+// "sign [--target TARGET] SECRET_KEY_FILE VERSION FILE [NAME]"; nothing when the words do not fit.
+std::optional<SignRequest> ParseSign(std::vector<std::string> words) {
+  SignRequest request;
+  if (words.size() >= 2 && words[0] == "--target") {
+    request.target = words[1];
+    words.erase(words.begin(), words.begin() + 2);
+  }
+  if (words.size() != 3 && words.size() != 4) {
+    return std::nullopt;
+  }
+  request.secret_file = words[0];
+  request.version = words[1];
+  request.file = words[2];
+  request.name = words.size() == 4 ? words[3] : std::string();
+  return request;
 }
 
 }  // namespace
@@ -80,8 +111,10 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "keygen") {
       return Keygen(args[1]);
     }
-    if ((args.size() == 4 || args.size() == 5) && args[0] == "sign") {
-      return Sign(args[1], args[2], args[3], args.size() == 5 ? args[4] : std::string());
+    if (!args.empty() && args[0] == "sign") {
+      if (auto request = ParseSign({args.begin() + 1, args.end()})) {
+        return Sign(*request);
+      }
     }
     std::cerr << kUsage;
     return 2;

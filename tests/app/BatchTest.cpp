@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -214,10 +215,19 @@ private slots:
     TfrmSettings& dialog = program.Settings();
     PrepareDialog(dialog, "50", "Percent");
     dialog.cbResolutionTemplates->setCurrentIndex(0);
-    program.MainWindow().ProcessFile(Text(Copy(pal_, "pal.avi")));
+    const fs::path movie = Copy(pal_, "pal.avi");
+    program.MainWindow().ProcessFile(Text(movie));
+    // The dialog shows the size; the job took it as data, so the frames have it.
     QCOMPARE(dialog.edWidth->text(), QStringLiteral("720"));
     QCOMPARE(dialog.edHeight->text(), QStringLiteral("576"));
-    QCOMPARE(dialog.Settings().ReadValue("FrameWidth"), std::string("720"));
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(movie.parent_path() / "Index of pal")) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".jpg" || name.rfind("tmb_", 0) == 0) continue;
+      QCOMPARE(QImage(QString::fromStdString(entry.path().string())).size(), QSize(720, 576));
+      ++frames;
+    }
+    QVERIFY(frames > 0);
   }
 
   // A request made while a batch runs waits and then runs, in order.

@@ -67,6 +67,7 @@ private slots:
     QTest::newRow(".mp lies inside the list") << QStringList{"/m/x.mp"} << true << QStringList{"/m/x.mp"}
                                               << found.arg("1 valid file");
     QTest::newRow("no extension") << QStringList{"/m.avi/movie"} << false << QStringList{} << refused;
+    QTest::newRow("only an extension, no name") << QStringList{"/m/.mp4"} << false << QStringList{} << refused;
     QTest::newRow("blanks and non-ASCII letters")
         << QStringList{QStringLiteral("/m/Fête de l'été #1 100%.mov")} << true
         << QStringList{QStringLiteral("/m/Fête de l'été #1 100%.mov")} << found.arg("1 valid file");

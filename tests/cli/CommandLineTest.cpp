@@ -234,7 +234,7 @@ TEST(CommandLine, AnEmptyValueIsEmptyAndNeverAFileName) {
   }
 }
 
-class SettingsFileTest : public testing::Test {
+class SettingsFileTest : public ::testing::Test {
 protected:
   std::filesystem::path Write(const std::string& content) {
     const auto path = folder_ / ("settings" + std::to_string(++count_) + ".txt");

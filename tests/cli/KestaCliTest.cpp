@@ -18,8 +18,8 @@
 namespace kesta {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::CliProcess;
-using testing_support::RunCli;
+using testing::CliProcess;
+using testing::RunCli;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -37,7 +37,7 @@ std::int64_t FrameNumberIn(const fs::path& jpeg) {
 
 // Movies shared by every test: a 3-second movie (90 frames) under a name with
 // blanks, '#', '%' and non-ASCII letters, and a longer one for interrupting.
-class KestaCliTest : public testing::Test {
+class KestaCliTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     folder_ = new fs::path(FreshFolder("kesta-cli-test"));

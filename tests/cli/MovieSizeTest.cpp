@@ -12,7 +12,7 @@
 namespace kesta {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::RunCli;
+using testing::RunCli;
 
 // "--size movie" writes pictures at the size a player shows: a 16:9 DVD
 // stored as 720 x 576 at 1024 x 576, a phone movie stored on its side upright.

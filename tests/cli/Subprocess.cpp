@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace kesta::testing_support {
+namespace kesta::testing {
 namespace fs = std::filesystem;
 namespace {
 
@@ -78,4 +78,4 @@ RunResult CliProcess::Wait() {
 
 RunResult RunCli(const std::vector<std::string>& args) { return CliProcess(args).Wait(); }
 
-}  // namespace kesta::testing_support
+}  // namespace kesta::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kesta::testing_support {
+namespace kesta::testing {
 
 // Path of the kesta-cli built with the tests.
 std::filesystem::path KestaCli();
@@ -38,4 +38,4 @@ private:
 // Runs kesta-cli with Args to the end.
 RunResult RunCli(const std::vector<std::string>& args);
 
-}  // namespace kesta::testing_support
+}  // namespace kesta::testing

@@ -62,8 +62,7 @@ RunReport IndexInto(const fs::path& movie, const fs::path& folder, const Setting
   try {
     source.SetFileName(movie);
     driver.SetSource(&source);
-    driver.Setup(settings);
-    driver.Renderer()->SetCustomFolder(folder);
+    driver.Setup(settings, nullptr, folder);
     driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t progress, std::int32_t) {
       // After each frame the index of the frame just done; at the end the number of frames done.
       report.FramesDone = progress;
@@ -74,7 +73,7 @@ RunReport IndexInto(const fs::path& movie, const fs::path& folder, const Setting
   } catch (const std::exception& error) {
     report.Error = error.what();
   }
-  if (driver.Renderer() != nullptr) report.OutputFolder = driver.Renderer()->OutputFolder();
+  report.OutputFolder = driver.OutputFolder();
   SetDebugTraceSink(previous);
   SetDocumentOpener(previous_opener);
   return report;

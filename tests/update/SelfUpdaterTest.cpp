@@ -5,35 +5,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <span>
-
 #include "TestHttpServer.h"
+#include "UpdateFixtures.h"
 #include "core/Error.h"
-#include "settings/HttpClient.h"
-#include "settings/ProgramInstall.h"
-#include "settings/ProgramRestart.h"
-#include "settings/SelfUpdater.h"
-#include "settings/UpdateSignature.h"
+#include "update/HttpClient.h"
+#include "update/ProgramInstall.h"
+#include "update/ProgramRestart.h"
+#include "update/ProgramVersionCheck.h"
+#include "update/SelfUpdater.h"
 
 namespace kesta {
 namespace {
 
+using testing::FakeProgram;
+using testing::SignBytes;
 using testing::TestHttpServer;
 using Behaviour = TestHttpServer::Behaviour;
 
-const QByteArray kOldProgram = "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n";
+const QByteArray kOldProgram = FakeProgram("1.0.0.9", "old");
+const QByteArray kNewProgram = FakeProgram("1.0.1.0", "new");
 const QByteArray kOlderBackup = "#!/bin/sh\necho older\n";
 const QString kVersion = QStringLiteral("1.0.1.0");
-const QString kName = QStringLiteral("kesta 1.0.1.0 #1.exe");
-const QString kUrlPath = QStringLiteral("/kesta/updates/kesta%201.0.1.0%20%231.exe");
+const QString kName = QStringLiteral("kesta 1.0.1.0 #1");
+const QString kUrlPath = QStringLiteral("/kesta/updates/kesta%201.0.1.0%20%231");
 // The key the tests' server signs with and the updater checks against.
 const UpdateKeyPair kPublisher = MakeUpdateKeyPair();
 
-QByteArray Sign(const UpdateKeyPair& key, const QString& version, const QString& name, const QByteArray& bytes) {
-  return QByteArray::fromStdString(
-      SignUpdate(key.secret_key_hex, version.toStdString(), name.toStdString(),
-                 std::span(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()))));
+QByteArray Sign(const QByteArray& bytes, const QString& version = kVersion, const QString& name = kName,
+                std::string_view target = RunningBuildTarget(), const UpdateKeyPair& key = kPublisher) {
+  return SignBytes(key, version, name, bytes, target);
 }
 
 void Write(const QString& path, const QByteArray& bytes) {
@@ -50,22 +50,33 @@ protected:
     ASSERT_TRUE(dir_.isValid());
     program_ = dir_.filePath("kesta");
     Write(program_, kOldProgram);
+    http_.SetStallTimeout(2000);
+    QObject::connect(&updater_, &SelfUpdater::DownloadFailed, [&](const QString& r) { outcome_ = "download failed: " + r; });
+    QObject::connect(&updater_, &SelfUpdater::Refused, [&](UpdateRefusal why, const QString& r) {
+      outcome_ = QStringLiteral("refused %1: ").arg(int(why)) + r;
+    });
+    QObject::connect(&updater_, &SelfUpdater::InstallFailed, [&](const QString& r) { outcome_ = "install failed: " + r; });
+    QObject::connect(&updater_, &SelfUpdater::Cancelled, [&] { outcome_ = "cancelled"; });
+    QObject::connect(&updater_, &SelfUpdater::Updated,
+                     [&](const QString& v, const QString& p) { outcome_ = "updated " + v + (p == program_ ? "" : " ?"); });
+  }
+
+  void StartUpdate() {
+    outcome_.clear();
+    updater_.Update(QUrl(server_.BaseUrl()), kVersion, kName, program_, QString::fromStdString(kPublisher.public_key_hex));
   }
 
   // Runs one update against the server and returns the signal that ended it.
   QString RunUpdate() {
-    HttpClient http;
-    http.SetStallTimeout(2000);
-    SelfUpdater updater(http);
-    QString outcome;
-    QObject::connect(&updater, &SelfUpdater::DownloadFailed, [&](const QString& r) { outcome = "download failed: " + r; });
-    QObject::connect(&updater, &SelfUpdater::InstallFailed, [&](const QString& r) { outcome = "install failed: " + r; });
-    QObject::connect(&updater, &SelfUpdater::Updated,
-                     [&](const QString& v, const QString& p) { outcome = "updated " + v + (p == program_ ? "" : " ?"); });
-    updater.Update(QUrl(server_.BaseUrl()), kVersion, kName, program_, QString::fromStdString(key_.public_key_hex));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 10000));
-    EXPECT_FALSE(updater.Busy());
-    return outcome;
+    StartUpdate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome_.isEmpty(); }, 20000));
+    EXPECT_FALSE(updater_.Busy());
+    return outcome_;
+  }
+
+  void Serve(const QByteArray& program, const QByteArray& signature) {
+    server_.Set(kUrlPath, program);
+    server_.Set(kUrlPath + ".sig", signature);
   }
 
   // Every file in the program's folder with its contents.
@@ -81,12 +92,14 @@ protected:
   QTemporaryDir dir_;
   QString program_;
   TestHttpServer server_;
-  const UpdateKeyPair& key_ = kPublisher;
+  HttpClient http_;
+  SelfUpdater updater_{http_};
+  QString outcome_;
 };
 
-TEST_F(SelfUpdaterTest, ValidSignatureReplacesProgramKeepsBackupAndStarts) {
-  server_.Set(kUrlPath, kNewProgram);
-  server_.Set(kUrlPath + ".sig", Sign(key_, kVersion, kName, kNewProgram));
+TEST_F(SelfUpdaterTest, ValidUpdateReplacesProgramKeepsBackupAndStarts) {
+  Write(dir_.filePath("kesta.BAK"), kOlderBackup);
+  Serve(kNewProgram, Sign(kNewProgram));
   EXPECT_EQ(RunUpdate(), "updated 1.0.1.0");
   EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kNewProgram}, {"kesta.BAK", kOldProgram}}));
   EXPECT_TRUE(QFileInfo(program_).isExecutable());
@@ -97,32 +110,37 @@ TEST_F(SelfUpdaterTest, ValidSignatureReplacesProgramKeepsBackupAndStarts) {
   EXPECT_EQ(started.readAll(), "new\n");
 }
 
-TEST_F(SelfUpdaterTest, SecondUpdateReplacesTheBackup) {
-  Write(dir_.filePath("kesta.BAK"), kOlderBackup);
-  server_.Set(kUrlPath, kNewProgram);
-  server_.Set(kUrlPath + ".sig", Sign(key_, kVersion, kName, kNewProgram));
-  EXPECT_EQ(RunUpdate(), "updated 1.0.1.0");
+// After an update the running program is the backup: a second update in the
+// same run must not delete it, and a failed start puts it back in place.
+TEST_F(SelfUpdaterTest, RunningProgramIsNeverDeletedAndCanBeRestored) {
+  Serve(kNewProgram, Sign(kNewProgram));
+  ASSERT_EQ(RunUpdate(), "updated 1.0.1.0");
+  EXPECT_TRUE(RunUpdate().startsWith("install failed: Kesta was updated already"));
   EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kNewProgram}, {"kesta.BAK", kOldProgram}}));
+  updater_.RestorePrevious();
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+  EXPECT_TRUE(QFileInfo(program_).isExecutable());
 }
 
 struct RefusedCase {
   const char* name;
   TestHttpServer::Answer program;
   TestHttpServer::Answer signature;  // status 0: not served
+  const char* outcome;               // how the outcome text begins
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedUpdateTest : public SelfUpdaterTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-// Whatever goes wrong before the signature is confirmed, the folder stays as it was.
+// Whatever goes wrong before the new program is in place, the folder stays as it was.
 TEST_P(RefusedUpdateTest, LeavesProgramAndBackupUntouched) {
   Write(dir_.filePath("kesta.BAK"), kOlderBackup);
   server_.Set(kUrlPath, GetParam().program);
   if (GetParam().signature.status != 0) {
     server_.Set(kUrlPath + ".sig", GetParam().signature);
   }
-  EXPECT_TRUE(RunUpdate().startsWith("download failed"));
+  EXPECT_TRUE(RunUpdate().startsWith(GetParam().outcome)) << outcome_.toStdString();
   EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}, {"kesta.BAK", kOlderBackup}}));
 }
 
@@ -131,28 +149,46 @@ QByteArray Flipped(QByteArray bytes) {
   return bytes;
 }
 
+const QByteArray kAnswersNoVersion = FakeProgram("'<b>new</b>'", "new");
+const QByteArray kFailingProgram = "#!/bin/sh\nexit 3\n";
+const QByteArray kNotAProgram = QByteArray("MZ\x90\x00 a program for another system", 34);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedUpdateTest,
     ::testing::Values(
-        RefusedCase{"FlippedByte", {200, Flipped(kNewProgram)}, {200, Sign(kPublisher, kVersion, kName, kNewProgram)}},
-        RefusedCase{"SignatureForAnotherVersion", {200, kNewProgram}, {200, Sign(kPublisher, "1.0.0.10", kName, kNewProgram)}},
-        RefusedCase{"SignatureForAnotherName", {200, kNewProgram}, {200, Sign(kPublisher, kVersion, "kesta.exe", kNewProgram)}},
-        RefusedCase{"MissingSignature", {200, kNewProgram}, {0, {}}},
-        RefusedCase{"TransferCutShort", {200, kNewProgram, Behaviour::CutShort}, {200, Sign(kPublisher, kVersion, kName, kNewProgram)}},
-        RefusedCase{"ProgramNotFound", {404, "<html>Not Found</html>"}, {200, Sign(kPublisher, kVersion, kName, kNewProgram)}},
-        RefusedCase{"SignatureNeverArrives", {200, kNewProgram}, {200, Sign(kPublisher, kVersion, kName, kNewProgram), Behaviour::Silent}}),
+        RefusedCase{"FlippedByte", {200, Flipped(kNewProgram)}, {200, Sign(kNewProgram)}, "refused 0"},
+        RefusedCase{"SignatureForAnotherVersion", {200, kNewProgram}, {200, Sign(kNewProgram, "1.0.0.10")}, "refused 0"},
+        RefusedCase{"SignatureForAnotherName", {200, kNewProgram}, {200, Sign(kNewProgram, kVersion, "kesta")}, "refused 0"},
+        RefusedCase{"AnotherKey", {200, kNewProgram}, {200, Sign(kNewProgram, kVersion, kName, RunningBuildTarget(), MakeUpdateKeyPair())}, "refused 0"},
+        RefusedCase{"SignedForAnotherSystem", {200, kNotAProgram}, {200, Sign(kNotAProgram, kVersion, kName, "windows-x86_64")}, "refused 1"},
+        RefusedCase{"AnswersNoVersion", {200, kAnswersNoVersion}, {200, Sign(kAnswersNoVersion)}, "refused 2"},
+        RefusedCase{"FailsToRun", {200, kFailingProgram}, {200, Sign(kFailingProgram)}, "refused 2"},
+        RefusedCase{"MissingSignature", {200, kNewProgram}, {0, {}}, "download failed"},
+        RefusedCase{"TransferCutShort", {200, kNewProgram, Behaviour::CutShort}, {200, Sign(kNewProgram)}, "download failed"},
+        RefusedCase{"ProgramNotFound", {404, "<html>Not Found</html>"}, {200, Sign(kNewProgram)}, "download failed"},
+        RefusedCase{"SignatureNeverArrives", {200, kNewProgram}, {200, Sign(kNewProgram), Behaviour::Silent}, "download failed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelfUpdaterTest, CancelStopsTheDownloadAndLeavesNothing) {
+  server_.Set(kUrlPath, {200, kNewProgram, Behaviour::Trickle});
+  server_.Set(kUrlPath + ".sig", Sign(kNewProgram));
+  StartUpdate();
+  // Cancelled once part of the program has arrived in its temporary file.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Files().size() == 2; }, 10000));
+  updater_.Cancel();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome_.isEmpty(); }, 5000));
+  EXPECT_EQ(outcome_, "cancelled");
+  EXPECT_FALSE(updater_.Busy());
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+}
 
 TEST_F(SelfUpdaterTest, FailureAfterBackupRestoresTheProgram) {
   Write(dir_.filePath("kesta.BAK"), kOlderBackup);
+  Write(dir_.filePath("kesta.staged.new"), kNewProgram);
   // The staged new file disappears between the backup and the last rename.
-  auto remove_staged = [this] {
-    for (const QString& name : QDir(dir_.path()).entryList({"*.new"}, QDir::Files)) {
-      QFile::remove(dir_.filePath(name));
-    }
-  };
+  auto remove_staged = [this] { QFile::remove(dir_.filePath("kesta.staged.new")); };
   try {
-    InstallProgram(program_, kNewProgram, remove_staged);
+    InstallProgram(program_, dir_.filePath("kesta.staged.new"), remove_staged);
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("the previous program was restored"), std::string::npos) << error.what();
@@ -165,8 +201,10 @@ TEST_F(SelfUpdaterTest, ProgramPathThatIsADirectoryIsLeftAlone) {
   const QString folder = dir_.filePath("kesta.exe");
   ASSERT_TRUE(QDir(dir_.path()).mkdir("kesta.exe"));
   Write(folder + "/inside", "x");
-  EXPECT_THROW(InstallProgram(folder, kNewProgram), Error);
-  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}, {"kesta.exe", "<dir>"}}));
+  Write(dir_.filePath("kesta.staged.new"), kNewProgram);
+  EXPECT_THROW(InstallProgram(folder, dir_.filePath("kesta.staged.new")), Error);
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{
+                         {"kesta", kOldProgram}, {"kesta.exe", "<dir>"}, {"kesta.staged.new", kNewProgram}}));
   EXPECT_TRUE(QFile::exists(folder + "/inside"));
 }
 
@@ -175,6 +213,35 @@ TEST(BackupPath, ReplacesOrAddsTheExtension) {
   EXPECT_EQ(BackupPathFor("/opt/kesta"), "/opt/kesta.BAK");
   EXPECT_EQ(BackupPathFor("/opt/kesta.1.0.exe"), "/opt/kesta.1.0.BAK");
   EXPECT_EQ(BackupPathFor("/opt/v1.2/kesta"), "/opt/v1.2/kesta.BAK");
+}
+
+// The trial run: its answer, its exit code and its time limit.
+TEST(VersionCheck, WantsAVersionInTime) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray program;
+    bool passes;
+  } cases[] = {
+      {"answers", FakeProgram("1.0.1.0", "x"), true},
+      {"answers with its name", "#!/bin/sh\necho 'Kesta Video Indexer 1.0.1.0'\necho more\n", true},
+      {"answers an older version", FakeProgram("1.0.0.9", "x"), true},
+      {"answers markup", FakeProgram("'<b>1.0</b>'", "x"), false},
+      {"answers nothing", "#!/bin/sh\nexit 0\n", false},
+      {"fails", "#!/bin/sh\necho 1.0.1.0\nexit 1\n", false},
+      {"too slow", "#!/bin/sh\nsleep 5\necho 1.0.1.0\n", false},
+      {"not a program", "MZ\x90", false},
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(c.name);
+    Write(path, c.program);
+    bool done = false;
+    QString failure;
+    QObject context;
+    StartVersionCheck(path, &context, [&](const QString& f) { done = true; failure = f; }, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << c.name;
+    EXPECT_EQ(failure.isEmpty(), c.passes) << c.name << ": " << failure.toStdString();
+  }
 }
 
 }  // namespace

@@ -6,48 +6,109 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
-#include <span>
 
+#include "UpdateFixtures.h"
 #include "core/Error.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateSignature.h"
+#include "update/UpdateServer.h"
 
 namespace kesta {
 namespace {
 
-std::span<const unsigned char> Bytes(const std::string& text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+const std::string kDigestA(128, 'a');
+const std::string kDigestB(128, 'b');
+
+UpdateFacts Facts() { return {"1.0.1.0", "kesta", "linux-x86_64", 12345, kDigestA}; }
+
+TEST(UpdateSignature, MessageLayout) {
+  EXPECT_EQ(UpdateSignedMessage(Facts()),
+            "Kesta update signature 2\nversion=1.0.1.0\nfile=kesta\ntarget=linux-x86_64\nsize=12345\nsha512=" +
+                kDigestA + "\n");
 }
 
-TEST(UpdateSignature, CoversVersionNameAndEveryByte) {
+// Every fact the publisher signed must match, or the update is refused; a
+// valid signature for another system is told apart from a forged one.
+TEST(UpdateSignature, BindsEveryFact) {
   const UpdateKeyPair key = MakeUpdateKeyPair();
-  const UpdateKeyPair other_key = MakeUpdateKeyPair();
-  const std::string program = "#!/bin/sh\necho new\n";
-  const std::string signature = SignUpdate(key.secret_key_hex, "1.0.1.0", "kesta.exe", Bytes(program));
-  EXPECT_EQ(signature.size(), 129u);
-  EXPECT_TRUE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(program), signature));
+  const std::string signature = SignUpdate(key.secret_key_hex, Facts());
+  EXPECT_EQ(signature.substr(0, 20), "target=linux-x86_64\n");
+  EXPECT_EQ(VerifyUpdate(key.public_key_hex, Facts(), signature), UpdateVerdict::Valid);
 
-  std::string flipped = program;
-  flipped[5] ^= 0x01;
-  std::string longer = program + '\n';
-  std::string bad_signature = signature;
-  bad_signature[0] = bad_signature[0] == '0' ? '1' : '0';
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(flipped), signature));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(longer), signature));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.0.10", "kesta.exe", Bytes(program), signature));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.bin", Bytes(program), signature));
-  EXPECT_FALSE(VerifyUpdate(other_key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(program), signature));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(program), bad_signature));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(program), signature.substr(0, 64)));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0", "kesta.exe", Bytes(program), "<html>404</html>"));
-  EXPECT_FALSE(VerifyUpdate(key.public_key_hex, "1.0.1.0\nfile=x", "kesta.exe", Bytes(program), signature));
+  const struct {
+    const char* name;
+    void (*change)(UpdateFacts&);
+    UpdateVerdict verdict;
+  } cases[] = {
+      {"other bytes", [](UpdateFacts& f) { f.sha512_hex = kDigestB; }, UpdateVerdict::NotVerified},
+      {"other size", [](UpdateFacts& f) { f.size += 1; }, UpdateVerdict::NotVerified},
+      {"older version", [](UpdateFacts& f) { f.version = "1.0.0.10"; }, UpdateVerdict::NotVerified},
+      {"other name", [](UpdateFacts& f) { f.file_name = "kesta.exe"; }, UpdateVerdict::NotVerified},
+      {"running on windows", [](UpdateFacts& f) { f.target = "windows-x86_64"; }, UpdateVerdict::OtherSystem},
+      {"version that cannot be signed", [](UpdateFacts& f) { f.version = "9<b>X</b>"; }, UpdateVerdict::NotVerified},
+  };
+  for (const auto& c : cases) {
+    UpdateFacts facts = Facts();
+    c.change(facts);
+    EXPECT_EQ(VerifyUpdate(key.public_key_hex, facts, signature), c.verdict) << c.name;
+  }
+
+  std::string retargeted = signature;
+  retargeted.replace(0, 19, "target=linux-x86_65");
+  std::string flipped = signature;
+  flipped[30] = flipped[30] == '0' ? '1' : '0';
+  const std::string other_key_signature = SignUpdate(MakeUpdateKeyPair().secret_key_hex, Facts());
+  const std::string hex_only = signature.substr(20);
+  for (const std::string& bad : {retargeted, flipped, other_key_signature, hex_only, signature.substr(0, 80),
+                                 std::string("<html>404</html>"), std::string()}) {
+    EXPECT_EQ(VerifyUpdate(key.public_key_hex, Facts(), bad), UpdateVerdict::NotVerified) << bad;
+  }
+  EXPECT_EQ(VerifyUpdate("not a key", Facts(), signature), UpdateVerdict::NotVerified);
 }
 
-TEST(UpdateSignature, HeaderLayout) {
-  EXPECT_EQ(UpdateSignedHeader("1.0.1.0", "kesta.exe", 12345),
-            "Kesta update signature 1\nversion=1.0.1.0\nfile=kesta.exe\nsize=12345\n");
-  EXPECT_THROW(UpdateSignedHeader("1.0\r", "kesta.exe", 1), Error);
-  EXPECT_THROW(UpdateSignedHeader("1.0", "", 1), Error);
+TEST(UpdateSignature, RefusesFactsThatCannotBeSigned) {
+  const UpdateKeyPair key = MakeUpdateKeyPair();
+  const struct {
+    const char* name;
+    void (*change)(UpdateFacts&);
+  } cases[] = {
+      {"second =", [](UpdateFacts& f) { f.version = "1.0=2"; }},
+      {"markup", [](UpdateFacts& f) { f.version = "9<b>X</b>"; }},
+      {"blank", [](UpdateFacts& f) { f.version = "1.0 beta"; }},
+      {"empty version", [](UpdateFacts& f) { f.version = ""; }},
+      {"line break in name", [](UpdateFacts& f) { f.file_name = "kesta\nsize=1"; }},
+      {"empty name", [](UpdateFacts& f) { f.file_name = ""; }},
+      {"upper-case target", [](UpdateFacts& f) { f.target = "Linux-x86_64"; }},
+      {"short digest", [](UpdateFacts& f) { f.sha512_hex = "abc"; }},
+  };
+  for (const auto& c : cases) {
+    UpdateFacts facts = Facts();
+    c.change(facts);
+    EXPECT_THROW(SignUpdate(key.secret_key_hex, facts), Error) << c.name;
+  }
+  for (const char* version : {"1.0.1.0", "2.0-rc1", "1.0+build.7", "A"}) {
+    EXPECT_TRUE(IsValidUpdateVersion(version)) << version;
+  }
+}
+
+TEST(UpdateSignature, DigestOfAFileMatchesTheDigestOfItsPieces) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("program"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QByteArray bytes(200 * 1024 + 7, 'x');
+  bytes[5] = 'y';
+  file.write(bytes);
+  file.close();
+  UpdateDigest pieces;
+  pieces.Add({reinterpret_cast<const unsigned char*>(bytes.constData()), 100});
+  pieces.Add({reinterpret_cast<const unsigned char*>(bytes.constData()) + 100, std::size_t(bytes.size() - 100)});
+  std::uint64_t size = 0;
+  EXPECT_EQ(Sha512OfFile(file.fileName().toStdString(), &size), pieces.FinishHex());
+  EXPECT_EQ(size, std::uint64_t(bytes.size()));
+  // SHA-512 of "abc" (FIPS 180-2, appendix C).
+  UpdateDigest abc;
+  abc.Add({reinterpret_cast<const unsigned char*>("abc"), 3});
+  EXPECT_EQ(abc.FinishHex(),
+            "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
+            "454d4423643ce80e2a9ac94fa54ca49f");
 }
 
 TEST(UpdateSignature, BuiltInKeyIsWellFormed) { EXPECT_TRUE(IsUpdatePublicKey(BuiltInUpdatePublicKey().toStdString())); }
@@ -57,42 +118,54 @@ QString ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+int RunTool(const QStringList& arguments, QByteArray* output = nullptr) {
+  QProcess tool;
+  tool.start(QStringLiteral(KESTA_SIGN_UPDATE_TOOL), arguments);
+  EXPECT_TRUE(tool.waitForFinished(30000));
+  if (output != nullptr) *output = tool.readAllStandardOutput() + tool.readAllStandardError();
+  return tool.exitCode();
+}
+
 // The publisher's commands of a release, as README shows them.
 TEST(SignUpdateTool, KeygenAndSignMakeWhatTheUpdaterAccepts) {
   QTemporaryDir dir;
-  const QString tool = QStringLiteral(KESTA_SIGN_UPDATE_TOOL);
   const QString secret = dir.filePath("publisher.key");
-  QProcess keygen;
-  keygen.start(tool, {"keygen", secret});
-  ASSERT_TRUE(keygen.waitForFinished(30000));
-  ASSERT_EQ(keygen.exitCode(), 0) << keygen.readAllStandardError().toStdString();
-  const std::string public_key = keygen.readAllStandardOutput().trimmed().toStdString();
+  QByteArray output;
+  ASSERT_EQ(RunTool({"keygen", secret}, &output), 0) << output.toStdString();
+  const std::string public_key = output.trimmed().toStdString();
   EXPECT_TRUE(IsUpdatePublicKey(public_key));
   EXPECT_EQ(std::filesystem::status(secret.toStdString()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-
-  QProcess again;
-  again.start(tool, {"keygen", secret});
-  ASSERT_TRUE(again.waitForFinished(30000));
-  EXPECT_EQ(again.exitCode(), 1) << "an existing key must never be overwritten";
+  EXPECT_EQ(RunTool({"keygen", secret}), 1) << "an existing key must never be overwritten";
 
   const QString build = dir.filePath("build 1 #2.exe");
   QFile file(build);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("MZ program bytes");
   file.close();
-  QProcess sign;
-  sign.start(tool, {"sign", secret, "1.0.1.0", build, "kesta.exe"});
-  ASSERT_TRUE(sign.waitForFinished(30000));
-  ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
-  const std::string signature = ReadAll(build + ".sig").toStdString();
-  EXPECT_TRUE(VerifyUpdate(public_key, "1.0.1.0", "kesta.exe", Bytes("MZ program bytes"), signature));
-  EXPECT_FALSE(VerifyUpdate(public_key, "1.0.1.0", "build 1 #2.exe", Bytes("MZ program bytes"), signature));
+  UpdateFacts facts{"1.0.1.0", "kesta.exe", "windows-x86_64", 16,
+                    Sha512OfFile(build.toStdString())};
 
-  QProcess usage;
-  usage.start(tool, {"sign", secret});
-  ASSERT_TRUE(usage.waitForFinished(30000));
-  EXPECT_EQ(usage.exitCode(), 2);
+  ASSERT_EQ(RunTool({"sign", "--target", "windows-x86_64", secret, "1.0.1.0", build, "kesta.exe"}, &output), 0)
+      << output.toStdString();
+  const std::string for_windows = ReadAll(build + ".sig").toStdString();
+  EXPECT_EQ(VerifyUpdate(public_key, facts, for_windows), UpdateVerdict::Valid);
+
+  // Without --target the tool signs for its own system.
+  ASSERT_EQ(RunTool({"sign", secret, "1.0.1.0", build, "kesta.exe"}), 0);
+  const std::string for_here = ReadAll(build + ".sig").toStdString();
+  EXPECT_EQ(VerifyUpdate(public_key, facts, for_here), UpdateVerdict::OtherSystem);
+  facts.target = RunningBuildTarget();
+  EXPECT_EQ(VerifyUpdate(public_key, facts, for_here), UpdateVerdict::Valid);
+
+  ASSERT_TRUE(QFile::remove(build + ".sig"));
+  for (const QString& version : {QStringLiteral("9<b>X</b>"), QStringLiteral("1.0=2")}) {
+    EXPECT_EQ(RunTool({"sign", secret, version, build}, &output), 1) << version.toStdString();
+    EXPECT_TRUE(output.contains("letters, digits")) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(build + ".sig"));
+  }
+  EXPECT_EQ(RunTool({"sign", secret}), 2);
+  EXPECT_EQ(RunTool({"sign", "--target", "linux-x86_64", secret, "1.0"}), 2);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "TestHttpServer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QTimer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -49,17 +52,60 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
   if (answer.behaviour == Behaviour::Silent) {
     return;
   }
+  const qint64 length = answer.file.isEmpty() ? answer.body.size() : QFileInfo(answer.file).size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nConnection: close\r\n";
   for (const auto& [name, value] : answer.headers) {
     head += name + ": " + value + "\r\n";
   }
   if (answer.behaviour != Behaviour::NoLength) {
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   }
   head += "\r\n";
   socket->write(head);
+  if (!answer.file.isEmpty()) {
+    StreamFile(socket, answer.file);
+    return;
+  }
+  if (answer.behaviour == Behaviour::Trickle) {
+    Trickle(socket, answer.body);
+    return;
+  }
   socket->write(answer.behaviour == Behaviour::CutShort ? answer.body.left(answer.body.size() / 2) : answer.body);
   socket->disconnectFromHost();
+}
+
+void TestHttpServer::StreamFile(QTcpSocket* socket, const QString& path) {
+  auto file = std::make_shared<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly)) {
+    socket->disconnectFromHost();
+    return;
+  }
+  constexpr qint64 kPiece = 256 * 1024;
+  auto send_more = [socket, file] {
+    // Keeps a piece or two queued, never the whole file.
+    while (socket->bytesToWrite() < kPiece && !file->atEnd()) {
+      socket->write(file->read(kPiece));
+    }
+    if (file->atEnd() && socket->bytesToWrite() == 0) {
+      socket->disconnectFromHost();
+    }
+  };
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, send_more);
+  send_more();
+}
+
+void TestHttpServer::Trickle(QTcpSocket* socket, const QByteArray& body) {
+  auto* timer = new QTimer(socket);
+  auto sent = std::make_shared<qsizetype>(0);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+    if (*sent >= body.size()) {
+      timer->stop();
+      socket->disconnectFromHost();
+      return;
+    }
+    socket->write(body.mid((*sent)++, 1));
+  });
+  timer->start(100);
 }
 
 quint16 ClosedPort() {

@@ -19,12 +19,16 @@ public:
     NoLength,  // no Content-Length: the body ends when the connection closes
     CutShort,  // the full Content-Length, half the body, then the connection closes
     Silent,    // the request is read and never answered
+    Trickle,   // the full Content-Length, then one byte of the body every 100 ms
   };
   struct Answer {
     int status = 200;
     QByteArray body;
     Behaviour behaviour = Behaviour::Normal;
     QList<QPair<QByteArray, QByteArray>> headers = {};
+    // When set, the body is this file's contents, sent piece by piece as the
+    // connection drains, so a body of any size costs the server little memory.
+    QString file = {};
   };
   struct Request {
     QString path;
@@ -40,6 +44,8 @@ public:
 
 private:
   void Serve(class QTcpSocket* socket);
+  void StreamFile(class QTcpSocket* socket, const QString& path);
+  void Trickle(class QTcpSocket* socket, const QByteArray& body);
 
   QTcpServer server_;
   QMap<QString, Answer> answers_;

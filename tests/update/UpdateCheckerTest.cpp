@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include "TestHttpServer.h"
-#include "settings/HttpClient.h"
-#include "settings/UpdateChecker.h"
-#include "settings/UpdateServer.h"
-#include "settings/UpdateTexts.h"
+#include "update/BuildTarget.h"
+#include "update/HttpClient.h"
+#include "update/UpdateChecker.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateTexts.h"
 
 namespace kesta {
 namespace {
@@ -157,10 +161,103 @@ TEST(UpdateServer, AddressesBelowTheBase) {
   EXPECT_EQ(VersionFileUrl(base).toString(), "http://127.0.0.1:8000/staging/kesta/updates/lastversion.txt");
   EXPECT_EQ(UpdateFileUrl(base, "new build #2 100%.exe").toString(QUrl::FullyEncoded),
             "http://127.0.0.1:8000/staging/kesta/updates/new%20build%20%232%20100%25.exe");
-  EXPECT_EQ(UpdateBaseUrl().scheme(), "https");
-  EXPECT_TRUE(UpdateBaseUrl().path().endsWith("/kesta/updates/"));
-  EXPECT_EQ(DownloadNameFor("  "), "kesta.exe");
-  EXPECT_EQ(DownloadNameFor(" kesta-1.0.1.0.exe "), "kesta-1.0.1.0.exe");
+}
+
+// The default build's address is a reserved placeholder: no server is asked
+// unless the run names a real one.
+TEST(UpdateServer, PlaceholderAddressMeansNoServer) {
+  EXPECT_TRUE(UpdateBaseUrl().isEmpty());
+  qputenv("KESTA_UPDATE_URL", "https://staging.orlanfield.example/kesta/updates/");
+  EXPECT_TRUE(UpdateBaseUrl().isEmpty());
+  qputenv("KESTA_UPDATE_URL", "http://127.0.0.1:8000/kesta/updates/");
+  EXPECT_EQ(UpdateBaseUrl().host(), "127.0.0.1");
+  qunsetenv("KESTA_UPDATE_URL");
+  for (const char* address : {"https://updates.orlanfield.example/x/", "http://EXAMPLE/", "http://a.Example/"}) {
+    EXPECT_TRUE(IsPlaceholderAddress(QUrl(address))) << address;
+  }
+  for (const char* address : {"https://example.org/", "https://updates.example.com/", "http://127.0.0.1/"}) {
+    EXPECT_FALSE(IsPlaceholderAddress(QUrl(address))) << address;
+  }
+}
+
+TEST(UpdateServer, DownloadNamePrefersThisSystemsFile) {
+  const QString own = QString::fromUtf8(kDefaultProgramName);
+  const struct {
+    const char* file;
+    const char* target_file;
+    QString name;
+  } cases[] = {{"", "", own}, {"  ", " ", own}, {" kesta-1.0.1.0.exe ", "", "kesta-1.0.1.0.exe"},
+               {"kesta.exe", " kesta-linux ", "kesta-linux"}};
+  for (const auto& c : cases) {
+    VersionFileFields fields;
+    fields.UpdateFileName = c.file;
+    fields.TargetFileName = c.target_file;
+    EXPECT_EQ(DownloadNameFor(fields), c.name) << c.file << "|" << c.target_file;
+  }
+}
+
+TEST(TransferLimits, DeadlineAndAveragePace) {
+  const TransferLimits program{1 << 30, 60000, 16 * 1024};
+  const TransferLimits small{4096, 60000};
+  const struct {
+    const TransferLimits* limits;
+    qint64 elapsed_ms, bytes;
+    bool overdue;
+  } cases[] = {{&small, 59999, 0, false},         {&small, 60000, 4096, true},
+               {&program, 59999, 0, false},       {&program, 60000, 16 * 1024 * 60 - 1, true},
+               {&program, 60000, 16 * 1024 * 60, false}, {&program, 600000, 16 * 1024 * 600, false},
+               {&program, 600000, 16 * 1024 * 599, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TransferOverdue(*c.limits, c.elapsed_ms, c.bytes), c.overdue) << c.elapsed_ms << " ms, " << c.bytes;
+  }
+}
+
+// A server that sends a byte every 100 ms never stalls, yet the transfer ends at its deadline.
+TEST(HttpClientLimits, TricklingServerEndsAtTheDeadline) {
+  TestHttpServer server;
+  server.Set(kPath, {200, QByteArray(1000, 'x'), Behaviour::Trickle});
+  HttpClient http;
+  http.SetStallTimeout(2000);
+  std::optional<HttpResult> result;
+  QObject context;
+  QElapsedTimer clock;
+  clock.start();
+  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{4096, 800}, &context,
+           [&](const HttpResult& r) { result = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+  EXPECT_FALSE(result->ok);
+  EXPECT_TRUE(result->error.contains("ran out of time")) << result->error.toStdString();
+  EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// With a sink the body goes there piece by piece and is not kept.
+TEST(HttpClientLimits, SinkTakesTheBody) {
+  TestHttpServer server;
+  QByteArray body(300 * 1024, 'x');
+  body[12345] = 'y';
+  server.Set(kPath, body);
+  HttpClient http;
+  QByteArray taken;
+  std::optional<HttpResult> result;
+  QObject context;
+  auto sink = [&](const QByteArray& piece) {
+    taken += piece;
+    return true;
+  };
+  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{1 << 20, 60000}, &context,
+           [&](const HttpResult& r) { result = r; }, sink);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+  EXPECT_TRUE(result->ok) << result->error.toStdString();
+  EXPECT_TRUE(result->body.isEmpty());
+  EXPECT_EQ(taken, body);
+
+  // A sink that cannot take a piece fails the transfer.
+  result.reset();
+  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{1 << 20, 60000}, &context,
+           [&](const HttpResult& r) { result = r; }, [](const QByteArray&) { return false; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+  EXPECT_FALSE(result->ok);
+  EXPECT_TRUE(result->error.contains("could not be written")) << result->error.toStdString();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "settings/VersionCompare.h"
-#include "settings/VersionFile.h"
+#include "update/VersionCompare.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 namespace {
@@ -22,7 +22,7 @@ class VersionFileTest : public ::testing::TestWithParam<VersionFileCase> {};
 
 TEST_P(VersionFileTest, ReadsFields) {
   const VersionFileCase& c = GetParam();
-  VersionFileFields fields{QStringLiteral("old"), QStringLiteral("old.exe"), {QStringLiteral("old notes")}, true};
+  VersionFileFields fields{QStringLiteral("old"), QStringLiteral("old.exe"), {}, {QStringLiteral("old notes")}, true};
   EXPECT_EQ(ParseVersionFile(QString::fromUtf8(c.body), fields), c.accepted);
   EXPECT_EQ(fields.LatestVersion, QString::fromUtf8(c.version));
   EXPECT_EQ(fields.UpdateFileName, QString::fromUtf8(c.file));
@@ -47,8 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "1.0.1.0", "old.exe", true, {"line one", "line two"}},
         VersionFileCase{"KeysUpperCasedNotTrimmed", "version=3.0\nVERSION =4.0\nFile=new.exe\nTEXT=x\n", true, "3.0",
                         "new.exe", false, kOld},
-        VersionFileCase{"ValueCutAtSecondEqualsAndTrimmed", "VERSION=\t 5.0 \x01=junk\nTEXT=RELEASENOTES=x\nENDTEXT",
-                        true, "5.0", "old.exe", true, {}},
+        VersionFileCase{"ValueTrimmedAndCutAtSecondEquals", "VERSION=\t 5.0 \x01\nTEXT=RELEASENOTES=x\nENDTEXT", true,
+                        "5.0", "old.exe", true, {}},
+        // A version the publisher could not have signed makes the whole file invalid.
+        VersionFileCase{"VersionWithSecondEquals", "VERSION=5.0=junk\nTEXT=RELEASENOTES\nENDTEXT", false, "old",
+                        "old.exe", true, {}},
+        VersionFileCase{"VersionWithMarkup", "VERSION=9<b>X</b>\nVERSION=9.0\n", false, "9.0", "old.exe", false, kOld},
+        VersionFileCase{"VersionWithBlank", "VERSION=1.0 beta\nTEXT=x\n", false, "old", "old.exe", false, kOld},
+        VersionFileCase{"EmptyVersion", "VERSION=\nTEXT=x\n", false, "old", "old.exe", false, kOld},
+        VersionFileCase{"VersionLettersDashPlus", "VERSION=2.0-rc1+b7\nTEXT=x\n", true, "2.0-rc1+b7", "old.exe", false,
+                        kOld},
         VersionFileCase{"EndTextWithNothingCollectedEmptiesNotes",
                         "VERSION=6.0\nTEXT=RELEASENOTES\nkept\nENDTEXT\nafter\nENDTEXT\n", true, "6.0", "old.exe", true,
                         {}},
@@ -57,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(
         VersionFileCase{"ErrorPage", "<html><body>404 Not Found</body></html>", false, "old", "old.exe", false, kOld},
         VersionFileCase{"Empty", "", false, "old", "old.exe", false, kOld}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One file serves several systems: each build takes the FILE.<target> line of its own.
+TEST(VersionFile, FileOfThisSystem) {
+  const QString body = QStringLiteral(
+      "VERSION=1.0.1.0\nFILE=kesta\nfile.windows-x86_64=kesta.exe\nFILE.linux-x86_64= kesta-linux \nTEXT=x\n");
+  VersionFileFields linux_fields;
+  ASSERT_TRUE(ParseVersionFile(body, linux_fields, "linux-x86_64"));
+  EXPECT_EQ(linux_fields.UpdateFileName, "kesta");
+  EXPECT_EQ(linux_fields.TargetFileName, "kesta-linux");
+  VersionFileFields windows_fields;
+  ASSERT_TRUE(ParseVersionFile(body, windows_fields, "windows-x86_64"));
+  EXPECT_EQ(windows_fields.TargetFileName, "kesta.exe");
+  VersionFileFields other_fields;
+  ASSERT_TRUE(ParseVersionFile(body, other_fields, "linux-aarch64"));
+  EXPECT_EQ(other_fields.TargetFileName, "");
+  EXPECT_EQ(other_fields.UpdateFileName, "kesta");
+}
 
 struct VersionOrderCase {
   const char* a;

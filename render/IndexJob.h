@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/CaptureSchedule.h"
+#include "core/Settings.h"
+#include "graphics/CaptionFont.h"
+
+namespace kesta {
+
+class OutputFolderClaims;
+class TFileInfo;
+class TFileSource;
+class TKestaFrameRenderer;
+
+// The per-movie changes a front asks for; the job applies them to its own copy
+// of the settings, never to a dialog.
+struct MovieOverrides {
+  // Frames at the movie's shown size (the "Default" resolution template, --size movie).
+  bool ShownSize = false;
+  // The fallback when the schedule does not fit the movie: a capture every 5 percent.
+  bool FivePercentSchedule = false;
+};
+
+// What the front gives the job besides the movie and the settings.
+struct IndexJobSetup {
+  TCaptionFont Font;
+  // Gives two movies of one batch folders of their own; not owned, may be null.
+  OutputFolderClaims* Claims = nullptr;
+  // The folder the output folder goes into, instead of the settings' place; empty for none.
+  std::filesystem::path CustomFolder;
+};
+
+// What became of one movie.
+struct IndexOutcome {
+  std::string File;         // as the front named it
+  bool Analysed = false;    // the source holds this movie's facts
+  bool Scheduled = false;   // the schedule below was fixed
+  CaptureSchedule Schedule;
+  std::int32_t FrameTotal = 0;
+  std::int32_t CaptureStep = 0;
+  std::int32_t FramesDone = 0;
+  std::filesystem::path OutputFolder;
+  std::filesystem::path ResultPath;
+  // The folder name the movie's own name gives, before a claim changed it.
+  std::string WantedFolderName;
+  // What the user should know though the movie was indexed; empty when nothing.
+  std::string Warning;
+  // Why the movie failed; empty when it was indexed.
+  std::string Error;
+};
+
+// One movie from file name to outcome: opens the movie once (one graph serves the
+// facts and the frames), applies the per-movie overrides to its own copy of the
+// settings, sets up and runs the driver. Both fronts (kesta-cli and the desktop
+// batch) index through it. The steps may run on different threads, one at a time.
+class IndexJob {
+public:
+  // Source and Driver are not owned and must outlive the job.
+  IndexJob(TFileSource& source, TKestaFrameRenderer& driver);
+
+  // Analyses File and builds its playback graph. With RefuseUnreadable, a missing
+  // file, a folder and a file without streams throw before the graph is built.
+  void Open(const std::filesystem::path& file, bool refuse_unreadable);
+  const TFileInfo& Facts() const;
+
+  // Takes a copy of Settings and applies Overrides to it. Returns false when the
+  // shown size was asked for but lies outside the frame fields' range: the size
+  // of Settings stays.
+  bool SetSettings(const TSettings& settings, MovieOverrides overrides);
+  const TSettings& Settings() const { return settings_; }
+
+  // Reads the job's settings into the driver: renderer, output folder claims and schedule.
+  void Setup(const IndexJobSetup& setup);
+  // Runs every capture; errors reach the caller, the outcome holds what was written.
+  void Run();
+
+  // The driver, for a front to hear its progress and to stop it between frames.
+  TKestaFrameRenderer& Driver() { return driver_; }
+
+  IndexOutcome& Outcome() { return outcome_; }
+  const IndexOutcome& Outcome() const { return outcome_; }
+
+private:
+  void CollectOutput();
+
+  TFileSource& source_;
+  TKestaFrameRenderer& driver_;
+  TSettings settings_;
+  TCaptionFont font_;
+  IndexOutcome outcome_;
+};
+
+}  // namespace kesta

@@ -1,0 +1,105 @@
+// The windows hold their controls whole at the smallest size and at a large font.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/AboutBox.h"
+#include "settings/GuiTestSupport.h"
+#include "settings/SettingsDialog.h"
+
+using namespace kesta;
+
+namespace {
+
+// Every control that can be visible at the same time is made visible.
+void ShowEverything(TfrmSettings& dialog) {
+  dialog.cbAvoidStartEnd->setChecked(true);
+  dialog.cbRenderer->setCurrentIndex(0);
+  dialog.cbActivateWatermark->setChecked(true);
+  dialog.cbCheckForUpdates->setChecked(true);
+  dialog.lblUpToDate->setText("There is a new version.\nSee below.");
+  for (QWidget* hidden : {static_cast<QWidget*>(dialog.lblDownloadMsg), static_cast<QWidget*>(dialog.btnRetry),
+                          static_cast<QWidget*>(dialog.btnUpdateTo), static_cast<QWidget*>(dialog.pbUpdate),
+                          static_cast<QWidget*>(dialog.gbReleaseNotes)}) {
+    hidden->show();
+  }
+  dialog.btnUpdateTo->setText("Update to v1.0.0.10");
+}
+
+void CheckPages(TfrmSettings& dialog) {
+  for (int page = 0; page < dialog.pages->count(); ++page) {
+    dialog.pages->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    const QStringList faults = testing::LayoutFaults(dialog);
+    QVERIFY2(faults.isEmpty(), qPrintable(dialog.pages->tabText(page) + ": " + faults.join("\n")));
+  }
+}
+
+}  // namespace
+
+class SettingsLayoutTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init() { settings_.Clear(); }
+  void cleanup() { QApplication::setFont(normal_font_); }
+  void initTestCase() { normal_font_ = QApplication::font(); }
+
+  void settingsDialogAtItsSmallestSize() {
+    TfrmSettings dialog;
+    dialog.show();
+    ShowEverything(dialog);
+    dialog.resize(455, 527);
+    QCOMPARE(dialog.minimumSize(), QSize(455, 527));
+    QCOMPARE(dialog.size(), QSize(455, 527));
+    CheckPages(dialog);
+  }
+
+  void settingsDialogAtALargeFont() {
+    QFont large = normal_font_;
+    large.setPixelSize(22);
+    QApplication::setFont(large);
+    TfrmSettings dialog;
+    dialog.show();
+    ShowEverything(dialog);
+    dialog.resize(455, 527);  // the layouts grow the window as far as the font needs
+    QVERIFY(dialog.width() >= 455 && dialog.height() >= 527);
+    CheckPages(dialog);
+  }
+
+  void aboutBox() {
+    for (int pixels : {0, 22}) {
+      if (pixels > 0) {
+        QFont large = normal_font_;
+        large.setPixelSize(pixels);
+        QApplication::setFont(large);
+      }
+      TAboutBox about;
+      about.show();
+      QCoreApplication::processEvents();
+      if (pixels == 0) QCOMPARE(about.size(), QSize(495, 417));
+      QCOMPARE(about.windowTitle(), QString("About"));
+      QCOMPARE(about.ProductName->text(), QString("Kesta Video Indexer"));
+      QCOMPARE(about.Version->text(), QString("1.0.0.9"));
+      QCOMPARE(about.Comments->text(), QString("BETA"));
+      QVERIFY(about.OKButton->isDefault());
+      const QStringList faults = testing::LayoutFaults(about);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+      QTest::keyClick(&about, Qt::Key_Escape);
+      QVERIFY(!about.isVisible());
+    }
+  }
+
+private:
+  testing::TemporarySettings settings_;
+  QFont normal_font_;
+};
+
+QTEST_MAIN(SettingsLayoutTest)
+#include "SettingsLayoutTest.moc"

@@ -1,0 +1,146 @@
+#include "update/SelfUpdater.h"
+
+#include "core/Error.h"
+#include "update/BuildTarget.h"
+#include "update/ProgramInstall.h"
+#include "update/ProgramVersionCheck.h"
+#include "update/StagedDownload.h"
+#include "update/UpdateServer.h"
+#include "update/UpdateSignature.h"
+
+namespace kesta {
+
+SelfUpdater::SelfUpdater(HttpClient& http, QObject* parent) : QObject(parent), http_(http) {}
+
+SelfUpdater::~SelfUpdater() = default;
+
+void SelfUpdater::Update(const QUrl& base, const QString& version, const QString& download_name,
+                         const QString& program, const QString& public_key_hex) {
+  if (busy_) {
+    return;
+  }
+  if (running_program_is_backup_) {
+    emit InstallFailed(QStringLiteral("Kesta was updated already; it must be restarted before the next update"));
+    return;
+  }
+  busy_ = true;
+  cancelled_ = false;
+  base_ = base;
+  version_ = version;
+  download_name_ = download_name;
+  program_ = program;
+  public_key_hex_ = public_key_hex;
+  // The small signature first: without one there is nothing worth downloading.
+  transfer_ = http_.Get(UpdateFileUrl(base, download_name + QStringLiteral(".sig")), kSignatureLimits, this,
+                        [this](const HttpResult& signature) {
+                          if (cancelled_) {
+                            End();
+                            emit Cancelled();
+                          } else if (!signature.ok) {
+                            End();
+                            emit DownloadFailed(QStringLiteral("Signature: ") + signature.error);
+                          } else {
+                            DownloadProgram(signature.body);
+                          }
+                        });
+}
+
+void SelfUpdater::DownloadProgram(const QByteArray& signature) {
+  try {
+    staged_ = std::make_unique<StagedDownload>(program_);
+  } catch (const Error& error) {
+    End();
+    emit InstallFailed(QString::fromStdString(error.what()));
+    return;
+  }
+  transfer_ = http_.Get(
+      UpdateFileUrl(base_, download_name_), kProgramLimits, this,
+      [this, signature](const HttpResult& file) {
+        if (cancelled_) {
+          End();
+          emit Cancelled();
+        } else if (!file.ok) {
+          End();
+          emit DownloadFailed(file.error);
+        } else {
+          Verify(signature);
+        }
+      },
+      [this](const QByteArray& piece) { return staged_->Append(piece); });
+}
+
+void SelfUpdater::Verify(const QByteArray& signature) {
+  UpdateFacts facts{version_.toStdString(), download_name_.toStdString(), std::string(RunningBuildTarget()),
+                    static_cast<std::uint64_t>(staged_->Size()), {}};
+  try {
+    facts.sha512_hex = staged_->Finish();
+  } catch (const Error& error) {
+    End();
+    emit InstallFailed(QString::fromStdString(error.what()));
+    return;
+  }
+  switch (VerifyUpdate(public_key_hex_.toStdString(), facts, signature.toStdString())) {
+    case UpdateVerdict::NotVerified:
+      End();
+      emit Refused(UpdateRefusal::NotVerified,
+                   QStringLiteral("The signature of %1 for version %2 is not valid").arg(download_name_, version_));
+      return;
+    case UpdateVerdict::OtherSystem:
+      End();
+      emit Refused(UpdateRefusal::OtherSystem, QStringLiteral("%1 is signed for another system than %2")
+                                                   .arg(download_name_, QString::fromUtf8(RunningBuildTarget())));
+      return;
+    case UpdateVerdict::Valid:
+      break;
+  }
+  check_ = StartVersionCheck(staged_->Path(), this, [this](const QString& failure) {
+    if (cancelled_) {
+      End();
+      emit Cancelled();
+    } else if (!failure.isEmpty()) {
+      End();
+      emit Refused(UpdateRefusal::CheckFailed, failure);
+    } else {
+      Install();
+    }
+  });
+}
+
+void SelfUpdater::Install() {
+  try {
+    InstallProgram(program_, staged_->Path());
+  } catch (const Error& error) {
+    End();
+    emit InstallFailed(QString::fromStdString(error.what()));
+    return;
+  }
+  staged_->Release();
+  running_program_is_backup_ = true;
+  End();
+  emit Updated(version_, program_);
+}
+
+void SelfUpdater::Cancel() {
+  if (!busy_) {
+    return;
+  }
+  cancelled_ = true;
+  HttpClient::Abort(transfer_);
+  if (check_) {
+    check_->kill();
+  }
+}
+
+void SelfUpdater::RestorePrevious() {
+  RestoreBackup(program_);
+  running_program_is_backup_ = false;
+}
+
+void SelfUpdater::End() {
+  busy_ = false;
+  staged_.reset();
+  transfer_.clear();
+  check_.clear();
+}
+
+}  // namespace kesta

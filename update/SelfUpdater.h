@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+#include "update/HttpClient.h"
+
+namespace kesta {
+
+class StagedDownload;
+
+// Why a downloaded program was not installed although it arrived whole.
+enum class UpdateRefusal {
+  NotVerified,  // no valid publisher signature over the version, name, system and bytes
+  OtherSystem,  // validly signed, but for another system than this build's
+  CheckFailed,  // started with --version, it did not answer a version
+};
+
+// The self-update: fetches the ".sig" and the new program from the update
+// server, the program straight into a temporary file beside the running one
+// while it is hashed; checks the publisher's Ed25519 signature over the
+// version offered, the file name, the system and the bytes; starts the new
+// program with --version; and only then puts it in place with a backup.
+// Each update ends with exactly one of DownloadFailed, Refused, InstallFailed,
+// Cancelled or Updated; all but Updated leave the folder as it was.
+class SelfUpdater : public QObject {
+  Q_OBJECT
+
+public:
+  explicit SelfUpdater(HttpClient& http, QObject* parent = nullptr);
+  ~SelfUpdater() override;
+
+  // download_name is DownloadNameFor(the version file's FILE value); program is
+  // the running program's full path; public_key_hex the publisher's key.
+  // Does nothing while an update is running.
+  void Update(const QUrl& base, const QString& version, const QString& download_name, const QString& program,
+              const QString& public_key_hex);
+  // Stops a running update; the temporary file is removed and Cancelled follows.
+  void Cancel();
+  // After Updated, when the new program could not take over: the previous
+  // program, which is this running one, gets its name back. Throws kesta::Error.
+  void RestorePrevious();
+
+  bool Busy() const { return busy_; }
+
+signals:
+  // A transfer failed; nothing on disk was touched.
+  void DownloadFailed(const QString& reason);
+  // The program arrived but is not installed; nothing on disk was touched.
+  void Refused(UpdateRefusal why, const QString& reason);
+  // Putting the program in place failed; the previous program is under its own name again.
+  void InstallFailed(const QString& message);
+  void Cancelled();
+  // The new program is in place of program; the running one is its backup now.
+  void Updated(const QString& version, const QString& program);
+
+private:
+  void DownloadProgram(const QByteArray& signature);
+  void Verify(const QByteArray& signature);
+  void Install();
+  // Ends the running update: the temporary file goes, Busy() turns false.
+  void End();
+
+  HttpClient& http_;
+  bool busy_ = false;
+  bool cancelled_ = false;
+  // The running program was renamed to the backup by an update of this
+  // session; a second update would delete it, so it waits for a restart.
+  bool running_program_is_backup_ = false;
+  QUrl base_;
+  QString version_;
+  QString download_name_;
+  QString program_;
+  QString public_key_hex_;
+  std::unique_ptr<StagedDownload> staged_;
+  HttpClient::Transfer transfer_;
+  QPointer<QProcess> check_;
+};
+
+}  // namespace kesta

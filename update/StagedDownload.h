@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QFile>
+
+#include <string>
+
+#include "update/UpdateDigest.h"
+
+namespace kesta {
+
+// A downloaded program on its way to taking the running program's place: a
+// temporary file beside the program (so the last step is a rename within one
+// folder), hashed piece by piece as it is written. The file is removed when
+// this object goes, unless it has taken the program's name (Release).
+class StagedDownload {
+public:
+  // Creates the file beside program. Throws kesta::Error naming the folder when it cannot.
+  explicit StagedDownload(const QString& program);
+  ~StagedDownload();
+  StagedDownload(const StagedDownload&) = delete;
+  StagedDownload& operator=(const StagedDownload&) = delete;
+
+  // Writes a piece and adds it to the digest; false when the write failed.
+  bool Append(const QByteArray& piece);
+  // Flushes the file to disk, closes it and gives it the program's permissions,
+  // so it can be started. The SHA-512 of everything appended, in hexadecimal.
+  // Throws kesta::Error. Call once.
+  std::string Finish();
+
+  qint64 Size() const { return size_; }
+  QString Path() const { return file_.fileName(); }
+  // The file now carries the program's name: it must stay.
+  void Release() { released_ = true; }
+
+private:
+  QString program_;
+  // A plain file, not QTemporaryFile: that one keeps its descriptor open
+  // after close(), and a file open for writing cannot be started.
+  QFile file_;
+  bool released_ = false;
+  UpdateDigest digest_;
+  qint64 size_ = 0;
+};
+
+}  // namespace kesta

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kesta {
+
+// The confirmation the uninstall action asks for (Yes / No, warning icon) and its error messages.
+inline const QString kUninstallConfirmText = QStringLiteral(
+    "WARNING!\n\nThis operation will uninstall Kesta from your PC.\nThe excutable and the registry keys related "
+    "with Kesta will be removed\n\nAfter pressing the YES button you will not be able to use Kesta anymore.\n\n"
+    "Do you really want to uninstall Kesta?");
+inline const QString kUninstallRegistryErrorText = QStringLiteral("Error uninstalling from Registry");
+inline const QString kUninstallExecutableErrorText =
+    QStringLiteral("Error removing the executable. Lack of access rights.");
+
+// Removes every persisted setting: the whole QSettings("Orlanfield", "Kesta")
+// tree (the registry key on Windows, the settings file elsewhere). Nothing to
+// remove is no error. Throws kesta::Error when the settings cannot be removed.
+void RemoveRegistryKeys();
+
+// Removes the program file and its update backup (".BAK"). Elsewhere than on
+// Windows both are deleted at once; on Windows, where a running program cannot
+// be deleted, a hidden uninstall script beside it is written and started,
+// which deletes them and itself after the process has ended. Throws
+// kesta::Error on failure.
+void RemoveExecutable(const QString& program);
+
+// The text of the uninstall script for the program and script paths: CR LF
+// line ends, each path quoted with every "%" doubled; it waits about a second
+// on the machine itself, deletes the program and its backup and tries again
+// each second until both are gone or five tries have passed, then deletes
+// itself. UTF-8 with the console switched to UTF-8, so names with any letters
+// work. Throws kesta::Error for a path holding a double quote, which would
+// end the quoting (Windows allows none in names).
+QByteArray UninstallScriptText(const QString& program, const QString& script);
+
+// Writes the script into the program's folder as a new file, "uninstall.bat"
+// or, when that name is taken, "uninstall-2.bat" and so on: an existing file
+// or link is never written through. Its path; throws kesta::Error.
+QString WriteUninstallScript(const QString& program);
+
+// cmd.exe's command line for the script, started in the script's folder:
+// AutoRun commands off (/D) and only the script's bare name, so no path
+// passes through cmd's expansion of "%".
+QString UninstallLauncherArguments(const QString& script);
+
+// The uninstall after the user said Yes: RemoveRegistryKeys, then
+// RemoveExecutable; each failure is passed to show_error with its message,
+// and a failed removal of the program ends the uninstall with the program
+// running. After success the process ends at once with exit code 0.
+void Uninstall(const QString& program, const std::function<void(const QString&)>& show_error);
+
+}  // namespace kesta

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "update/VersionFile.h"
+
+namespace kesta {
+
+class HttpClient;
+
+// One update check: fetches lastversion.txt below the base address, reads it
+// and compares its version with the running one. Each check ends with exactly
+// one of CheckFailed, InvalidUpdateFile, UpToDate or UpdateAvailable.
+class UpdateChecker : public QObject {
+  Q_OBJECT
+
+public:
+  explicit UpdateChecker(HttpClient& http, QObject* parent = nullptr);
+
+  void CheckForUpdates(const QUrl& base, const QString& current_version);
+
+  // LatestVersion, UpdateFileName and the release notes of the files read so far.
+  const VersionFileFields& Fields() const { return fields_; }
+
+signals:
+  void CheckFailed(const QString& reason);
+  void InvalidUpdateFile();
+  // The file just read ended a RELEASENOTES block; emitted before the outcome.
+  void ReleaseNotesRead(const QStringList& notes);
+  void UpToDate(const QString& latest_version);
+  // latest_version is newer than the running version as dotted numbers.
+  void UpdateAvailable(const QString& latest_version, const QString& update_file_name);
+
+private:
+  void Read(const QByteArray& body, const QString& current_version);
+
+  HttpClient& http_;
+  VersionFileFields fields_;
+};
+
+}  // namespace kesta
