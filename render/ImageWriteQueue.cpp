@@ -36,7 +36,8 @@ void ImageWriteQueue::WriteOldest() {
     WriteImage(oldest.encoded.get());
   } catch (...) {
     try {
-      if (oldest.failed) oldest.failed(std::current_exception());
+      if (!oldest.failed) throw;
+      oldest.failed(std::current_exception());
     } catch (...) {
       pending_.clear();
       throw;

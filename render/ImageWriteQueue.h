@@ -23,7 +23,7 @@ public:
   using Written = std::function<void()>;
   // Called on the caller's thread with the reason a file could not be written.
   // When it throws, the pictures handed in after this one are dropped unwritten
-  // and the exception reaches the caller.
+  // and the exception reaches the caller. An empty one rethrows.
   using Failed = std::function<void(std::exception_ptr)>;
 
   // Limit 0 means one picture in flight per processor core (at least two).
