@@ -8,7 +8,7 @@
 # captures against 50.
 #
 #   bash bench/run_bench.sh             # each time the median of KESTA_BENCH_RUNS runs (default 3)
-#   KESTA_BENCH_ONLY=vp9 bash bench/run_bench.sh   # only the work whose label holds "vp9"
+#   KESTA_BENCH_ONLY=VP9 bash bench/run_bench.sh   # only the work whose label holds "VP9" (or "--jobs", "memory")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +34,9 @@ make_movie() {
       --audio-codec none --output "$1" >/dev/null
   fi
 }
+
+# wanted LABEL: whether KESTA_BENCH_ONLY selects the work of that label.
+wanted() { [ -z "$only" ] || [[ $1 == *"$only"* ]]; }
 
 seconds() { date +%s.%N; }
 # median_time COMMAND...: runs the command $runs times into a fresh folder $out
@@ -85,7 +88,7 @@ report() {  # LABEL KESTA LOOP SELECT
 # 160x120 thumbnails), png (PNG frames at the movie's size) or gif (320x240 GIF frames).
 compare() {
   local label=$1 movie=$2 kind=$3 options frames kesta loop select_time
-  [ -n "$only" ] && [[ $label != *"$only"* ]] && return 0
+  wanted "$label" || return 0
   case $kind in
     page) options=(--every 2 --size 320x240 --type jpg --output html) ;;
     png) options=(--every 2 --size movie --type png --output files) ;;
@@ -114,19 +117,19 @@ compare() {
 h264=$work/bench-1080p-h264.mp4
 hevc=$work/bench-1080p-hevc.mkv
 vp9=$work/bench-1080p-vp9.webm
-make_movie "$h264" mp4 1920 1080 7200
-make_movie "$hevc" mkv-hevc 1920 1080 1800
-make_movie "$vp9" webm-vp9 1920 1080 1800
+wanted "H.264 memory" && make_movie "$h264" mp4 1920 1080 3600
+wanted "HEVC" && make_movie "$hevc" mkv-hevc 1920 1080 1800
+wanted "VP9" && make_movie "$vp9" webm-vp9 1920 1080 1800
 
 echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."
-compare "JPEG page, 4-min 1080p H.264" "$h264" page
-compare "PNG frames, 4-min 1080p H.264" "$h264" png
-compare "GIF frames, 4-min 1080p H.264" "$h264" gif
+compare "JPEG page, 2-min 1080p H.264" "$h264" page
+compare "PNG frames, 2-min 1080p H.264" "$h264" png
+compare "GIF frames, 2-min 1080p H.264" "$h264" gif
 compare "JPEG page, 1-min 1080p HEVC" "$hevc" page
 compare "JPEG page, 1-min 1080p VP9" "$vp9" page
 
 # Several movies at once: 8 movies of 20 s at 1280x720, a capture every 10 percent.
-if [ -z "$only" ] || [[ jobs == *"$only"* ]]; then
+if wanted "--jobs"; then
   batch=()
   for k in 1 2 3 4 5 6 7 8; do
     make_movie "$work/batch-720p-$k.mp4" mp4 1280 720 600
@@ -139,10 +142,10 @@ if [ -z "$only" ] || [[ jobs == *"$only"* ]]; then
     "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
 fi
 
-# Peak memory: about 500 captures (every 14 frames of the 7200) against 50 (every 144 frames).
-if [ -z "$only" ] || [[ memory == *"$only"* ]]; then
+# Peak memory: about 500 captures (every 7 frames of the 3600) against 50 (every 72 frames).
+if wanted "memory"; then
   peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
-  for every in 144f 14f; do
+  for every in 72f 7f; do
     rm -rf "$work/kesta" && mkdir -p "$work/kesta"
     /usr/bin/time -v -o "$work/memory.time" "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
       --size 320x240 --output html "$h264" >/dev/null

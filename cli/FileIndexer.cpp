@@ -128,6 +128,12 @@ void CollectOutput(const RecordingDriver& driver, IndexJob& job, FileOutcome& ou
   const std::string file = outcome.File;  // as the command line named it, not the job's absolute path
   static_cast<IndexOutcome&>(outcome) = job.Outcome();
   outcome.File = file;
+  // A picture that ended the run is written behind the frames composed after it: those are not done.
+  const auto done = static_cast<std::size_t>(std::max(0, driver.FrameIndex()));
+  if (outcome.Positions.size() > done) {
+    outcome.Positions.resize(done);
+    outcome.Frames.resize(done);
+  }
   outcome.FilesWritten = driver.FilesWritten();
 }
 

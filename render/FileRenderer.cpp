@@ -1,9 +1,5 @@
 #include "render/FileRenderer.h"
 
-#include <exception>
-
-#include "core/Platform.h"
-
 namespace kesta {
 
 void TFileRenderer::BeginRender() {
@@ -14,23 +10,20 @@ void TFileRenderer::BeginRender() {
 
 void TFileRenderer::WriteFrame() {
   TFrameRenderer::WriteFrame();
-  try {
-    if (Collage()) {
-      file_name_ = RootName() + "_Collage_" + PageIndexText() + Settings().FileExt;
-      output_path_ = OutputFolder() / file_name_;
-      MakeThumbnail();
-      const std::int32_t per_page = Settings().PicturesPerPage;
-      page_.Place(FrameIndex() % per_page, Thumbnail());
-      if (FrameIndex() % per_page == per_page - 1) FlushPage(TraceFailure(output_path_));
-    } else {
-      file_name_ = FrameFileName();
-      output_path_ = OutputFolder() / file_name_;
-      SaveImage(Frame(), output_path_, {}, TraceFailure(output_path_));
-    }
-  } catch (const std::exception& error) {
-    // One unwritable frame or page must not end the run; the reason goes to the trace.
-    DebugTrace("Cannot write to file: " + output_path_.string());
-    DebugTrace(error.what(), ClassName());
+  // One unwritable frame or page must not end the run: its failure goes to the
+  // trace. A failure of an earlier picture that ends the run (a thumbnail) may
+  // surface here while queueing, and travels on.
+  if (Collage()) {
+    file_name_ = RootName() + "_Collage_" + PageIndexText() + Settings().FileExt;
+    output_path_ = OutputFolder() / file_name_;
+    MakeThumbnail();
+    const std::int32_t per_page = Settings().PicturesPerPage;
+    page_.Place(FrameIndex() % per_page, Thumbnail());
+    if (FrameIndex() % per_page == per_page - 1) FlushPage(TraceFailure(output_path_));
+  } else {
+    file_name_ = FrameFileName();
+    output_path_ = OutputFolder() / file_name_;
+    SaveImage(Frame(), output_path_, {}, TraceFailure(output_path_));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "render/IndexingDriver.h"
 
 #include <exception>
+#include <optional>
 
 #include "core/Error.h"
 #include "core/Platform.h"
@@ -132,6 +133,11 @@ void TKestaFrameRenderer::FinishRenderer() {
     renderer_->FinishWrites();
   } catch (...) {
     failure = std::current_exception();
+  }
+  // A picture that ended the run was written behind the frames composed after
+  // it: the run counts as ended at its frame.
+  if (const std::optional<std::int32_t> failed = renderer_->FailedFrame(); failed && *failed < frame_index_) {
+    SetFrameIndex(*failed);
   }
   if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
   renderer_->EndRender();

@@ -87,7 +87,15 @@ void TFrameRenderer::MakeThumbnail() { thumbnail_ = Composer().Thumbnail(frame_)
 
 void TFrameRenderer::SaveImage(const Bitmap32& bitmap, const fs::path& path, ImageWriteQueue::Written written,
                                ImageWriteQueue::Failed failed) {
-  writes_.Submit(bitmap, path, settings_.Quality, std::move(written), std::move(failed));
+  writes_.Submit(bitmap, path, settings_.Quality, std::move(written),
+                 [this, failed = std::move(failed), frame = frame_index_](std::exception_ptr failure) {
+                   try {
+                     failed ? failed(failure) : std::rethrow_exception(failure);
+                   } catch (...) {
+                     failed_frame_ = frame;
+                     throw;
+                   }
+                 });
 }
 
 ImageWriteQueue::Failed TFrameRenderer::TraceFailure(const fs::path& path) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,9 @@ public:
   // Writes every picture still queued, in order. A failure that ends the run
   // is thrown; the pictures queued after it are not written.
   void FinishWrites();
+  // The frame whose picture could not be written and so ended the run; the
+  // frames before it are done. Empty while no write failed that way.
+  std::optional<std::int32_t> FailedFrame() const { return failed_frame_; }
   // Moves to a frame and asks the source to seek its cache there.
   virtual void SeekFrame(std::int64_t position);
 
@@ -173,6 +177,7 @@ private:
   std::int32_t last_page_count_ = 0;
 
   ImageWriteQueue writes_;
+  std::optional<std::int32_t> failed_frame_;
   Bitmap32 source_bitmap_;
   Bitmap32 frame_;
   Bitmap32 thumbnail_;

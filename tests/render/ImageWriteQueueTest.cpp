@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,13 +12,6 @@
 namespace kesta {
 namespace fs = std::filesystem;
 namespace {
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A picture whose encoding takes longer the larger Size is, with a pattern of its own.
 Bitmap32 Picture(std::int32_t size, std::uint32_t seed) {
@@ -53,7 +44,7 @@ TEST(ImageWriteQueueTest, FilesAreThoseOfSaveImageWrittenInOrder) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const fs::path at_once = folder / ("at once" + std::to_string(i) + extension);
       SaveImage(Picture(sizes[i], static_cast<std::uint32_t>(i + 1)), at_once, 75);
-      EXPECT_EQ(Slurp(folder / ("queued" + std::to_string(i) + extension)), Slurp(at_once)) << i;
+      EXPECT_EQ(FileBytes(folder / ("queued" + std::to_string(i) + extension)), FileBytes(at_once)) << i;
     }
   }
 }
