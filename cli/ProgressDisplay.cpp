@@ -153,9 +153,17 @@ void ProgressDisplay::EndFile(std::int32_t index) {
   const auto file = running_.find(index);
   if (file == running_.end()) return;
   const bool shown = style_ == Style::Bar && file->second.total > 0;
+  const bool alone = running_.size() == 1 && live_lines_ == 1;
   const std::string last_line = shown ? BarLine(index, file->second) : std::string();
   running_.erase(file);
-  if (shown) Redraw(last_line);
+  if (!shown) return;
+  if (alone) {
+    // Its line is the only one on screen: it stays as last drawn.
+    out_ << '\n' << std::flush;
+    live_lines_ = 0;
+  } else {
+    Redraw(last_line);
+  }
 }
 
 void ProgressDisplay::Write(std::ostream& stream, const std::string& text) {

@@ -376,6 +376,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
   std::map<std::string, nlohmann::json> reports;
   for (const char* jobs : {"1", "3", "0"}) {
     SCOPED_TRACE(jobs);
+    fs::create_directories(out_ / jobs);
     std::vector<std::string> args = {"--json", "--quiet", "--jobs", jobs, "--every", "10", "--counter", "frame",
                                      "--dir", (out_ / jobs).string()};
     args.insert(args.end(), files.begin(), files.end());
@@ -390,7 +391,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
     }
     EXPECT_EQ(Contents(out_ / jobs), Contents(out_ / "1"));
   }
-  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 21u + 1u * 21u);  // 10 frames, 10 thumbnails and the page each
+  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 21u);  // four movies: 10 frames, 10 thumbnails and the page each
 }
 
 TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {

@@ -14,7 +14,7 @@
 namespace kesta {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::RunCli;
+using testing::RunCli;
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
