@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: kesta-cli indexing a 1920x1080 H.264 movie of several
-# minutes every 2 percent into the HTML index page (320x240 JPEG frames and
-# thumbnails), beside the ffmpeg command line making the same captures, scaled
-# to 320x240, one process per capture; and kesta-cli's peak memory for 500
-# captures against 50. Everything runs in one go on this machine.
+# Whole-run benchmark: kesta-cli beside the ffmpeg command line making the same
+# captures, all in one run on this machine, so the ratios compare like with like.
+# For each piece of work, ffmpeg makes the captures twice: one process per
+# capture (seeking to its time), and one process whose select filter picks the
+# same frames in a single decoding pass. Then kesta-cli --jobs 2 against
+# --jobs 1 on a batch of short movies, and kesta-cli's peak memory for 500
+# captures against 50.
+#
+#   bash bench/run_bench.sh             # each time the median of KESTA_BENCH_RUNS runs (default 3)
+#   KESTA_BENCH_ONLY=VP9 bash bench/run_bench.sh   # only the work whose label holds "VP9" (or "--jobs", "memory")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,57 +19,136 @@ fi
 command -v ffmpeg >/dev/null || { echo "run_bench: ffmpeg is not installed" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "run_bench: /usr/bin/time is not installed (apt-get install time)" >&2; exit 1; }
 
+cli=$build/cli/kesta-cli
 work=${KESTA_BENCH_DIR:-$build/bench-run}
+runs=${KESTA_BENCH_RUNS:-3}
+only=${KESTA_BENCH_ONLY:-}
 mkdir -p "$work"
-movie=$work/bench-1080p.mp4
-frames=10000  # 5 min 33 s at 30 frames per second
-if [ ! -f "$movie" ]; then
-  echo "Making $movie (1920x1080 H.264, $frames frames, keyframe every 250 frames)..."
-  "$build/tools/kesta-make-test-movie" --preset mp4 --width 1920 --height 1080 --frames $frames --gop 250 \
-    --output "$movie"
-fi
+
+# make_movie FILE PRESET WIDTH HEIGHT FRAMES: a silent movie at 30 frames per
+# second with a keyframe every 250 frames, made once.
+make_movie() {
+  if [ ! -f "$1" ]; then
+    echo "Making $1 ($2, $3x$4, $5 frames)..." >&2
+    "$build/tools/kesta-make-test-movie" --preset "$2" --width "$3" --height "$4" --frames "$5" --rate 30 --gop 250 \
+      --audio-codec none --output "$1" >/dev/null
+  fi
+}
+
+# wanted LABEL: whether KESTA_BENCH_ONLY selects the work of that label.
+wanted() { [ -z "$only" ] || [[ $1 == *"$only"* ]]; }
 
 seconds() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.3f", b - a }'; }
-peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
+# median_time COMMAND...: runs the command $runs times into a fresh folder $out
+# and prints the median of its wall-clock times in seconds.
+median_time() {
+  local times=() start
+  for _ in $(seq "$runs"); do
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(seconds)
+    "$@" >/dev/null
+    times+=("$(awk -v a="$start" -v b="$(seconds)" 'BEGIN { printf "%.3f", b - a }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
 
-options=(--every 2 --size 320x240 --type jpg --output html)
-# The frame numbers of the captures, from the plan (which writes nothing).
-positions=$("$build/cli/kesta-cli" --plan "${options[@]}" "$movie" | sed -n 's/^  Positions: //p')
-captures=$(echo "$positions" | wc -w)
+# The movie's frames of kesta-cli's captures, from the plan (which writes nothing);
+# the movies run at 30 frames per second, so positions are frame numbers.
+capture_frames() { "$cli" --plan "$@" | sed -n 's/^  Positions: //p'; }
 
-# kesta-cli: every 2 percent, the HTML index page, 320x240 JPEG frames and thumbnails.
-rm -rf "$work/kesta" && mkdir -p "$work/kesta"
-start=$(seconds)
-/usr/bin/time -v -o "$work/kesta-50.time" "$build/cli/kesta-cli" --quiet --dir "$work/kesta" "${options[@]}" "$movie" \
-  > /dev/null
-kesta_time=$(elapsed "$start")
+ffmpeg_loop() {  # MOVIE SIZE EXT FRAMES...
+  local movie=$1 size=$2 ext=$3 k=0
+  shift 3
+  for frame in "$@"; do
+    ffmpeg -nostdin -loglevel error -ss "$(awk -v p="$frame" 'BEGIN { printf "%.6f", p / 30 }')" -i "$movie" \
+      -frames:v 1 ${size:+-vf scale=$size} -q:v 3 "$out/frame_$(printf %03d $k).$ext"
+    k=$((k + 1))
+  done
+}
 
-# ffmpeg: the same captures, one process each, seeking to the capture's time
-# (frame number / 30 frames per second) and scaling to 320x240.
-rm -rf "$work/ffmpeg" && mkdir -p "$work/ffmpeg"
-start=$(seconds)
-k=0
-for position in $positions; do
-  time_s=$(awk -v p="$position" 'BEGIN { printf "%.6f", p / 30 }')
-  ffmpeg -nostdin -loglevel error -ss "$time_s" -i "$movie" -frames:v 1 -vf scale=320:240 -q:v 3 \
-    "$work/ffmpeg/frame_$(printf %03d $k).jpg"
-  k=$((k + 1))
-done
-ffmpeg_time=$(elapsed "$start")
+# ffmpeg_select MOVIE FILTER-TAIL OUTPUTS... : one pass; the select filter picks the frames in $select.
+ffmpeg_select() {
+  local movie=$1 tail=$2
+  shift 2
+  ffmpeg -nostdin -loglevel error -i "$movie" -filter_complex "[0:v]select='$select'$tail" "$@"
+}
 
-# Peak memory: 500 captures (every 20 frames of the 10000) against the 50 above.
-rm -rf "$work/kesta500" && mkdir -p "$work/kesta500"
-start=$(seconds)
-/usr/bin/time -v -o "$work/kesta-500.time" "$build/cli/kesta-cli" --quiet --dir "$work/kesta500" \
-  --every 20f --no-avoid --size 320x240 --type jpg "$movie" > /dev/null
-kesta500_time=$(elapsed "$start")
-captures500=$(find "$work/kesta500" -name 'tmb_*' | wc -l)
+select_expression() {
+  local expression="" frame
+  for frame in "$@"; do expression+="${expression:+ + }eq(n\\,$frame)"; done
+  echo "$expression"
+}
 
-printf '\nMovie: %s (1920x1080 H.264, %d frames)\n' "$movie" $frames
-printf '%-48s %8.2f s\n' "kesta-cli, $captures captures, HTML page + thumbnails" "$kesta_time"
-printf '%-48s %8.2f s\n' "ffmpeg, $k captures, one process per capture" "$ffmpeg_time"
-printf '%-48s %8.2f x\n' "kesta-cli speed-up over ffmpeg" "$(awk -v f="$ffmpeg_time" -v k="$kesta_time" 'BEGIN { print f / k }')"
-printf '%-48s %8.2f s\n' "kesta-cli, $captures500 captures, HTML page + thumbnails" "$kesta500_time"
-printf '%-48s %8d KiB\n' "kesta-cli peak memory, $captures captures" "$(peak_kb "$work/kesta-50.time")"
-printf '%-48s %8d KiB\n' "kesta-cli peak memory, $captures500 captures" "$(peak_kb "$work/kesta-500.time")"
+report() {  # LABEL KESTA LOOP SELECT
+  printf '%-40s kesta %7.2f s | loop %7.2f s (%5.2fx) | select pass %7.2f s (%5.2fx)\n' "$1" "$2" "$3" \
+    "$(awk -v a="$3" -v b="$2" 'BEGIN { print a / b }')" "$4" "$(awk -v a="$4" -v b="$2" 'BEGIN { print a / b }')"
+}
+
+# compare LABEL MOVIE KIND: KIND is page (the JPEG index page: 320x240 frames and
+# 160x120 thumbnails), png (PNG frames at the movie's size) or gif (320x240 GIF frames).
+compare() {
+  local label=$1 movie=$2 kind=$3 options frames kesta loop select_time
+  wanted "$label" || return 0
+  case $kind in
+    page) options=(--every 2 --size 320x240 --type jpg --output html) ;;
+    png) options=(--every 2 --size movie --type png --output files) ;;
+    gif) options=(--every 2 --size 320x240 --type gif --output files) ;;
+  esac
+  read -r -a frames <<<"$(capture_frames "${options[@]}" "$movie")"
+  select=$(select_expression "${frames[@]}")
+  out=$work/kesta
+  kesta=$(median_time "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  out=$work/ffmpeg
+  case $kind in
+    page)
+      loop=$(median_time ffmpeg_loop "$movie" 320:240 jpg "${frames[@]}")
+      select_time=$(median_time ffmpeg_select "$movie" ",scale=320:240,split[f][t];[t]scale=160:120[s]" -fps_mode passthrough \
+        -map "[f]" -q:v 3 "$out/frame_%03d.jpg" -map "[s]" -q:v 3 "$out/tmb_%03d.jpg") ;;
+    png)
+      loop=$(median_time ffmpeg_loop "$movie" "" png "${frames[@]}")
+      select_time=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough "$out/frame_%03d.png") ;;
+    gif)
+      loop=$(median_time ffmpeg_loop "$movie" 320:240 gif "${frames[@]}")
+      select_time=$(median_time ffmpeg_select "$movie" ",scale=320:240" -fps_mode passthrough "$out/frame_%03d.gif") ;;
+  esac
+  report "$label (${#frames[@]} captures)" "$kesta" "$loop" "$select_time"
+}
+
+h264=$work/bench-1080p-h264.mp4
+hevc=$work/bench-1080p-hevc.mkv
+vp9=$work/bench-1080p-vp9.webm
+wanted "H.264 memory" && make_movie "$h264" mp4 1920 1080 3600
+wanted "HEVC" && make_movie "$hevc" mkv-hevc 1920 1080 1800
+wanted "VP9" && make_movie "$vp9" webm-vp9 1920 1080 1800
+
+echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."
+compare "JPEG page, 2-min 1080p H.264" "$h264" page
+compare "PNG frames, 2-min 1080p H.264" "$h264" png
+compare "GIF frames, 2-min 1080p H.264" "$h264" gif
+compare "JPEG page, 1-min 1080p HEVC" "$hevc" page
+compare "JPEG page, 1-min 1080p VP9" "$vp9" page
+
+# Several movies at once: 8 movies of 20 s at 1280x720, a capture every 10 percent.
+if wanted "--jobs"; then
+  batch=()
+  for k in 1 2 3 4 5 6 7 8; do
+    make_movie "$work/batch-720p-$k.mp4" mp4 1280 720 600
+    batch+=("$work/batch-720p-$k.mp4")
+  done
+  out=$work/kesta
+  one=$(median_time "$cli" --quiet --dir "$out" --jobs 1 --every 10 "${batch[@]}")
+  two=$(median_time "$cli" --quiet --dir "$out" --jobs 2 --every 10 "${batch[@]}")
+  printf '%-40s --jobs 1 %7.2f s | --jobs 2 %7.2f s (%5.2fx)\n' "8 movies of 20 s at 720p, every 10%" "$one" "$two" \
+    "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
+fi
+
+# Peak memory: about 500 captures (every 7 frames of the 3600) against 50 (every 72 frames).
+if wanted "memory"; then
+  peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
+  for every in 72f 7f; do
+    rm -rf "$work/kesta" && mkdir -p "$work/kesta"
+    /usr/bin/time -v -o "$work/memory.time" "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
+      --size 320x240 --output html "$h264" >/dev/null
+    printf '%-40s %8d KiB\n' "peak memory, $(find "$work/kesta" -name 'tmb_*' | wc -l) captures" "$(peak_kb "$work/memory.time")"
+  done
+fi

@@ -1,6 +1,14 @@
 #include "cli/Batch.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "cli/FileIndexer.h"
 #include "cli/Interrupt.h"
@@ -11,42 +19,122 @@
 #include "render/OutputLocation.h"
 
 namespace kesta {
+namespace {
+
+// What one file of the batch printed, kept until every file before it has printed.
+struct FileResult {
+  std::string Err;
+  std::string Out;
+  nlohmann::ordered_json Report;
+  bool Failed = false;
+  bool Interrupted = false;
+};
+
+// Indexes one file with a source of its own and words what becomes of it.
+FileResult IndexOne(const CliOptions& options, std::int32_t index, OutputFolderClaims& claims,
+                    ProgressDisplay& progress, const std::function<void()>& claimed) {
+  const std::string& file = options.Files[static_cast<std::size_t>(index)];
+  TFileSource source;
+  progress.StartFile(index, file);
+  const FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
+  FileResult result;
+  result.Interrupted = outcome.Interrupted || InterruptRequested();
+  std::ostringstream err;
+  for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
+  if (!outcome.Warning.empty()) {
+    // The result holds the captures made before the damage, but the file was not indexed whole.
+    result.Failed = true;
+    err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.Positions.size() << " of "
+        << outcome.FrameTotal << " frames)\n";
+  }
+  if (!outcome.Error.empty()) {
+    result.Failed = true;
+    err << "kesta-cli: " << file << ": " << outcome.Error;
+    if (outcome.Interrupted) err << " after " << outcome.Positions.size() << " of " << outcome.FrameTotal << " frames";
+    err << '\n';
+  }
+  result.Err = err.str();
+  std::ostringstream out;
+  if (options.Json) {
+    result.Report = FileReport(outcome, source);
+  } else if (options.Plan && outcome.Scheduled) {
+    PrintPlan(out, outcome, source);
+  } else if (outcome.Error.empty() && !outcome.ResultPath.empty()) {
+    out << file << ": " << outcome.ResultPath.string() << '\n';
+  }
+  result.Out = out.str();
+  return result;
+}
+
+std::int32_t WorkerCount(const CliOptions& options, std::int32_t file_count) {
+  const std::int32_t jobs =
+      options.Jobs > 0 ? options.Jobs : std::max<std::int32_t>(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+  return std::clamp(jobs, 1, std::max(file_count, 1));
+}
+
+}  // namespace
 
 int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style,
              std::int32_t columns) {
   const auto file_count = static_cast<std::int32_t>(options.Files.size());
   ProgressDisplay progress(err, style, file_count, columns);
-  TFileSource source;
   OutputFolderClaims claims;
   nlohmann::ordered_json reports = nlohmann::ordered_json::array();
   bool failed = false;
   bool interrupted = false;
-  for (std::int32_t i = 0; i < file_count && !interrupted; ++i) {
-    const std::string& file = options.Files[static_cast<std::size_t>(i)];
-    progress.StartFile(i, file);
-    const FileOutcome outcome = IndexFile(options, file, source, claims, progress);
-    interrupted = outcome.Interrupted || InterruptRequested();
-    for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
-    if (!outcome.Warning.empty()) {
-      // The result holds the captures made before the damage, but the file was not indexed whole.
-      failed = true;
-      err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.Positions.size() << " of "
-          << outcome.FrameTotal << " frames)\n";
+
+  // Files are taken in command-line order; each result is printed once every
+  // earlier file has printed, so the output reads as if they ran one by one.
+  std::mutex mutex;
+  std::condition_variable claim_turn;
+  std::vector<std::optional<FileResult>> results(static_cast<std::size_t>(file_count));
+  // A file starts once the file before it has claimed its output folder, so the
+  // folders (and the notes about them) are those of a run one by one.
+  std::vector<char> claimed(static_cast<std::size_t>(file_count), 0);
+  std::int32_t next_file = 0;
+  std::int32_t next_to_print = 0;
+  auto print_ready = [&] {
+    while (next_to_print < file_count && results[static_cast<std::size_t>(next_to_print)]) {
+      const FileResult& result = *results[static_cast<std::size_t>(next_to_print)];
+      progress.Write(err, result.Err);
+      progress.Write(out, result.Out);
+      if (options.Json) reports.push_back(result.Report);
+      failed = failed || result.Failed;
+      interrupted = interrupted || result.Interrupted;
+      results[static_cast<std::size_t>(next_to_print++)].reset();
     }
-    if (!outcome.Error.empty()) {
-      failed = true;
-      err << "kesta-cli: " << file << ": " << outcome.Error;
-      if (outcome.Interrupted) err << " after " << outcome.Positions.size() << " of " << outcome.FrameTotal << " frames";
-      err << '\n';
+  };
+  auto work = [&] {
+    while (true) {
+      std::int32_t index = 0;
+      {
+        // An interrupt stops every running file after its current frame and starts no other.
+        std::lock_guard lock(mutex);
+        if (next_file >= file_count || interrupted || InterruptRequested()) return;
+        index = next_file++;
+      }
+      {
+        std::unique_lock lock(mutex);
+        claim_turn.wait(lock, [&] { return index == 0 || claimed[static_cast<std::size_t>(index - 1)] != 0; });
+      }
+      const auto mark_claimed = [&, index] {
+        {
+          std::lock_guard lock(mutex);
+          claimed[static_cast<std::size_t>(index)] = 1;
+        }
+        claim_turn.notify_all();
+      };
+      FileResult result = IndexOne(options, index, claims, progress, mark_claimed);
+      std::lock_guard lock(mutex);
+      results[static_cast<std::size_t>(index)] = std::move(result);
+      print_ready();
     }
-    if (options.Json) {
-      reports.push_back(FileReport(outcome, source));
-    } else if (options.Plan && outcome.Scheduled) {
-      PrintPlan(out, outcome, source);
-    } else if (outcome.Error.empty() && !outcome.ResultPath.empty()) {
-      out << file << ": " << outcome.ResultPath.string() << '\n';
-    }
-  }
+  };
+  std::vector<std::jthread> helpers;
+  for (std::int32_t k = 1; k < WorkerCount(options, file_count); ++k) helpers.emplace_back(work);
+  work();
+  helpers.clear();  // joins them
+
   if (options.Json) {
     const nlohmann::ordered_json document = {{"version", kVersionText}, {"files", reports}};
     out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';

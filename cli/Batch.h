@@ -12,9 +12,10 @@ namespace kesta {
 // A batch stopped by signal N ends with 128 + N (InterruptExitStatus).
 enum ExitStatus : int { kExitIndexed = 0, kExitFailed = 1, kExitUsage = 2 };
 
-// Indexes (or, with --plan, analyses) every file in order. A file that fails
-// is named on Err with the reason and the batch goes on; an interrupt stops it
-// after the current frame. Out gets one line per result, the plans, or the
+// Indexes (or, with --plan, analyses) every file, up to Options.Jobs at a time,
+// in command-line order. A file that fails is named on Err with the reason and
+// the batch goes on; an interrupt stops every running file after its current
+// frame and starts no other. Results and reports come out in command-line order. Out gets one line per result, the plans, or the
 // JSON report. Columns is the terminal's width for the progress bar. Returns the exit status.
 int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, ProgressDisplay::Style style,
              std::int32_t columns);

@@ -237,6 +237,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--json", options.Json, "Write a JSON report on standard output");
   app.add_flag("-q,--quiet", options.Quiet, "Show no progress");
   app.add_flag("--open", options.Open, "Open each result (folder, page or gallery file) when it is done");
+  app.add_option("--jobs", options.Jobs, "Index up to N movies at a time; 0 means one per processor core (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 256));
 
   app.add_option("--settings", raw.settings_file, "Read KEY=VALUE lines of stored setting texts")->type_name("FILE");
   // One value per --set, so the files that follow stay files.

@@ -22,6 +22,7 @@ struct CliOptions {
   bool Json = false;
   bool Quiet = false;
   bool Open = false;
+  std::int32_t Jobs = 1;  // movies indexed at a time; 0 = one per processor core
 };
 
 // Parses the arguments after the program name. Returns nothing when --help or

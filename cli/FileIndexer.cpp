@@ -10,6 +10,7 @@
 #include "core/Format.h"
 #include "core/SettingKeys.h"
 #include "core/Platform.h"
+#include "core/ThreadTraceObserver.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
 #include "render/IndexJob.h"
@@ -75,22 +76,22 @@ private:
   FolderState before_;
 };
 
-// Collects, while it lives, the images the renderer could not write: the renderer
-// only traces them and goes on, and the command line must not call such a run a success.
+// Collects, while it lives, the images the renderer could not write on this
+// thread: the renderer only traces them and goes on, and the command line must
+// not call such a run a success.
 class WriteFailures {
 public:
   WriteFailures() {
-    previous_ = SetDebugTraceSink([this](const std::string& message) {
+    previous_ = SetThreadTraceObserver([this](const std::string& message) {
       constexpr std::string_view kCannotWrite = "Kesta.Cannot write to file: ";
       if (message.starts_with(kCannotWrite)) {
         if (count_++ == 0) first_path_ = message.substr(kCannotWrite.size());
       } else if (count_ == 1 && first_reason_.empty()) {
         first_reason_ = message.substr(message.find('.', message.find('.') + 1) + 1);  // after "Kesta.<class>."
       }
-      if (previous_) previous_(message);
     });
   }
-  ~WriteFailures() { SetDebugTraceSink(previous_); }
+  ~WriteFailures() { SetThreadTraceObserver(previous_); }
   WriteFailures(const WriteFailures&) = delete;
   WriteFailures& operator=(const WriteFailures&) = delete;
 
@@ -131,6 +132,12 @@ void CollectOutput(const RecordingDriver& driver, IndexJob& job, FileOutcome& ou
   const std::string file = outcome.File;  // as the command line named it, not the job's absolute path
   static_cast<IndexOutcome&>(outcome) = job.Outcome();
   outcome.File = file;
+  // A picture that ended the run is written behind the frames composed after it: those are not done.
+  const auto done = static_cast<std::size_t>(std::max(0, driver.FrameIndex()));
+  if (outcome.Positions.size() > done) {
+    outcome.Positions.resize(done);
+    outcome.Frames.resize(done);
+  }
   outcome.FilesWritten = driver.FilesWritten();
 }
 
@@ -156,8 +163,9 @@ void NoteMovedCaptures(FileOutcome& outcome) {
   outcome.Notes.push_back("moved off blank frames: " + moves);
 }
 
-void Run(const CliOptions& options, const std::string& file, TFileSource& source, OutputFolderClaims& claims,
-         ProgressDisplay& progress, FileOutcome& outcome) {
+void Run(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
+         OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed,
+         FileOutcome& outcome) {
   RecordingDriver driver(outcome);
   IndexJob job(source, driver);
   // The source's name is the full path, as a file picked in a dialog would be:
@@ -188,37 +196,39 @@ void Run(const CliOptions& options, const std::string& file, TFileSource& source
   if (InterruptRequested()) throw Interrupted();
 
   driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t, std::int32_t from) {
-    progress.Report(static_cast<std::int32_t>(outcome.Positions.size()), from);
+    claimed();
+    progress.Report(index, static_cast<std::int32_t>(outcome.Positions.size()), from);
   });
   WriteFailures write_failures;
   try {
     job.Run();
   } catch (...) {
     CollectOutput(driver, job, outcome);
-    progress.EndFile();
+    progress.EndFile(index);
     throw;
   }
   CollectOutput(driver, job, outcome);
   NoteOtherFolder(outcome);
   NoteMovedCaptures(outcome);
-  progress.EndFile();
+  progress.EndFile(index);
   write_failures.ThrowIfAny();
 }
 
 }  // namespace
 
-FileOutcome IndexFile(const CliOptions& options, const std::string& file, TFileSource& source,
-                      OutputFolderClaims& claims, ProgressDisplay& progress) {
+FileOutcome IndexFile(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
+                      OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   FileOutcome outcome;
   outcome.File = file;
   try {
-    Run(options, file, source, claims, progress, outcome);
+    Run(options, index, file, source, claims, progress, claimed, outcome);
   } catch (const Interrupted& interrupted) {
     outcome.Interrupted = true;
     outcome.Error = interrupted.what();
   } catch (const std::exception& error) {
     outcome.Error = error.what();
   }
+  claimed();
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,13 @@ struct FileOutcome : IndexOutcome {
   bool Interrupted = false;
 };
 
-// Analyses File with Source and, unless Options ask for a plan only, indexes it
-// into a folder that Claims gives no other movie of the batch. Every failure,
-// an image that could not be written included, is caught and described in the
-// outcome; an interrupt also marks it.
-FileOutcome IndexFile(const CliOptions& options, const std::string& file, TFileSource& source,
-                      OutputFolderClaims& claims, ProgressDisplay& progress);
+// Analyses File (number Index of the batch) with Source and, unless Options ask
+// for a plan only, indexes it into a folder that Claims gives no other movie of
+// the batch. Every failure, an image that could not be written included, is
+// caught and described in the outcome; an interrupt also marks it. Claimed is
+// called once the file's output folder is claimed (after its first frame), or
+// when it ends without one.
+FileOutcome IndexFile(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
+                      OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed);
 
 }  // namespace kesta

@@ -1,6 +1,7 @@
 #include "graphics/ImageFile.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -49,20 +50,39 @@ const ImageFormat* FormatOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int quality) {
-  const ImageFormat* format = FormatOf(path);
+EncodedImage EncodeImage(const Bitmap32& bitmap, std::filesystem::path path, int quality) {
+  EncodedImage image{std::move(path), {}, nullptr};
+  const ImageFormat* format = FormatOf(image.path);
+  if (!format) return image;
+  try {
+    std::ostringstream out;
+    format->write(bitmap, quality, out);
+    image.bytes = std::move(out).str();
+  } catch (...) {
+    image.failure = std::current_exception();
+  }
+  return image;
+}
+
+void WriteImage(const EncodedImage& image) {
+  const ImageFormat* format = FormatOf(image.path);
   if (!format) return;
   try {
-    AtomicFileWriter file(path);
-    format->write(bitmap, quality, file.Stream());
+    if (image.failure) std::rethrow_exception(image.failure);
+    AtomicFileWriter file(image.path);
+    WriteBytes(file.Stream(), image.bytes.data(), image.bytes.size());
     file.Commit();
   } catch (const Error& error) {
-    if (format->reports_errors) throw Error(CannotWriteText(path, error.what()));
-    DebugTrace(CannotWriteText(path, error.what()));
+    if (format->reports_errors) throw Error(CannotWriteText(image.path, error.what()));
+    DebugTrace(CannotWriteText(image.path, error.what()));
   } catch (const std::exception& error) {
     if (format->reports_errors) throw;  // out of memory stays what it is
-    DebugTrace(CannotWriteText(path, error.what()));
+    DebugTrace(CannotWriteText(image.path, error.what()));
   }
+}
+
+void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int quality) {
+  WriteImage(EncodeImage(bitmap, path, quality));
 }
 
 }  // namespace kesta

@@ -1,20 +1,37 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <string>
 
 #include "graphics/Bitmap32.h"
 
 namespace kesta {
 
-// Writes bitmap to path as a JPEG, PNG or GIF file, chosen by the extension of
-// path without regard to case (".jpg", ".png", ".gif"). Any other extension
-// writes nothing. quality (1 to 100) sets the JPEG quality and the PNG
-// compression level (quality div 10 - 1, kept within zlib's 0 to 9); GIF does
-// not use it.
-// The picture is written to a temporary file in the same folder and renamed
-// into place when complete, so the final name only ever holds a whole picture.
-// JPEG and PNG failures throw kesta::Error naming the path and the reason;
-// GIF failures are ignored and leave any older file of that name as it was.
+// A picture encoded for its file and not yet written: the file's bytes, or
+// why they could not be made.
+struct EncodedImage {
+  std::filesystem::path path;
+  std::string bytes;
+  std::exception_ptr failure;
+};
+
+// Encodes bitmap as a JPEG, PNG or GIF file, chosen by the extension of path
+// without regard to case (".jpg", ".png", ".gif"); any other extension gives
+// no bytes. quality (1 to 100) sets the JPEG quality and the PNG compression
+// level (quality div 10 - 1, kept within zlib's 0 to 9); GIF does not use it.
+// Never throws: a failure is kept in the result. Safe on any thread.
+EncodedImage EncodeImage(const Bitmap32& bitmap, std::filesystem::path path, int quality);
+
+// Writes an encoded picture to its path; an unknown extension writes nothing.
+// The bytes go to a temporary file in the same folder that is renamed into
+// place when complete, so the final name only ever holds a whole picture.
+// JPEG and PNG failures (of the encoding or the writing) throw kesta::Error
+// naming the path and the reason; GIF failures are traced and leave any older
+// file of that name as it was.
+void WriteImage(const EncodedImage& image);
+
+// Encodes and writes at once: WriteImage(EncodeImage(bitmap, path, quality)).
 void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int quality);
 
 }  // namespace kesta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "render/CollagePage.h"
@@ -26,14 +27,15 @@ public:
 protected:
   std::string_view ClassName() const override { return "TFileRenderer"; }
 
-  // Writes Thumbnail as "tmb_" + RootName + FrameIndexText + FileExt and returns that name.
-  // A failure propagates: without its thumbnail a frame cannot be shown.
-  std::string WriteThumbnail();
+  // Queues Thumbnail as "tmb_" + RootName + FrameIndexText + FileExt and returns that name;
+  // Written gets the name once the file is there. A failure ends the run:
+  // without its thumbnail a frame cannot be shown.
+  std::string WriteThumbnail(std::function<void(const std::string& name)> written = {});
 
 private:
   // Stamps the watermark on the page, puts the facts header (if any) above it,
-  // writes it to the current output path and clears it.
-  void FlushPage();
+  // queues it for the current output path and clears it.
+  void FlushPage(ImageWriteQueue::Failed failed);
 
   std::string file_name_;
   std::filesystem::path output_path_;

@@ -21,6 +21,7 @@ void THTMLCSSRenderer::BeginRender() {
 }
 
 void THTMLCSSRenderer::EndRender() {
+  FinishWrites();
   const std::filesystem::path gallery = OutputFolder() / "gallery.xml";
   ReplaceFileContent(gallery, JoinLinesCrLf(gallery_lines_));
   OpenResult(gallery);

@@ -35,11 +35,14 @@ void THTMLRenderer::PrepareFrame() {
 
 void THTMLRenderer::WriteFrame() {
   TFileRenderer::WriteFrame();
-  thumb_file_name_ = WriteThumbnail();
-  lines_.push_back(IndexFrameLine(FileName(), thumb_file_name_, MovedCaptureNote()));
+  // The page links a frame only once its thumbnail is written.
+  thumb_file_name_ = WriteThumbnail([this, frame_file = FileName(), note = MovedCaptureNote()](const std::string& thumb) {
+    lines_.push_back(IndexFrameLine(frame_file, thumb, note));
+  });
 }
 
 void THTMLRenderer::EndRender() {
+  FinishWrites();
   const std::filesystem::path page = OutputFolder() / "index.html";
   if (!Warning().empty()) lines_.push_back(IndexWarningLine(Warning() + "."));
   lines_.push_back(IndexFactsLine(texts_));

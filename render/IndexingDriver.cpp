@@ -1,5 +1,8 @@
 #include "render/IndexingDriver.h"
 
+#include <exception>
+#include <optional>
+
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/SettingReaders.h"
@@ -126,8 +129,23 @@ void TKestaFrameRenderer::StartRenderer() {
 void TKestaFrameRenderer::ReleaseFrame() { renderer_->ReleaseFrameImage(); }
 
 void TKestaFrameRenderer::FinishRenderer() {
+  // The pictures still being encoded are written first; when one of them ends
+  // the run, the output is still closed and that picture's error is the one
+  // reported, as it came before any error of a later frame.
+  std::exception_ptr failure;
+  try {
+    renderer_->FinishWrites();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A picture that ended the run was written behind the frames composed after
+  // it: the run counts as ended at its frame.
+  if (const std::optional<std::int32_t> failed = renderer_->FailedFrame(); failed && *failed < frame_index_) {
+    SetFrameIndex(*failed);
+  }
   if (on_progress_) on_progress_(*this, frame_index_, frame_total_);
   renderer_->EndRender();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace kesta

@@ -58,6 +58,7 @@ fs::path OutputFolderClaims::Claim(const fs::path& wanted) {
     std::error_code error;
     fs::path key = fs::weakly_canonical(fs::absolute(candidate), error);
     if (error) key = fs::absolute(candidate).lexically_normal();
+    std::lock_guard lock(mutex_);
     if (claimed_.insert(key).second) break;
     candidate = bare.parent_path() / (bare.filename().string() + " (" + std::to_string(number) + ")");
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -33,10 +34,12 @@ class OutputFolderClaims {
 public:
   // Wanted itself when no earlier movie of the batch has it, otherwise the first
   // of "<Wanted> (2)", "<Wanted> (3)", ... that none has; the result is claimed.
-  // A trailing separator of Wanted is kept.
+  // A trailing separator of Wanted is kept. Movies indexed at once may claim
+  // from several threads.
   std::filesystem::path Claim(const std::filesystem::path& wanted);
 
 private:
+  std::mutex mutex_;
   std::set<std::filesystem::path> claimed_;
 };
 

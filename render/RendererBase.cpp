@@ -123,15 +123,37 @@ const FrameComposer& TFrameRenderer::Composer() const {
 
 void TFrameRenderer::MakeThumbnail() { thumbnail_ = Composer().Thumbnail(frame_); }
 
-void TFrameRenderer::SaveImage(const Bitmap32& bitmap, const fs::path& path) const {
-  kesta::SaveImage(bitmap, path, settings_.Quality);
+void TFrameRenderer::SaveImage(const Bitmap32& bitmap, const fs::path& path, ImageWriteQueue::Written written,
+                               ImageWriteQueue::Failed failed) {
+  writes_.Submit(bitmap, path, settings_.Quality, std::move(written),
+                 [this, failed = std::move(failed), frame = frame_index_](std::exception_ptr failure) {
+                   try {
+                     failed ? failed(failure) : std::rethrow_exception(failure);
+                   } catch (...) {
+                     failed_frame_ = frame;
+                     throw;
+                   }
+                 });
 }
+
+ImageWriteQueue::Failed TFrameRenderer::TraceFailure(const fs::path& path) const {
+  return [this, path](std::exception_ptr failure) {
+    DebugTrace("Cannot write to file: " + path.string());
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      DebugTrace(error.what(), ClassName());
+    }
+  };
+}
+
+void TFrameRenderer::FinishWrites() { writes_.WriteAll(); }
 
 void TFrameRenderer::WriteFrame() {
   if (frame_.Empty()) DebugTrace("Empty Bitmap", ClassName());
 }
 
-void TFrameRenderer::EndRender() {}
+void TFrameRenderer::EndRender() { FinishWrites(); }
 
 void TFrameRenderer::SetSourceFileName(const fs::path& path) {
   source_file_name_ = path;

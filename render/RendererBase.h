@@ -12,6 +12,7 @@
 #include "graphics/Kernel.h"
 #include "media/MediaDetector.h"
 #include "render/FrameComposer.h"
+#include "render/ImageWriteQueue.h"
 #include "render/RendererSettings.h"
 
 namespace kesta {
@@ -79,8 +80,15 @@ public:
   virtual void PrepareFrame();
   // Writes what the current frame contributes to the output.
   virtual void WriteFrame();
-  // Finishes the output documents and opens the result.
+  // Finishes the output documents and opens the result; writes the pictures
+  // still queued first.
   virtual void EndRender();
+  // Writes every picture still queued, in order. A failure that ends the run
+  // is thrown; the pictures queued after it are not written.
+  void FinishWrites();
+  // The frame whose picture could not be written and so ended the run; the
+  // frames before it are done. Empty while no write failed that way.
+  std::optional<std::int32_t> FailedFrame() const { return failed_frame_; }
   // Moves to a frame and asks the source to seek its cache there.
   virtual void SeekFrame(std::int64_t position);
 
@@ -144,8 +152,15 @@ protected:
   const FrameComposer& Composer() const;
   // Scales the composed Frame to the thumbnail size and draws its border.
   void MakeThumbnail();
-  // Encodes a bitmap into the file at path with the renderer's quality.
-  void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path) const;
+  // Queues a bitmap for the file at path with the renderer's quality: it is
+  // encoded beside the next frames and written in order. Written runs once the
+  // file is there; Failed gets the reason it is not (by default it rethrows,
+  // which ends the run).
+  void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, ImageWriteQueue::Written written = {},
+                 ImageWriteQueue::Failed failed = RethrowFailure);
+  // Traces that the file at path could not be written, and why, and goes on.
+  ImageWriteQueue::Failed TraceFailure(const std::filesystem::path& path) const;
+  static void RethrowFailure(std::exception_ptr failure) { std::rethrow_exception(failure); }
   // RootName + FrameIndexText + FileExt, with Prefix in front.
   std::string FrameFileName(std::string_view prefix = {}) const;
   // The page part of a collage file name, zero filled to the digits of PageCount.
@@ -181,6 +196,8 @@ private:
   std::int32_t page_count_ = 0;
   std::int32_t last_page_count_ = 0;
 
+  ImageWriteQueue writes_;
+  std::optional<std::int32_t> failed_frame_;
   Bitmap32 source_bitmap_;
   Bitmap32 frame_;
   Bitmap32 thumbnail_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -345,6 +346,90 @@ TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(result.status == 128 + SIGHUP || result.status == 128 + SIGTERM) << result.status << result.err;
     EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
     EXPECT_FALSE(fs::exists(folder / "index.html"));  // ended at once: no page
+  }
+}
+
+}  // namespace
+}  // namespace kesta
+
+namespace kesta {
+namespace {
+
+// Every file below Folder with its bytes, by path relative to Folder.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).string()] = Slurp(entry.path());
+  }
+  return contents;
+}
+
+// Several movies at once write byte for byte what one at a time writes, in the
+// same folders (two movies of one name included), and report in the order of
+// the command line with the same exit status.
+TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
+  fs::create_directories(out_ / "d1");
+  fs::create_directories(out_ / "d2");
+  fs::copy_file(Movie(), out_ / "d1" / "clip.avi");
+  fs::copy_file(LongMovie(), out_ / "d2" / "clip.avi");
+  const std::vector<std::string> files = {(out_ / "d1" / "clip.avi").string(), LongMovie().string(),
+                                          (*folder_ / "missing.avi").string(), (out_ / "d2" / "clip.avi").string(),
+                                          Movie().string()};
+  std::map<std::string, nlohmann::json> reports;
+  for (const char* jobs : {"1", "3", "0"}) {
+    SCOPED_TRACE(jobs);
+    fs::create_directories(out_ / jobs);
+    std::vector<std::string> args = {"--json", "--quiet", "--jobs", jobs, "--every", "10", "--counter", "frame",
+                                     "--dir", (out_ / jobs).string()};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto result = RunCli(args);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("'Index of clip'; this one goes to 'Index of clip (2)'"), std::string::npos) << result.err;
+    reports[jobs] = nlohmann::json::parse(result.out)["files"];
+    ASSERT_EQ(reports[jobs].size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(reports[jobs][i]["file"], files[i]);
+      EXPECT_EQ(reports[jobs][i]["schedule"], reports["1"][i]["schedule"]) << files[i];
+    }
+    EXPECT_EQ(Contents(out_ / jobs), Contents(out_ / "1"));
+  }
+  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 21u);  // four movies: 10 frames, 10 thumbnails and the page each
+}
+
+TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
+  fs::copy_file(LongMovie(), out_ / "other.avi");
+  CliProcess child({"--json", "--jobs", "2", "--dir", out_.string(), "--every", "1f", "--no-avoid",
+                    LongMovie().string(), (out_ / "other.avi").string(), Movie().string()});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto thumbnails_of_other = [this] {
+    std::error_code error;
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(out_ / "Index of other", error)) {
+      count += entry.path().filename().string().starts_with("tmb_");
+    }
+    return count;
+  };
+  while (thumbnails_of_other() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+  const auto result = child.Wait();
+  EXPECT_EQ(result.status, 130) << result.err;
+  const auto report = nlohmann::json::parse(result.out);
+  ASSERT_EQ(report["files"].size(), 2u);  // the third file is not started
+  for (const char* name : {"long", "other"}) {
+    SCOPED_TRACE(name);
+    const auto& file = report["files"][name == std::string("long") ? 0 : 1];
+    const auto positions = file["schedule"]["positions"].get<std::vector<std::int64_t>>();
+    EXPECT_LT(positions.size(), 600u);
+    // Each page lists exactly the frames done, each with its two files.
+    const fs::path folder = out_ / (std::string("Index of ") + name);
+    const std::string page = Slurp(folder / "index.html");
+    std::size_t links = 0;
+    for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
+    EXPECT_EQ(links, positions.size());
+    EXPECT_EQ(Count(Tree(folder), "tmb_"), positions.size());
+    EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
   }
 }
 

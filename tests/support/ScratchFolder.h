@@ -14,6 +14,9 @@ std::filesystem::path TestRoot();
 // A fresh empty folder below TestRoot.
 std::filesystem::path FreshFolder(const std::string& name);
 
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& file);
+
 // A fresh folder below TestRoot named after the running test, removed with the object.
 class ScratchFolder {
 public:
@@ -33,8 +36,5 @@ private:
 
 // Names of the files in a folder, sorted.
 std::vector<std::string> FileNamesIn(const std::filesystem::path& folder);
-
-// The bytes of a file; empty when it cannot be read.
-std::string FileBytes(const std::filesystem::path& file);
 
 }  // namespace kesta
