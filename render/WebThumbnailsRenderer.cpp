@@ -1,8 +1,5 @@
 #include "render/WebThumbnailsRenderer.h"
 
-#include <exception>
-
-#include "core/Platform.h"
 #include "media/FileSource.h"
 #include "render/TextFile.h"
 
@@ -41,8 +38,8 @@ void TWebThumbnailsRenderer::WriteFrame() {
 }
 
 void TWebThumbnailsRenderer::EndRender() {
-  TFrameRenderer::EndRender();
   if (sprite_.Pending()) FlushSprite();
+  TFrameRenderer::EndRender();  // every queued sprite is written before the track names it
   const double duration = Source() != nullptr ? Source()->FileInfo().DurationInSeconds() : 0.0;
   cues_ = ThumbnailCues(captures_, duration);
   ReplaceFileContent(OutputFolder() / "thumbnails.vtt", WebVttText(cues_));
@@ -52,14 +49,9 @@ void TWebThumbnailsRenderer::EndRender() {
 }
 
 void TWebThumbnailsRenderer::FlushSprite() {
+  // One unwritable sprite must not end the run; the reason goes to the trace.
   const std::filesystem::path path = OutputFolder() / sprite_name_;
-  try {
-    SaveImage(sprite_.Picture(), path);
-  } catch (const std::exception& error) {
-    // One unwritable sprite must not end the run; the reason goes to the trace.
-    DebugTrace("Cannot write to file: " + path.string());
-    DebugTrace(error.what(), ClassName());
-  }
+  SaveImage(sprite_.Picture(), path, {}, TraceFailure(path));
   sprite_.Clear();
 }
 

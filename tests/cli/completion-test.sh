@@ -40,7 +40,7 @@ done <<'CASES'
 --q;--quality|--quiet
 --type .;gif|jpg|png
 --type=p;png
---output .;files|gallery|html
+--output .;files|gallery|html|webvtt
 --resampler h;hamming|hann|hermite
 --watermark-position bottom;bottom|bottomleft|bottomright
 --counter .;frame|none|time
