@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FrameInJpeg.h"
 #include "Subprocess.h"
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
@@ -22,19 +23,7 @@ namespace fs = std::filesystem;
 using testing::CliProcess;
 using testing::RunCli;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::int64_t FrameNumberIn(const fs::path& jpeg) {
-  const std::string data = Slurp(jpeg);
-  Bitmap32 picture;
-  if (!DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) return -2;
-  return ReadFrameNumber(picture);
-}
+using testing::FrameNumberIn;
 
 // Movies shared by every test: a 3-second movie (90 frames) under a name with
 // blanks, '#', '%' and non-ASCII letters, and a longer one for interrupting.
@@ -318,7 +307,7 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   EXPECT_GE(positions.size(), 3u);
   EXPECT_LT(positions.size(), 600u);
   // The page lists exactly the frames done.
-  const std::string page = Slurp(folder / "index.html");
+  const std::string page = FileBytes(folder / "index.html");
   std::size_t links = 0;
   for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
   EXPECT_EQ(links, positions.size());
@@ -359,7 +348,7 @@ namespace {
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).string()] = Slurp(entry.path());
+    if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
   }
   return contents;
 }
@@ -424,7 +413,7 @@ TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
     EXPECT_LT(positions.size(), 600u);
     // Each page lists exactly the frames done, each with its two files.
     const fs::path folder = out_ / (std::string("Index of ") + name);
-    const std::string page = Slurp(folder / "index.html");
+    const std::string page = FileBytes(folder / "index.html");
     std::size_t links = 0;
     for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
     EXPECT_EQ(links, positions.size());

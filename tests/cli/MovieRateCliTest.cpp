@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "FrameInJpeg.h"
 #include "Subprocess.h"
 #include "graphics/JpegCodec.h"
 #include "support/ScratchFolder.h"
@@ -16,19 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunCli;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::int64_t FrameNumberIn(const fs::path& jpeg) {
-  const std::string data = Slurp(jpeg);
-  Bitmap32 picture;
-  if (!DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) return -2;
-  return ReadFrameNumber(picture);
-}
+using testing::FrameNumberIn;
 
 // The frame images of an output folder (thumbnails left out), in name order.
 std::vector<fs::path> FrameImages(const fs::path& folder) {
@@ -99,7 +88,7 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
   const fs::path whole = folder / "whole.mp4";
   MakeTestMovie(whole, options);
   const fs::path cut = folder / "cut #1.mp4";
-  const std::string bytes = Slurp(whole);
+  const std::string bytes = FileBytes(whole);
   std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
   fs::create_directories(folder / "out");
 
@@ -125,12 +114,14 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
     // The capture just before the cut may find the frames next to it missing,
     // and shows the last frame before them.
     const std::int64_t on_screen = static_cast<std::int64_t>(k) * 25;
-    if (k + 1 < images.size()) EXPECT_EQ(frames[k], on_screen);
+    if (k + 1 < images.size()) {
+      EXPECT_EQ(frames[k], on_screen);
+    }
     EXPECT_LE(frames[k], on_screen);
     seen.insert(frames[k]);
   }
   EXPECT_EQ(seen.size(), frames.size());
-  const std::string page = Slurp(index / "index.html");
+  const std::string page = FileBytes(index / "index.html");
   EXPECT_NE(page.find(warning), std::string::npos);
   std::size_t linked = 0;
   for (std::size_t at = page.find("tmb_"); at != std::string::npos; at = page.find("tmb_", at + 1)) ++linked;
