@@ -13,7 +13,7 @@ public:
   explicit LabelClick(QLabel* label) : QObject(label), label_(label) {}
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     QWidget* control = label_->buddy();
