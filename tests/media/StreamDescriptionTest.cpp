@@ -15,7 +15,7 @@ protected:
   // Facts left by an earlier stream: whatever a stream does not write must stay.
   static StreamFacts Earlier() {
     return StreamFacts{7, 9, 12.5, "old codec", "old count", "old audio", "old kbit", "old khz", "old channels",
-                       "", "", ""};
+                       "", "", "", MovieRate{0, 1, false}, 0, {}};
   }
 };
 
@@ -137,7 +137,7 @@ TEST_F(StreamDescriptionTest, WaveFormatGivesTheAudioFactsAfterAVideoStream) {
   EXPECT_EQ(DescribeMediaType(Wave(1, 2, 44100, 176400), 90.25, facts),
             "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo");
   const StreamFacts expected{320, 240, 25, "XviD MPEG-4 codec", "2256", "PCM", "1411.200", "44.100", "Stereo",
-                             "", "", ""};
+                             "", "", "", MovieRate{0, 1, false}, 0, {}};
   EXPECT_EQ(facts, expected);
 
   SetDecimalSeparator(',');
