@@ -110,7 +110,7 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
   if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
     stated_end_ = origin_ + stream_->duration;
   } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-    stated_end_ = origin_ + av_rescale_q(format->duration, AV_TIME_BASE_Q, stream_->time_base);
+    stated_end_ = origin_ + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, stream_->time_base);
     end_slack_ = std::max(end_slack_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
   }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+// GCC 12 at -O2 reports a false "may be used uninitialized" inside <regex>'s own std::function.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include "MovieRun.h"
