@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-// GCC 12 at -O2 reports a false "may be used uninitialized" inside <regex>'s own std::function.
+// GCC 12 at -O2 reports a false "may be used uninitialized" inside <regex>'s own std::function;
+// the standard headers come first through gtest, so this stands at the top.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <regex>
 
 #include "MovieRun.h"
