@@ -20,6 +20,11 @@ using testing::TestHttpServer;
 // all zero bytes, so it is verified and then fails its trial run: nothing is
 // installed and its temporary file is gone.
 TEST(UpdateMemory, LargeUpdateStaysSmallInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine (256 MiB by default), so
+  // the peak says nothing of the updater's own use; plain builds measure it.
+  GTEST_SKIP() << "peak memory is not measured under AddressSanitizer";
+#endif
   constexpr qint64 kSize = qint64{512} * 1024 * 1024;
   QTemporaryDir served;
   QTemporaryDir installed;
