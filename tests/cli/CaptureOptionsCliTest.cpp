@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Subprocess.h"
+#include "SuiteFolderTest.h"
 #include "graphics/BlankPicture.h"
 #include "graphics/JpegCodec.h"
 #include "support/ScratchFolder.h"
@@ -33,10 +34,10 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& file) {
 
 // A 25-per-second movie of 200 frames with a black fade (14-23), a white flash
 // (48-51) and a grey card (95-139) where an every-20-positions schedule lands.
-class CaptureOptionsCliTest : public ::testing::Test {
+class CaptureOptionsCliTest : public testing::SuiteFolderTest<CaptureOptionsCliTest> {
 protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(FreshFolder("capture-options-cli"));
+    MakeSuiteFolder("capture-options-cli");
     TestMovieOptions options = TestMoviePreset("avi-mpeg4");
     options.rate_numerator = 25;
     options.frame_count = 200;
@@ -44,16 +45,8 @@ protected:
     options.flat_stretches = {{14, 24, 16}, {48, 52, 235}, {95, 140, 90}};
     MakeTestMovie(Movie(), options);
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
-  }
-  void SetUp() override {
-    out_ = *folder_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(out_);
-  }
 
-  static fs::path Movie() { return *folder_ / "show.avi"; }
+  static fs::path Movie() { return folder_ / "show.avi"; }
   fs::path IndexFolder() const { return out_ / "Index of show"; }
   // The report of one run; its standard error goes to Err.
   nlohmann::json Report(const std::vector<std::string>& options, std::string* err = nullptr) const {
@@ -66,10 +59,7 @@ protected:
     return nlohmann::json::parse(result.out)["files"][0];
   }
 
-  static fs::path* folder_;
-  fs::path out_;
 };
-fs::path* CaptureOptionsCliTest::folder_ = nullptr;
 
 TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMoved) {
   std::string err;

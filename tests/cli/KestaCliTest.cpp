@@ -13,6 +13,7 @@
 
 #include "FrameInJpeg.h"
 #include "Subprocess.h"
+#include "SuiteFolderTest.h"
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
 #include "support/ScratchFolder.h"
@@ -27,10 +28,10 @@ using testing::FrameNumberIn;
 
 // Movies shared by every test: a 3-second movie (90 frames) under a name with
 // blanks, '#', '%' and non-ASCII letters, and a longer one for interrupting.
-class KestaCliTest : public ::testing::Test {
+class KestaCliTest : public testing::SuiteFolderTest<KestaCliTest> {
 protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(FreshFolder("kesta-cli-test"));
+    MakeSuiteFolder("kesta-cli-test");
     TestMovieOptions shortMovie = TestMoviePreset("avi-mpeg4");
     shortMovie.frame_count = 90;
     MakeTestMovie(Movie(), shortMovie);
@@ -40,33 +41,22 @@ protected:
     longMovie.height = 120;
     longMovie.audio_codec.clear();
     MakeTestMovie(LongMovie(), longMovie);
-    std::ofstream(*folder_ / "not a movie.avi") << "this is text, not a movie\n";
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*folder_);
-    delete folder_;
-  }
-  void SetUp() override {
-    out_ = *folder_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(out_);
+    std::ofstream(folder_ / "not a movie.avi") << "this is text, not a movie\n";
   }
 
-  static fs::path Movie() { return *folder_ / "trip #1 50% été.avi"; }
-  static fs::path LongMovie() { return *folder_ / "long.avi"; }
+  static fs::path Movie() { return folder_ / "trip #1 50% été.avi"; }
+  static fs::path LongMovie() { return folder_ / "long.avi"; }
   fs::path IndexFolder() const { return out_ / "Index of trip #1 50% été"; }
 
-  static fs::path* folder_;
-  fs::path out_;
 };
-fs::path* KestaCliTest::folder_ = nullptr;
 
 TEST_F(KestaCliTest, FailedFilesAreNamedAndTheBatchGoesOn) {
-  const fs::path missing = *folder_ / "missing.avi";
-  const auto result = RunCli({"--dir", out_.string(), "--quiet", missing.string(), folder_->string(),
-                              (*folder_ / "not a movie.avi").string(), Movie().string()});
+  const fs::path missing = folder_ / "missing.avi";
+  const auto result = RunCli({"--dir", out_.string(), "--quiet", missing.string(), folder_.string(),
+                              (folder_ / "not a movie.avi").string(), Movie().string()});
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find(missing.string() + ": no such file"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(folder_->string() + ": not a regular file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(folder_.string() + ": not a regular file"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("not a movie.avi: "), std::string::npos) << result.err;
   // The good file after the failures is indexed, and nothing is written for the others.
   EXPECT_TRUE(fs::exists(IndexFolder() / "index.html"));
@@ -228,7 +218,7 @@ TEST_F(KestaCliTest, PlanPrintsTheScheduleAndWritesNothing) {
 
 TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
   const auto result = RunCli({"--json", "--quiet", "--dir", out_.string(), Movie().string(),
-                              (*folder_ / "missing.avi").string()});
+                              (folder_ / "missing.avi").string()});
   EXPECT_EQ(result.status, 1) << result.err;
   const auto report = nlohmann::json::parse(result.out);
   ASSERT_EQ(report["files"].size(), 2u);
@@ -362,7 +352,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
   fs::copy_file(Movie(), out_ / "d1" / "clip.avi");
   fs::copy_file(LongMovie(), out_ / "d2" / "clip.avi");
   const std::vector<std::string> files = {(out_ / "d1" / "clip.avi").string(), LongMovie().string(),
-                                          (*folder_ / "missing.avi").string(), (out_ / "d2" / "clip.avi").string(),
+                                          (folder_ / "missing.avi").string(), (out_ / "d2" / "clip.avi").string(),
                                           Movie().string()};
   std::map<std::string, nlohmann::json> reports;
   for (const char* jobs : {"1", "3", "0"}) {
