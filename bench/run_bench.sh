@@ -3,9 +3,11 @@
 # captures, all in one run on this machine, so the ratios compare like with like.
 # For each piece of work, ffmpeg makes the captures twice: one process per
 # capture (seeking to its time), and one process whose select filter picks the
-# same frames in a single decoding pass. Then kesta-cli --jobs 2 against
-# --jobs 1 on a batch of short movies, and kesta-cli's peak memory for 500
-# captures against 50.
+# same frames in a single decoding pass (for PNG also at the compression kesta
+# uses). For the index pages it counts the frames kesta-cli decodes and times a
+# pass decoding only the reference frames, the floor of any exact grabber.
+# Then kesta-cli --jobs 2 against --jobs 1 on a batch of short movies, and
+# kesta-cli's peak memory for 500 captures against 50.
 #
 #   bash bench/run_bench.sh             # each time the median of KESTA_BENCH_RUNS runs (default 3)
 #   KESTA_BENCH_ONLY=VP9 bash bench/run_bench.sh   # only the work whose label holds "VP9" (or "--jobs", "memory")
@@ -79,15 +81,32 @@ select_expression() {
   echo "$expression"
 }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%5.2f", a / b }'; }
+
 report() {  # LABEL KESTA LOOP SELECT
-  printf '%-40s kesta %7.2f s | loop %7.2f s (%5.2fx) | select pass %7.2f s (%5.2fx)\n' "$1" "$2" "$3" \
-    "$(awk -v a="$3" -v b="$2" 'BEGIN { print a / b }')" "$4" "$(awk -v a="$4" -v b="$2" 'BEGIN { print a / b }')"
+  printf '%-44s kesta %7.2f s | loop %7.2f s (%sx) | select pass %7.2f s (%sx)\n' "$1" "$2" "$3" \
+    "$(ratio "$3" "$2")" "$4" "$(ratio "$4" "$2")"
+}
+
+# decoding_floor OPTIONS... MOVIE: how many frames kesta-cli decodes for the
+# captures (from the grabber's trace) beside the movie's frame count, and how
+# long one pass takes that decodes only the frames other frames refer to: no
+# exact grabber can decode less than those between its captures.
+decoding_floor() {
+  local movie=${*: -1} trace decoded pictures floor
+  rm -rf "$work/count" && mkdir -p "$work/count"
+  trace=$(KESTA_DEBUG=1 "$cli" --quiet --dir "$work/count" "$@" 2>&1 >/dev/null | sed -n 's/.*decoded \([0-9]*\) frames for \([0-9]*\) pictures.*/\1 \2/p')
+  read -r decoded pictures <<<"$trace"
+  floor=$(median_time ffmpeg -nostdin -loglevel error -skip_frame noref -i "$movie" -f null -)
+  printf '%-44s kesta decodes %d frames for %d captures (%.1f each) of the %d; reference frames alone: %.2f s\n' "" \
+    "$decoded" "$pictures" "$(awk -v a="$decoded" -v b="$pictures" 'BEGIN { print a / b }')" \
+    "$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$movie")" "$floor"
 }
 
 # compare LABEL MOVIE KIND: KIND is page (the JPEG index page: 320x240 frames and
 # 160x120 thumbnails), png (PNG frames at the movie's size) or gif (320x240 GIF frames).
 compare() {
-  local label=$1 movie=$2 kind=$3 options frames kesta loop select_time
+  local label=$1 movie=$2 kind=$3 options frames kesta loop select_time same_settings
   wanted "$label" || return 0
   case $kind in
     page) options=(--every 2 --size 320x240 --type jpg --output html) ;;
@@ -106,12 +125,22 @@ compare() {
         -map "[f]" -q:v 3 "$out/frame_%03d.jpg" -map "[s]" -q:v 3 "$out/tmb_%03d.jpg") ;;
     png)
       loop=$(median_time ffmpeg_loop "$movie" "" png "${frames[@]}")
-      select_time=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough "$out/frame_%03d.png") ;;
+      select_time=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough "$out/frame_%03d.png")
+      # ffmpeg's PNG defaults (level 6, unfiltered rows) do far less work than the
+      # compression level "Normal" quality asks for (7, adaptive row filters), so
+      # the same pass is also timed at those settings.
+      same_settings=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough -compression_level 7 -pred mixed \
+        "$out/frame_%03d.png") ;;
     gif)
       loop=$(median_time ffmpeg_loop "$movie" 320:240 gif "${frames[@]}")
       select_time=$(median_time ffmpeg_select "$movie" ",scale=320:240" -fps_mode passthrough "$out/frame_%03d.gif") ;;
   esac
   report "$label (${#frames[@]} captures)" "$kesta" "$loop" "$select_time"
+  if [ "$kind" = png ]; then
+    printf '%-44s select pass at level 7 with row filters %7.2f s (%sx)\n' "" "$same_settings" \
+      "$(ratio "$same_settings" "$kesta")"
+  fi
+  [ "$kind" != page ] || decoding_floor "${options[@]}" "$movie"
 }
 
 h264=$work/bench-1080p-h264.mp4
@@ -138,8 +167,8 @@ if wanted "--jobs"; then
   out=$work/kesta
   one=$(median_time "$cli" --quiet --dir "$out" --jobs 1 --every 10 "${batch[@]}")
   two=$(median_time "$cli" --quiet --dir "$out" --jobs 2 --every 10 "${batch[@]}")
-  printf '%-40s --jobs 1 %7.2f s | --jobs 2 %7.2f s (%5.2fx)\n' "8 movies of 20 s at 720p, every 10%" "$one" "$two" \
-    "$(awk -v a="$one" -v b="$two" 'BEGIN { print a / b }')"
+  printf '%-44s --jobs 1 %7.2f s | --jobs 2 %7.2f s (%sx)\n' "8 movies of 20 s at 720p, every 10%" "$one" "$two" \
+    "$(ratio "$one" "$two")"
 fi
 
 # Peak memory: about 500 captures (every 7 frames of the 3600) against 50 (every 72 frames).
@@ -149,6 +178,6 @@ if wanted "memory"; then
     rm -rf "$work/kesta" && mkdir -p "$work/kesta"
     /usr/bin/time -v -o "$work/memory.time" "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
       --size 320x240 --output html "$h264" >/dev/null
-    printf '%-40s %8d KiB\n' "peak memory, $(find "$work/kesta" -name 'tmb_*' | wc -l) captures" "$(peak_kb "$work/memory.time")"
+    printf '%-44s %8d KiB\n' "peak memory, $(find "$work/kesta" -name 'tmb_*' | wc -l) captures" "$(peak_kb "$work/memory.time")"
   done
 fi

@@ -31,10 +31,10 @@ struct FileResult {
 };
 
 // Indexes one file with a source of its own and words what becomes of it.
-FileResult IndexOne(const CliOptions& options, std::int32_t index, OutputFolderClaims& claims,
-                    ProgressDisplay& progress, const std::function<void()>& claimed) {
+FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
+                    OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
-  TFileSource source;
+  TFileSource source(FFmpegDetectors(decoder_threads));
   progress.StartFile(index, file);
   const FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
   FileResult result;
@@ -66,11 +66,16 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, OutputFolderC
   return result;
 }
 
+std::int32_t CoreCount() { return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::thread::hardware_concurrency())); }
+
 std::int32_t WorkerCount(const CliOptions& options, std::int32_t file_count) {
-  const std::int32_t jobs =
-      options.Jobs > 0 ? options.Jobs : std::max<std::int32_t>(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+  const std::int32_t jobs = options.Jobs > 0 ? options.Jobs : CoreCount();
   return std::clamp(jobs, 1, std::max(file_count, 1));
 }
+
+// One movie at a time decodes on every core (0 lets FFmpeg choose); movies
+// side by side share them, which spares the threads' hand-overs.
+std::int32_t DecoderThreads(std::int32_t workers) { return workers == 1 ? 0 : std::max(1, CoreCount() / workers); }
 
 }  // namespace
 
@@ -82,6 +87,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   nlohmann::ordered_json reports = nlohmann::ordered_json::array();
   bool failed = false;
   bool interrupted = false;
+  const std::int32_t workers = WorkerCount(options, file_count);
+  const std::int32_t decoder_threads = DecoderThreads(workers);
 
   // Files are taken in command-line order; each result is printed once every
   // earlier file has printed, so the output reads as if they ran one by one.
@@ -124,14 +131,14 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         }
         claim_turn.notify_all();
       };
-      FileResult result = IndexOne(options, index, claims, progress, mark_claimed);
+      FileResult result = IndexOne(options, index, decoder_threads, claims, progress, mark_claimed);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);
       print_ready();
     }
   };
   std::vector<std::jthread> helpers;
-  for (std::int32_t k = 1; k < WorkerCount(options, file_count); ++k) helpers.emplace_back(work);
+  for (std::int32_t k = 1; k < workers; ++k) helpers.emplace_back(work);
   work();
   helpers.clear();  // joins them
 

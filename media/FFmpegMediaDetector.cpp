@@ -22,6 +22,8 @@ namespace {
 // not streams of the movie and are left out of the stream list.
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
+  explicit FFmpegMediaDetector(int decoder_threads) : decoder_threads_(decoder_threads) {}
+
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
     last_shown_.reset();
@@ -79,7 +81,7 @@ public:
       if (!grabber_) {
         const AVStream* video = FirstVideoStream();
         if (video == nullptr) return false;
-        grabber_ = std::make_unique<FrameGrabber>(*input_, video->index);
+        grabber_ = std::make_unique<FrameGrabber>(*input_, video->index, decoder_threads_);
       }
       if (!grabber_->Grab(seconds, width, height, bitmap)) return false;
       last_shown_ = grabber_->LastShown();
@@ -111,6 +113,7 @@ private:
     return nullptr;
   }
 
+  const int decoder_threads_;
   std::unique_ptr<MovieInput> input_;
   std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;
@@ -120,6 +123,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(); }
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(0); }
+
+MediaDetectorFactory FFmpegDetectors(int decoder_threads) {
+  return [decoder_threads] { return std::make_unique<FFmpegMediaDetector>(decoder_threads); };
+}
 
 }  // namespace kesta

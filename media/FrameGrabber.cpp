@@ -78,10 +78,10 @@ bool IndexTellsKeyframes(AVStream* stream, std::int64_t frame_duration) {
 
 }  // namespace
 
-FrameGrabber::FrameGrabber(MovieInput& input, int stream_index)
+FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_threads)
     : input_(input),
       stream_(input.Context()->streams[stream_index]),
-      decoder_(OpenDecoder(stream_, 0)),
+      decoder_(OpenDecoder(stream_, decoder_threads)),
       packet_(NewPacket()),
       turn_(TurnOf(stream_)),
       rate_(StreamRateOf(stream_)) {

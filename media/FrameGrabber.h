@@ -21,8 +21,9 @@ class MovieInput;
 // converted; at most two decoded frames are held.
 class FrameGrabber {
 public:
-  // Opens a threaded decoder for the stream; throws FFmpegError.
-  FrameGrabber(MovieInput& input, int stream_index);
+  // Opens a decoder for the stream on decoder_threads threads (0: one per
+  // core); throws FFmpegError.
+  FrameGrabber(MovieInput& input, int stream_index, int decoder_threads);
   ~FrameGrabber();
   FrameGrabber(const FrameGrabber&) = delete;
   FrameGrabber& operator=(const FrameGrabber&) = delete;

@@ -81,5 +81,9 @@ using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;
 
 // The detector that reads movies through FFmpeg.
 std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector();
+// FFmpeg detectors whose picture decoder runs on decoder_threads threads (0:
+// as many as FFmpeg finds cores for). Movies indexed side by side share the
+// cores: a decoder threaded for all of them would only make the others wait.
+MediaDetectorFactory FFmpegDetectors(int decoder_threads);
 
 }  // namespace kesta
