@@ -58,7 +58,6 @@ protected:
     if (err != nullptr) *err = result.err;
     return nlohmann::json::parse(result.out)["files"][0];
   }
-
 };
 
 TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMoved) {

@@ -47,7 +47,6 @@ protected:
   static fs::path Movie() { return folder_ / "trip #1 50% été.avi"; }
   static fs::path LongMovie() { return folder_ / "long.avi"; }
   fs::path IndexFolder() const { return out_ / "Index of trip #1 50% été"; }
-
 };
 
 TEST_F(KestaCliTest, FailedFilesAreNamedAndTheBatchGoesOn) {
