@@ -4,6 +4,7 @@
 // makes them, and small shell programs that answer --version like kesta.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <span>
@@ -29,6 +30,31 @@ inline QByteArray SignBytes(const UpdateKeyPair& key, const QString& version, co
 inline QByteArray FakeProgram(const QByteArray& answer, const QByteArray& marker) {
   return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo " + answer + "; exit 0; fi\necho " + marker +
          " > \"$(dirname \"$0\")/started\"\n";
+}
+
+// A program whose --version run leaves a process running in the background
+// and writes that process's id into pid_file; then it answers answer, or with
+// an empty answer waits for ever.
+inline QByteArray LingeringProgram(const QString& pid_file, const QByteArray& answer) {
+  return "#!/bin/sh\nsleep 1000 &\necho $! > '" + pid_file.toUtf8() + "'\n" +
+         (answer.isEmpty() ? QByteArray("wait\n") : "echo " + answer + "\n");
+}
+
+// The process id written into file; 0 while there is none.
+inline qint64 ProcessIdIn(const QString& file) {
+  QFile text(file);
+  return text.open(QIODevice::ReadOnly) ? text.readAll().trimmed().toLongLong() : 0;
+}
+
+// Whether the process runs; one that has ended and waits to be reaped does not.
+inline bool ProcessRunning(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QByteArray text = stat.readAll();
+  const qsizetype name_end = text.lastIndexOf(')');
+  return name_end > 0 && text.mid(name_end + 2, 1) != "Z";
 }
 
 }  // namespace kesta::testing
