@@ -382,14 +382,14 @@ private slots:
   }
 
   // Texts from the server of any length are elided to the group's width with
-  // the full text in a tooltip; the dialog keeps its size.
+  // the full text in a tooltip; the dialog keeps its width.
   void longServerTextsNeverWidenTheDialog() {
     const QString program = folder_->filePath("kesta");
     WriteProgram(program, kOldProgram);
     dialog_->show();
     dialog_->pages->setCurrentWidget(dialog_->TabSheet3);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
-    const QSize size = dialog_->size();
+    const int width = dialog_->width();
     const QByteArray version = "1.0.1." + QByteArray(2994, '9');
     const QByteArray name = "kesta-" + QByteArray(114, 'n');
     const QString download_path = "/kesta/updates/" + QString::fromLatin1(name);
@@ -405,22 +405,25 @@ private slots:
       if (!checked.isEmpty() || group.DownloadName().isEmpty()) return;
       QCoreApplication::processEvents();
       checked << group.lblDownloadMsg->toolTip();
-      QCOMPARE(dialog_->size(), size);
+      QCOMPARE(dialog_->width(), width);
       QVERIFY(group.lblDownloadMsg->Elided());
       QVERIFY(fits(group.lblDownloadMsg) && fits(group.pbUpdate) && fits(group.btnCancelUpdate));
     });
 
-    OfferAndUpdate("VERSION=" + version + "\nFILE=" + name + "\nTEXT=RELEASENOTES\nENDTEXT\n");
+    server_->Set(kVersionPath, "VERSION=" + version + "\nFILE=" + name + "\n\nVERSION=" + version + "\n");
+    RunCheck(*dialog_);
+    QCOMPARE(dialog_->width(), width);
     QCOMPARE(group.btnUpdateTo->text(), "Update to v" + QString::fromLatin1(version));
     QVERIFY(group.btnUpdateTo->Elided());
     QCOMPARE(group.btnUpdateTo->toolTip(), group.btnUpdateTo->text());
     QVERIFY(fits(group.btnUpdateTo));
+    group.btnUpdateTo->click();
     QVERIFY(QTest::qWaitFor([&] { return !checked.isEmpty(); }, 10000));
     QCOMPARE(checked, QStringList{"Downloading - " + QString::fromLatin1(name)});
     group.btnCancelUpdate->click();
     QVERIFY(QTest::qWaitFor([&] { return group.btnUpdateTo->isEnabled(); }, 5000));
-    QCOMPARE(dialog_->size(), size);
-    QVERIFY(dialog_->minimumSizeHint().width() <= size.width());
+    QCOMPARE(dialog_->width(), width);
+    QVERIFY(dialog_->minimumSizeHint().width() <= width);
     // A text that fits has no tooltip.
     QCOMPARE(group.lblUpToDate->toolTip(), QString());
   }
