@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #endif
 
 #include "core/Platform.h"
@@ -17,77 +16,30 @@
 namespace kesta {
 namespace {
 
-enum Kind : qint64 { kGoodbye = 0, kGroup = 1, kFile = 2 };
-
-// What the helper is told; a kFile message is followed by value bytes of the path.
-struct Message {
-  qint64 kind;
-  qint64 value;
-};
-
-constexpr qint64 kMaxPathBytes = 4095;
-
 #ifdef Q_OS_UNIX
-// The helper's whole life. It was forked from a process with threads, so it
-// makes only async-signal-safe calls and never returns.
-// Reads exactly size bytes; false at the end of the connection.
-bool ReadWhole(int from, void* into, qint64 size) {
-  auto* bytes = static_cast<char*>(into);
-  while (size > 0) {
-    const ssize_t count = ::read(from, bytes, static_cast<size_t>(size));
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return false;
-    }
-    bytes += count;
-    size -= count;
-  }
-  return true;
-}
+// The helper: a shell reading lines "group <id>", "file <path>" and "bye"
+// from the connection on its standard input. At the end of its input
+// without a "bye", the program has ended first: it ends the group and
+// removes the file.
+constexpr const char* kHelperScript = R"(group=
+file=
+while IFS= read -r line; do
+  case $line in
+    "group "*) group=${line#group } ;;
+    "file "*) file=${line#file } ;;
+    bye) exit 0 ;;
+  esac
+done
+[ -n "$group" ] && kill -9 "-$group" 2>/dev/null
+[ -n "$file" ] && rm -f -- "$file"
+exit 0
+)";
 
-// The helper's whole life. It was forked from a process with threads, so it
-// makes only async-signal-safe calls and never returns.
-[[noreturn]] void RunHelper(int messages) {
-  // Its own group: Ctrl+C in a terminal ends the program, not its helper.
-  ::setpgid(0, 0);
-  // Nothing of the program stays open in the helper (connections, the other end).
-  const auto first_after = static_cast<unsigned>(messages) + 1;
-  const bool closed = (messages <= 3 || ::close_range(3, first_after - 2, 0) == 0) &&
-                      ::close_range(first_after, ~0U, 0) == 0;
-  if (!closed) {
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != messages) {
-        ::close(fd);
-      }
-    }
+// Sends one message whole; a message after the helper has gone raises no SIGPIPE.
+void Send(int connection, const char* text, size_t size) {
+  if (connection >= 0) {
+    [[maybe_unused]] const ssize_t sent = ::send(connection, text, size, MSG_NOSIGNAL);
   }
-  pid_t group = 0;
-  char file[kMaxPathBytes + 1] = {};
-  Message message;
-  while (ReadWhole(messages, &message, sizeof message)) {
-    if (message.kind == kGoodbye) {
-      ::_exit(0);
-    }
-    if (message.kind == kGroup) {
-      group = static_cast<pid_t>(message.value);
-    } else if (message.kind == kFile && message.value >= 0 && message.value <= kMaxPathBytes) {
-      if (!ReadWhole(messages, file, message.value)) {
-        file[0] = '\0';  // cut off: not a path to act on
-        break;
-      }
-      file[message.value] = '\0';
-    }
-  }
-  // The program ended without a goodbye.
-  if (group > 0) {
-    ::kill(-group, SIGKILL);
-  }
-  if (file[0] != '\0') {
-    ::unlink(file);
-  }
-  ::_exit(0);
 }
 #endif
 
@@ -97,15 +49,22 @@ QuitGuard::QuitGuard() {
 #ifdef Q_OS_UNIX
   int ends[2];
   // Close-on-exec: a program started later (the trial run) must not hold the
-  // connection open, or the helper would never see it close. A socket pair,
-  // not a pipe, so a message after the helper has gone raises no SIGPIPE.
+  // connection open, or the helper would never see it close.
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     DebugTrace("The update's quit guard could not be set up", "QuitGuard");
     return;
   }
   const pid_t helper = ::fork();
   if (helper == 0) {
-    RunHelper(ends[0]);
+    // Forked from a process with threads: only async-signal-safe calls up to exec.
+    // Its own group, so Ctrl+C in a terminal ends the program, not its helper.
+    ::setpgid(0, 0);
+    if (::dup2(ends[0], STDIN_FILENO) < 0) {
+      ::_exit(127);
+    }
+    ::close_range(3, ~0U, 0);  // nothing of the program stays open in the helper
+    ::execl("/bin/sh", "sh", "-c", kHelperScript, "kesta-update-guard", static_cast<char*>(nullptr));
+    ::_exit(127);
   }
   ::close(ends[0]);
   if (helper < 0) {
@@ -123,7 +82,7 @@ QuitGuard::~QuitGuard() {
   if (connection_ < 0) {
     return;
   }
-  Tell(kGoodbye, 0);
+  Send(connection_, "bye\n", 4);
   ::close(connection_);
   while (::waitpid(static_cast<pid_t>(helper_), nullptr, 0) < 0 && errno == EINTR) {
   }
@@ -131,36 +90,35 @@ QuitGuard::~QuitGuard() {
 }
 
 void QuitGuard::WatchFile(const QString& path) {
+#ifdef Q_OS_UNIX
   const QByteArray bytes = QFile::encodeName(path);
-  if (bytes.size() <= kMaxPathBytes) {
-    Tell(kFile, bytes.size(), bytes);
+  if (bytes.contains('\n')) {
+    DebugTrace("The update's quit guard cannot watch a path with a line break", "QuitGuard");
+    return;
   }
+  const QByteArray message = "file " + bytes + "\n";
+  Send(connection_, message.constData(), static_cast<size_t>(message.size()));
+#else
+  Q_UNUSED(path);
+#endif
 }
 
 void QuitGuard::LeadGroupInChild() const {
 #ifdef Q_OS_UNIX
   ::setpgid(0, 0);
-  Tell(kGroup, ::getpid());
-#endif
-}
-
-void QuitGuard::Tell(qint64 kind, qint64 value, const QByteArray& text) const {
-#ifdef Q_OS_UNIX
-  if (connection_ < 0) {
-    return;
+  // "group <id>\n", written without the allocating formatters.
+  char message[32] = "group ";
+  char digits[20];
+  int count = 0;
+  for (auto id = static_cast<unsigned long>(::getpid()); id > 0 || count == 0; id /= 10) {
+    digits[count++] = static_cast<char>('0' + id % 10);
   }
-  // One send per message, so messages from this process and from a child
-  // between fork and exec never interleave.
-  char buffer[sizeof(Message) + kMaxPathBytes];
-  const Message message{kind, value};
-  std::memcpy(buffer, &message, sizeof message);
-  std::memcpy(buffer + sizeof message, text.constData(), static_cast<size_t>(text.size()));
-  [[maybe_unused]] const ssize_t sent =
-      ::send(connection_, buffer, sizeof message + static_cast<size_t>(text.size()), MSG_NOSIGNAL);
-#else
-  Q_UNUSED(kind);
-  Q_UNUSED(value);
-  Q_UNUSED(text);
+  size_t size = 6;
+  while (count > 0) {
+    message[size++] = digits[--count];
+  }
+  message[size++] = '\n';
+  Send(connection_, message, size);
 #endif
 }
 

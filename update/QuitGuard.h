@@ -7,10 +7,10 @@ namespace kesta {
 
 // Cleans up after an update when this process ends before it can do so
 // itself: Exit ends it at once, a signal may end it, it may crash. While a
-// guard lives, a small helper process waits on a connection from this one;
-// when that closes without the guard having said goodbye, the helper removes
-// the temporary file and ends the process group it was told of, then ends
-// itself. On systems without fork the guard does nothing.
+// guard lives, a small helper process (a shell) waits on a connection from
+// this one; when that closes without the guard having said goodbye, the
+// helper removes the temporary file and ends the process group it was told
+// of, then ends itself. On systems without fork the guard does nothing.
 class QuitGuard {
 public:
   // Starts the helper.
@@ -30,8 +30,6 @@ public:
   void LeadGroupInChild() const;
 
 private:
-  void Tell(qint64 kind, qint64 value, const QByteArray& text = {}) const;
-
   int connection_ = -1;  // this process's end of the connection
   qint64 helper_ = -1;
 };

@@ -18,10 +18,6 @@
 #include <QTimer>
 
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 #include "core/Error.h"
 #include "settings/ElidedText.h"
 #include "settings/GuiTestSupport.h"
@@ -434,17 +430,12 @@ private slots:
     const QByteArray large = kNewProgram + "#" + QByteArray(64 * 1024, 'x') + "\n";
     server_->Set(kDownloadPath, large);
     server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, large));
-    // Files of this process may grow to 16 KiB: writes beyond fail as on a full disk.
-    rlimit limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit previous = limit;
-    limit.rlim_cur = 16 * 1024;
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    OfferAndUpdate();
-    const bool ended = QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    bool ended = false;
+    {
+      const testing::FileSizeLimit full_disk(16 * 1024);
+      OfferAndUpdate();
+      ended = QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000);
+    }
     QVERIFY(ended);
     QCOMPARE(GroupState(*dialog_->gbUpdateInfo),
              QString("lblDownloadMsg[The update could not be saved:\nFile too large|red] btnRetry "

@@ -8,8 +8,6 @@
 
 #include <csignal>
 
-#include <sys/resource.h>
-
 #include "TestHttpServer.h"
 #include "UpdateFixtures.h"
 #include "core/Error.h"
@@ -216,16 +214,11 @@ TEST_F(SelfUpdaterTest, LeftOversOfEarlierRunsGo) {
 TEST_F(SelfUpdaterTest, FullDiskIsASaveFailure) {
   const QByteArray large = kNewProgram + "#" + QByteArray(64 * 1024, 'x') + "\n";
   Serve(large, Sign(large));
-  // Files of this process may grow to 16 KiB: writes beyond fail as on a full disk.
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const rlimit previous = limit;
-  limit.rlim_cur = 16 * 1024;
-  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const QString outcome = RunUpdate();
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previous_handler);
+  QString outcome;
+  {
+    const testing::FileSizeLimit full_disk(16 * 1024);
+    outcome = RunUpdate();
+  }
   EXPECT_EQ(outcome, "save failed: File too large");
   EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
 }

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QString>
 
+#include <csignal>
 #include <span>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "update/BuildTarget.h"
 #include "update/UpdateDigest.h"
@@ -31,6 +34,28 @@ inline QByteArray FakeProgram(const QByteArray& answer, const QByteArray& marker
   return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo " + answer + "; exit 0; fi\necho " + marker +
          " > \"$(dirname \"$0\")/started\"\n";
 }
+
+// While it lives, files of this process may grow to bytes only: writes
+// beyond fail as they do on a full disk ("File too large").
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) : previous_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit previous_{};
+  void (*previous_handler_)(int);
+};
 
 // A program whose --version run leaves a process running in the background
 // and writes that process's id into pid_file; then it answers answer, or with
