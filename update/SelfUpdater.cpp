@@ -31,6 +31,7 @@ void SelfUpdater::Update(const QUrl& base, const QString& version, const QString
   download_name_ = download_name;
   program_ = program;
   public_key_hex_ = public_key_hex;
+  RemoveStagedLeftOvers(program);
   // The small signature first: without one there is nothing worth downloading.
   transfer_ = http_.Get(UpdateFileUrl(base, download_name + QStringLiteral(".sig")), kSignatureLimits, this,
                         [this](const HttpResult& signature) {

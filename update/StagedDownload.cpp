@@ -45,24 +45,24 @@ constexpr int kNameAttempts = 16;
 // The random part of a temporary name: a 32-bit number in base 36.
 const QString kRandomPart = QStringLiteral("[0-9a-z]{1,7}");
 
-void RemoveLeftOvers(const QFileInfo& program) {
+}  // namespace
+
+void RemoveStagedLeftOvers(const QString& program) {
+  const QFileInfo info(program);
   const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(program.fileName()) + QStringLiteral("\\.") + kRandomPart + QStringLiteral("\\.new")));
-  const QDir folder = program.dir();
+      QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.") + kRandomPart + QStringLiteral("\\.new")));
+  const QDir folder = info.dir();
   // System: a link whose target has gone is listed too.
-  for (const QString& entry : folder.entryList({program.fileName() + QStringLiteral(".*.new")},
-                                               QDir::Files | QDir::Hidden | QDir::System)) {
+  for (const QString& entry :
+       folder.entryList({info.fileName() + QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System)) {
     if (name.match(entry).hasMatch()) {
       QFile::remove(folder.filePath(entry));  // a link goes, never what it points to
     }
   }
 }
 
-}  // namespace
-
 StagedDownload::StagedDownload(const QString& program, QuitGuard* guard) : program_(program) {
   const QFileInfo info(program);
-  RemoveLeftOvers(info);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
     file_.setFileName(info.dir().filePath(info.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".new")));

@@ -17,12 +17,14 @@ class QuitGuard;
 // last step is a rename within one folder), hashed piece by piece as it is
 // written. The file is removed when this object goes, unless it has taken
 // the program's name (Release).
+// Removes the temporary files that earlier runs left beside program: a run
+// that ended before it could, by a power cut or on a system without a guard.
+void RemoveStagedLeftOvers(const QString& program);
+
 class StagedDownload {
 public:
-  // Removes the temporary files that earlier runs left beside program (a run
-  // that ended before it could), then creates this one; a guard is told its
-  // name before it exists. Throws kesta::Error with the system's reason when
-  // it cannot.
+  // Creates the file beside program; a guard is told its name before it
+  // exists. Throws kesta::Error with the system's reason when it cannot.
   explicit StagedDownload(const QString& program, QuitGuard* guard = nullptr);
   ~StagedDownload();
   StagedDownload(const StagedDownload&) = delete;
