@@ -104,7 +104,7 @@ bool HttpResponseReader::Take(QByteArrayView data, QByteArray& body) {
           trailer_bytes_ += count;
         }
         if (pending_.size() > kMaxChunkLineBytes || trailer_bytes_ > kMaxHeadBytes) {
-          return Fail(QStringLiteral("A line of the chunked body is too long"));
+          return Fail(QStringLiteral("A chunk size line or the trailers of the body are too long"));
         }
         if (line_end >= 0 && !StepChunked()) {
           return false;
@@ -121,7 +121,8 @@ bool HttpResponseReader::StepChunked() {
   pending_.clear();
   switch (state_) {
     case State::ChunkSize: {
-      const QByteArray digits = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).trimmed();
+      const qsizetype extension = line.indexOf(';');
+      const QByteArray digits = (extension < 0 ? line : line.left(extension)).trimmed();
       if (!AllOf(digits, IsHexDigit) || digits.size() > kMaxChunkSizeDigits) {
         return Fail(QStringLiteral("A chunk of the body has no valid size"));
       }
