@@ -12,6 +12,7 @@
 #include "core/Error.h"
 #include "core/Platform.h"
 #include "core/Version.h"
+#include "settings/ElidedText.h"
 #include "update/HttpClient.h"
 #include "update/ProgramRestart.h"
 #include "update/SelfUpdater.h"
@@ -53,10 +54,10 @@ T* Named(T* widget, const char* name) {
 }
 
 // A centred label for texts from the update server (a version, a file name): never read as markup.
-QLabel* MakeMessage(const char* name, const QString& text, QWidget* parent) {
-  auto* label = Named(new QLabel(text, parent), name);
+ElidedLabel* MakeMessage(const char* name, const QString& text, QWidget* parent) {
+  auto* label = Named(new ElidedLabel(parent), name);
   label->setAlignment(Qt::AlignCenter);
-  label->setTextFormat(Qt::PlainText);
+  label->SetText(text);
   return label;
 }
 
@@ -78,7 +79,8 @@ TUpdateGroup::TUpdateGroup(QWidget* parent) : QGroupBox(QStringLiteral(" Update 
   lblDownloadMsg->hide();
   btnRetry = Named(new QPushButton("Retry", this), "btnRetry");
   btnRetry->hide();
-  btnUpdateTo = Named(new QPushButton("Update to: ?", this), "btnUpdateTo");
+  btnUpdateTo = Named(new ElidedButton(this), "btnUpdateTo");
+  btnUpdateTo->SetText("Update to: ?");
   btnUpdateTo->hide();
   pbUpdate = Named(new QProgressBar(this), "pbUpdate");
   pbUpdate->setRange(0, 100);
@@ -130,6 +132,10 @@ void TUpdateGroup::ConnectUpdates() {
     EndSelfUpdate();
     ShowDownloadFailed();
   });
+  connect(updater_, &SelfUpdater::SaveFailed, this, [this](const QString& reason) {
+    EndSelfUpdate();
+    ShowSaveFailed(reason);
+  });
   connect(updater_, &SelfUpdater::Refused, this, [this](UpdateRefusal why, const QString& reason) {
     Trace("Update refused: " + reason);
     EndSelfUpdate();
@@ -145,7 +151,7 @@ void TUpdateGroup::ConnectUpdates() {
 
 void TUpdateGroup::SetUpdateTarget(TUpdateTarget target) {
   target_ = std::move(target);
-  lblUpToDate->setText(UpdatesSetUp() ? kUpToDateText : kNotSetUpText);
+  lblUpToDate->SetText(UpdatesSetUp() ? kUpToDateText : kNotSetUpText);
   FollowCheckBox(checking_);
 }
 
@@ -163,27 +169,29 @@ void TUpdateGroup::CheckForUpdates() {
   checker_->CheckForUpdates(target_.BaseUrl, current_version_);
 }
 
-void TUpdateGroup::SetDownloadMessage(const QString& text, const QColor& colour) {
+void TUpdateGroup::SetDownloadMessage(const QString& text, const QColor& colour, const QString& outside_part) {
   QFont font = lblDownloadMsg->font();
   font.setBold(false);
   lblDownloadMsg->setFont(font);
   QPalette palette = lblDownloadMsg->palette();
   palette.setColor(QPalette::WindowText, colour);
   lblDownloadMsg->setPalette(palette);
-  lblDownloadMsg->setText(text);
+  lblDownloadMsg->SetText(text, outside_part);
   lblDownloadMsg->show();
 }
 
 // "You are up to date." would contradict the message: it goes until a check succeeds.
-void TUpdateGroup::ShowUpdateError(const QString& message) {
+void TUpdateGroup::ShowUpdateError(const QString& message, const QString& outside_part) {
   lblUpToDate->hide();
-  SetDownloadMessage(message, Qt::red);
+  SetDownloadMessage(message, Qt::red, outside_part);
   btnRetry->show();
 }
 
 void TUpdateGroup::ShowCheckFailed() { ShowUpdateError(kCheckFailedText); }
 
 void TUpdateGroup::ShowDownloadFailed() { ShowUpdateError(kDownloadFailedText); }
+
+void TUpdateGroup::ShowSaveFailed(const QString& reason) { ShowUpdateError(kSaveFailedFormat.arg(reason), reason); }
 
 void TUpdateGroup::SetUpdateAvailable(bool value) {
   update_available_ = value;
@@ -197,7 +205,7 @@ void TUpdateGroup::httpWorkBegin(qint64 announced_bytes) {
   pbUpdate->setRange(0, announced_bytes > 0 ? 100 : 0);
   pbUpdate->setValue(0);
   pbUpdate->show();
-  SetDownloadMessage(kDownloadingText + download_name_, Qt::black);
+  SetDownloadMessage(kDownloadingText + download_name_, Qt::black, download_name_);
 }
 
 void TUpdateGroup::httpWork(qint64 bytes_so_far) {
@@ -210,8 +218,8 @@ void TUpdateGroup::httpWorkEnd() {
 }
 
 void TUpdateGroup::ShowUpToDate(const QString& latest_version) {
-  btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
-  lblUpToDate->setText(kUpToDateText);
+  btnUpdateTo->SetText(kUpdateToFormat.arg(latest_version), latest_version);
+  lblUpToDate->SetText(kUpToDateText);
   lblUpToDate->show();
 }
 
@@ -219,11 +227,11 @@ void TUpdateGroup::ShowNewVersion(const QString& latest_version) {
   if (target_.PackageManaged) {
     // Only news: the package manager brings the new version, so there is no button and no hint.
     SetNewVersion(latest_version);
-    lblUpToDate->setText(kPackageNewVersionFormat.arg(latest_version));
+    lblUpToDate->SetText(kPackageNewVersionFormat.arg(latest_version), latest_version);
     lblUpToDate->show();
     return;
   }
-  btnUpdateTo->setText(kUpdateToFormat.arg(latest_version));
+  btnUpdateTo->SetText(kUpdateToFormat.arg(latest_version), latest_version);
   SetNewVersion(latest_version);
   lblUpToDate->hide();
   SetUpdateAvailable(true);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "settings/ElidedText.h"
+
 class QColor;
 class QLabel;
 class QProgressBar;
@@ -61,10 +63,13 @@ public:
 
   // Asks the update server for its version file; the group shows the outcome.
   void CheckForUpdates();
-  // The message in red with "Retry" beside it.
-  void ShowUpdateError(const QString& message);
+  // The message in red with "Retry" beside it; outside_part is a part of it
+  // from outside the program, which may be elided.
+  void ShowUpdateError(const QString& message, const QString& outside_part = {});
   void ShowCheckFailed();
   void ShowDownloadFailed();
+  // The new program could not be written beside the running one; reason is the system's.
+  void ShowSaveFailed(const QString& reason);
   // Shows or hides the update button.
   void SetUpdateAvailable(bool value);
   bool UpdateAvailable() const { return update_available_; }
@@ -78,10 +83,12 @@ public:
   const QString& DownloadName() const { return download_name_; }
   qint64 DownloadSize() const { return download_size_; }
 
-  QLabel* lblUpToDate;
-  QLabel* lblDownloadMsg;
+  // Texts from the update server (a version, a file name) are elided to the
+  // group's width, the full text in a tooltip, so they never widen the dialog.
+  ElidedLabel* lblUpToDate;
+  ElidedLabel* lblDownloadMsg;
   QPushButton* btnRetry;
-  QPushButton* btnUpdateTo;
+  ElidedButton* btnUpdateTo;
   QProgressBar* pbUpdate;
   QPushButton* btnCancelUpdate;  // beside the bar while the self-update runs
   HttpClient* http;
@@ -104,7 +111,7 @@ private:
   void httpWorkBegin(qint64 announced_bytes);
   void httpWork(qint64 bytes_so_far);
   void httpWorkEnd();
-  void SetDownloadMessage(const QString& text, const QColor& colour);
+  void SetDownloadMessage(const QString& text, const QColor& colour, const QString& outside_part = {});
   void ShowUpToDate(const QString& latest_version);
   void ShowNewVersion(const QString& latest_version);
   void FinishUpdate(const QString& version, const QString& program);

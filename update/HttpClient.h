@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,9 +10,11 @@
 
 #include "update/TransferLimits.h"
 
-class QNetworkAccessManager;
+class QNetworkCookieJar;
 
 namespace kesta {
+
+class HttpTransfer;
 
 struct HttpResult {
   bool ok = false;
@@ -21,14 +22,17 @@ struct HttpResult {
   QString error;    // what went wrong, for traces and tests, when not ok
 };
 
-// The HTTP client of the update check and the self-update: asynchronous GET
-// requests, so the windows stay responsive, with the updater's User-Agent and
-// Accept headers, no redirects followed, no proxy, and the cookies the server
-// sets kept for the client's lifetime. A transfer fails on any network error,
-// on a status other than 2xx, when the body grows beyond its size limit, when
-// it ends short of the announced length, when no data arrives for the stall
-// time-out and when it runs past its deadline (TransferLimits). One client
-// serves every transfer so the progress signals drive one transfer display.
+// The HTTP client of the update check and the self-update: asynchronous
+// HTTP/1.1 GET requests on a connection of their own, so the windows stay
+// responsive, with the updater's User-Agent and Accept headers, no redirects
+// followed, no proxy, and the cookies the server sets kept for the client's
+// lifetime. A transfer fails on any network error, on a status other than
+// 2xx, when the response headers exceed their caps (HttpResponseReader), when
+// the body grows beyond its size limit, when it ends short of the announced
+// length, when no data arrives for the stall time-out and when it runs past
+// its deadline (TransferLimits). However a transfer ends, its connection is
+// closed at once. One client serves every transfer so the progress signals
+// drive one transfer display.
 class HttpClient : public QObject {
   Q_OBJECT
 
@@ -36,6 +40,7 @@ public:
   static constexpr int kStallTimeoutMs = 15000;
 
   explicit HttpClient(QObject* parent = nullptr);
+  ~HttpClient() override;
 
   void SetStallTimeout(int milliseconds);
 
@@ -44,7 +49,7 @@ public:
   using Sink = std::function<bool(const QByteArray& piece)>;
   using Done = std::function<void(const HttpResult&)>;
   // A running transfer; null once it has ended.
-  using Transfer = QPointer<QNetworkReply>;
+  using Transfer = QPointer<HttpTransfer>;
 
   // Starts a GET of url (http or https only). done runs once, later, with the
   // outcome, unless context has been destroyed by then. With a sink the body
@@ -52,7 +57,7 @@ public:
   // body of any size.
   Transfer Get(const QUrl& url, const TransferLimits& limits, QObject* context, Done done, Sink sink = {});
 
-  // Ends a running transfer; its done reports a failure.
+  // Ends a running transfer and closes its connection; its done reports a failure.
   static void Abort(const Transfer& transfer);
 
 signals:
@@ -64,7 +69,9 @@ signals:
   void WorkEnd();
 
 private:
-  QNetworkAccessManager* manager_;
+  friend class HttpTransfer;
+
+  QNetworkCookieJar* cookies_;
   int stall_timeout_ms_ = kStallTimeoutMs;
 };
 

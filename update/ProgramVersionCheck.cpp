@@ -6,6 +6,12 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include "update/QuitGuard.h"
 #include "update/UpdateSignature.h"
 
 namespace kesta {
@@ -14,7 +20,26 @@ namespace {
 // More than any version answer needs; the rest is not read.
 constexpr qint64 kOutputLimit = 4096;
 
+// Ends the process group that the program of that id leads. The group
+// outlives the program while anything it started runs.
+void EndProcessGroup(qint64 group) {
+#ifdef Q_OS_UNIX
+  if (group > 0) {
+    ::kill(-static_cast<pid_t>(group), SIGKILL);
+  }
+#else
+  Q_UNUSED(group);
+#endif
+}
+
 }  // namespace
+
+void StopVersionCheck(QProcess* check) {
+  if (check != nullptr && check->state() != QProcess::NotRunning) {
+    EndProcessGroup(check->processId());
+    check->kill();
+  }
+}
 
 QString AnsweredVersion(const QByteArray& output) {
   const QString first_line = QString::fromUtf8(output).section(QLatin1Char('\n'), 0, 0);
@@ -23,14 +48,17 @@ QString AnsweredVersion(const QByteArray& output) {
 }
 
 QPointer<QProcess> StartVersionCheck(const QString& program, QObject* context, VersionCheckDone done,
-                                     int time_limit_ms) {
+                                     int time_limit_ms, const QuitGuard* guard) {
   auto* process = new QProcess(context);
   auto delivered = std::make_shared<bool>(false);
-  auto deliver = [process, delivered, done](const QString& failure) {
+  auto group = std::make_shared<qint64>(0);
+  auto deliver = [process, delivered, group, done](const QString& failure) {
     if (*delivered) {
       return;
     }
     *delivered = true;
+    EndProcessGroup(*group);  // also whatever the program left running
+    process->kill();
     process->deleteLater();
     done(failure);
   };
@@ -46,8 +74,7 @@ QPointer<QProcess> StartVersionCheck(const QString& program, QObject* context, V
   QObject::connect(process, &QProcess::readyReadStandardOutput, process, take_output);
   auto* timer = new QTimer(process);
   timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, process, [process, deliver, time_limit_ms] {
-    process->kill();
+  QObject::connect(timer, &QTimer::timeout, process, [deliver, time_limit_ms] {
     deliver(QStringLiteral("The new program did not answer --version within %1 ms").arg(time_limit_ms));
   });
   QObject::connect(process, &QProcess::errorOccurred, process, [process, deliver](QProcess::ProcessError error) {
@@ -69,7 +96,17 @@ QPointer<QProcess> StartVersionCheck(const QString& program, QObject* context, V
                      }
                      deliver(QString());
                    });
+#ifdef Q_OS_UNIX
+  process->setChildProcessModifier([guard] {
+    if (guard != nullptr) {
+      guard->LeadGroupInChild();
+    } else {
+      ::setpgid(0, 0);
+    }
+  });
+#endif
   process->start();
+  *group = process->processId();
   timer->start(time_limit_ms);
   return process;
 }

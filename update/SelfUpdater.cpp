@@ -4,6 +4,7 @@
 #include "update/BuildTarget.h"
 #include "update/ProgramInstall.h"
 #include "update/ProgramVersionCheck.h"
+#include "update/QuitGuard.h"
 #include "update/StagedDownload.h"
 #include "update/UpdateServer.h"
 #include "update/UpdateSignature.h"
@@ -12,7 +13,7 @@ namespace kesta {
 
 SelfUpdater::SelfUpdater(HttpClient& http, QObject* parent) : QObject(parent), http_(http) {}
 
-SelfUpdater::~SelfUpdater() = default;
+SelfUpdater::~SelfUpdater() { End(); }
 
 void SelfUpdater::Update(const QUrl& base, const QString& version, const QString& download_name,
                          const QString& program, const QString& public_key_hex) {
@@ -30,6 +31,7 @@ void SelfUpdater::Update(const QUrl& base, const QString& version, const QString
   download_name_ = download_name;
   program_ = program;
   public_key_hex_ = public_key_hex;
+  RemoveStagedLeftOvers(program);
   // The small signature first: without one there is nothing worth downloading.
   transfer_ = http_.Get(UpdateFileUrl(base, download_name + QStringLiteral(".sig")), kSignatureLimits, this,
                         [this](const HttpResult& signature) {
@@ -46,19 +48,25 @@ void SelfUpdater::Update(const QUrl& base, const QString& version, const QString
 }
 
 void SelfUpdater::DownloadProgram(const QByteArray& signature) {
+  // The guard first: the file never exists unguarded.
+  guard_ = std::make_unique<QuitGuard>();
   try {
-    staged_ = std::make_unique<StagedDownload>(program_);
+    staged_ = std::make_unique<StagedDownload>(program_, guard_.get());
   } catch (const Error& error) {
     End();
-    emit InstallFailed(QString::fromStdString(error.what()));
+    emit SaveFailed(QString::fromStdString(error.what()));
     return;
   }
+  save_failure_.clear();
   transfer_ = http_.Get(
       UpdateFileUrl(base_, download_name_), kProgramLimits, this,
       [this, signature](const HttpResult& file) {
         if (cancelled_) {
           End();
           emit Cancelled();
+        } else if (!save_failure_.isEmpty()) {
+          End();
+          emit SaveFailed(save_failure_);
         } else if (!file.ok) {
           End();
           emit DownloadFailed(file.error);
@@ -66,7 +74,13 @@ void SelfUpdater::DownloadProgram(const QByteArray& signature) {
           Verify(signature);
         }
       },
-      [this](const QByteArray& piece) { return staged_->Append(piece); });
+      [this](const QByteArray& piece) {
+        if (staged_->Append(piece)) {
+          return true;
+        }
+        save_failure_ = staged_->WriteError();
+        return false;
+      });
 }
 
 void SelfUpdater::Verify(const QByteArray& signature) {
@@ -76,7 +90,7 @@ void SelfUpdater::Verify(const QByteArray& signature) {
     facts.sha512_hex = staged_->Finish();
   } catch (const Error& error) {
     End();
-    emit InstallFailed(QString::fromStdString(error.what()));
+    emit SaveFailed(QString::fromStdString(error.what()));
     return;
   }
   switch (VerifyUpdate(public_key_hex_.toStdString(), facts, signature.toStdString())) {
@@ -103,7 +117,7 @@ void SelfUpdater::Verify(const QByteArray& signature) {
     } else {
       Install();
     }
-  });
+  }, kVersionCheckTimeLimitMs, guard_.get());
 }
 
 void SelfUpdater::Install() {
@@ -126,9 +140,7 @@ void SelfUpdater::Cancel() {
   }
   cancelled_ = true;
   HttpClient::Abort(transfer_);
-  if (check_) {
-    check_->kill();
-  }
+  StopVersionCheck(check_);
 }
 
 void SelfUpdater::RestorePrevious() {
@@ -138,9 +150,12 @@ void SelfUpdater::RestorePrevious() {
 
 void SelfUpdater::End() {
   busy_ = false;
-  staged_.reset();
+  HttpClient::Abort(transfer_);
   transfer_.clear();
+  StopVersionCheck(check_);
   check_.clear();
+  staged_.reset();
+  guard_.reset();  // after the file and the trial have gone
 }
 
 }  // namespace kesta

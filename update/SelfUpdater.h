@@ -13,6 +13,7 @@
 
 namespace kesta {
 
+class QuitGuard;
 class StagedDownload;
 
 // Why a downloaded program was not installed although it arrived whole.
@@ -27,8 +28,11 @@ enum class UpdateRefusal {
 // while it is hashed; checks the publisher's Ed25519 signature over the
 // version offered, the file name, the system and the bytes; starts the new
 // program with --version; and only then puts it in place with a backup.
-// Each update ends with exactly one of DownloadFailed, Refused, InstallFailed,
-// Cancelled or Updated; all but Updated leave the folder as it was.
+// Each update ends with exactly one of DownloadFailed, SaveFailed, Refused,
+// InstallFailed, Cancelled or Updated; all but Updated leave the folder as it
+// was. So does the end of this process in any phase: the temporary file goes
+// and the trial run's process group is ended (QuitGuard); a temporary file
+// that an earlier run left behind anyway goes at the next update.
 class SelfUpdater : public QObject {
   Q_OBJECT
 
@@ -52,6 +56,9 @@ public:
 signals:
   // A transfer failed; nothing on disk was touched.
   void DownloadFailed(const QString& reason);
+  // The program could not be written beside the running one (a full disk, a
+  // folder without write access); reason is the system's.
+  void SaveFailed(const QString& reason);
   // The program arrived but is not installed; nothing on disk was touched.
   void Refused(UpdateRefusal why, const QString& reason);
   // Putting the program in place failed; the previous program is under its own name again.
@@ -79,6 +86,8 @@ private:
   QString program_;
   QString public_key_hex_;
   std::unique_ptr<StagedDownload> staged_;
+  std::unique_ptr<QuitGuard> guard_;  // outlives staged_ and the trial run
+  QString save_failure_;              // why the last piece could not be written
   HttpClient::Transfer transfer_;
   QPointer<QProcess> check_;
 };

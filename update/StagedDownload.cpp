@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -14,45 +16,69 @@
 #endif
 
 #include "core/Error.h"
+#include "update/QuitGuard.h"
 
 namespace kesta {
 namespace {
 
 std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
-bool SyncToDisk(QFile& file) {
+[[noreturn]] void Fail(const QString& reason) { throw Error(reason.toStdString()); }
+
+void SyncToDisk(QFile& file) {
   if (!file.flush()) {
-    return false;
+    Fail(file.errorString());
   }
 #ifdef _WIN32
-  return _commit(file.handle()) == 0;
+  const bool synced = _commit(file.handle()) == 0;
 #else
-  return ::fsync(file.handle()) == 0;
+  const bool synced = ::fsync(file.handle()) == 0;
 #endif
+  if (!synced) {
+    Fail(QString::fromStdString(std::error_code(errno, std::generic_category()).message()));
+  }
 }
-
-[[noreturn]] void Fail(const QString& message) { throw Error(message.toStdString()); }
 
 // Names tried before the folder counts as unwritable.
 constexpr int kNameAttempts = 16;
 
+// The random part of a temporary name: a 32-bit number in base 36.
+const QString kRandomPart = QStringLiteral("[0-9a-z]{1,7}");
+
 }  // namespace
 
-StagedDownload::StagedDownload(const QString& program) : program_(program) {
+void RemoveStagedLeftOvers(const QString& program) {
+  const QFileInfo info(program);
+  const QRegularExpression name(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.") + kRandomPart + QStringLiteral("\\.new")));
+  const QDir folder = info.dir();
+  // System: a link whose target has gone is listed too.
+  for (const QString& entry :
+       folder.entryList({info.fileName() + QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    if (name.match(entry).hasMatch()) {
+      QFile::remove(folder.filePath(entry));  // a link goes, never what it points to
+    }
+  }
+}
+
+StagedDownload::StagedDownload(const QString& program, QuitGuard* guard) : program_(program) {
   const QFileInfo info(program);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
     file_.setFileName(info.dir().filePath(info.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".new")));
+    if (guard != nullptr) {
+      guard->WatchFile(file_.fileName());
+    }
     // NewOnly: never an existing file, nor through a link.
-    if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Unbuffered: a failed write reports its own reason, not a later flush.
+    if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
       return;
     }
     if (!file_.exists() && !QFileInfo(file_.fileName()).isSymLink()) {
       break;  // not a name taken: the folder refuses
     }
   }
-  Fail(QStringLiteral("The new program could not be written beside ") + program + QStringLiteral(": ") +
-       file_.errorString());
+  Fail(file_.errorString());
 }
 
 StagedDownload::~StagedDownload() {
@@ -62,8 +88,14 @@ StagedDownload::~StagedDownload() {
 }
 
 bool StagedDownload::Append(const QByteArray& piece) {
-  if (file_.write(piece) != piece.size()) {
-    return false;
+  // A short write (the disk just filled up) is retried, so the write that
+  // fails carries the system's reason.
+  for (qint64 written = 0; written < piece.size();) {
+    const qint64 count = file_.write(piece.constData() + written, piece.size() - written);
+    if (count <= 0) {
+      return false;
+    }
+    written += count;
   }
   digest_.Add({reinterpret_cast<const unsigned char*>(piece.constData()), static_cast<std::size_t>(piece.size())});
   size_ += piece.size();
@@ -71,18 +103,14 @@ bool StagedDownload::Append(const QByteArray& piece) {
 }
 
 std::string StagedDownload::Finish() {
-  if (!SyncToDisk(file_)) {
-    Fail(QStringLiteral("The new program could not be written to ") + file_.fileName() + QStringLiteral(": ") +
-         file_.errorString());
-  }
+  SyncToDisk(file_);
   // Closed before it is started: a file open for writing cannot be run.
   file_.close();
   std::error_code error;
   std::filesystem::permissions(FsPath(file_.fileName()), std::filesystem::status(FsPath(program_)).permissions(),
                                error);
   if (error) {
-    Fail(QStringLiteral("The new program could not be given the permissions of ") + program_ + QStringLiteral(": ") +
-         QString::fromStdString(error.message()));
+    Fail(QString::fromStdString(error.message()));
   }
   return digest_.FinishHex();
 }

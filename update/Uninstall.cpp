@@ -10,6 +10,10 @@
 
 #include <exception>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "core/Error.h"
 #include "update/ProgramInstall.h"
 #include "update/ProgramRestart.h"
@@ -27,6 +31,18 @@ QString ScriptQuoted(const QString& path) {
   text.replace(QLatin1Char('%'), QStringLiteral("%%"));
   return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+#ifdef _WIN32
+// cmd.exe in the system folder (System32).
+QString SystemCommandInterpreter() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    Fail(QStringLiteral("The system folder could not be found"));
+  }
+  return QDir(QString::fromWCharArray(folder, static_cast<int>(length))).filePath(QStringLiteral("cmd.exe"));
+}
+#endif
 
 }  // namespace
 
@@ -107,12 +123,17 @@ void RemoveExecutable(const QString& program) {
 #ifdef _WIN32
   const QString script = WriteUninstallScript(program);
   QProcess launcher;
-  launcher.setProgram(QStringLiteral("cmd.exe"));
+  // By its full path: a bare name would be looked up in the program's folder
+  // and the current folder before the system's.
+  launcher.setProgram(SystemCommandInterpreter());
   launcher.setWorkingDirectory(QFileInfo(script).path());
   launcher.setNativeArguments(UninstallLauncherArguments(script));
   launcher.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= 0x08000000; /* CREATE_NO_WINDOW */ });
-  launcher.startDetached();
+      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+  if (!launcher.startDetached()) {
+    QFile::remove(script);
+    Fail(QStringLiteral("The uninstall script could not be started: ") + launcher.errorString());
+  }
 #else
   // The backup first: when it cannot go, the program cannot either (both lie
   // in one folder), and the uninstall stops with the program untouched.

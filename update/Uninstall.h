@@ -33,9 +33,10 @@ void RemoveRegistryKeys();
 
 // Removes the program file and its update backup (".BAK"). Elsewhere than on
 // Windows both are deleted at once; on Windows, where a running program cannot
-// be deleted, a hidden uninstall script beside it is written and started,
-// which deletes them and itself after the process has ended. Throws
-// kesta::Error on failure.
+// be deleted, a hidden uninstall script beside it is written and started with
+// the system folder's cmd.exe, which deletes them and itself after the
+// process has ended. Throws kesta::Error on failure, also when the script
+// does not start (it is removed again then).
 void RemoveExecutable(const QString& program);
 
 // The text of the uninstall script for the program and script paths: CR LF

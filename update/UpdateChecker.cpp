@@ -26,7 +26,7 @@ void UpdateChecker::Read(const QByteArray& body, const QString& current_version)
   }
   if (!accepted) {
     emit InvalidUpdateFile();
-  } else if (CompareVersions(fields_.LatestVersion, current_version) > 0) {
+  } else if (IsOfferedUpdate(fields_.LatestVersion, current_version)) {
     emit UpdateAvailable(fields_.LatestVersion, fields_.UpdateFileName);
   } else {
     emit UpToDate(fields_.LatestVersion);

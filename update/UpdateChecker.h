@@ -31,7 +31,7 @@ signals:
   // The file just read ended a RELEASENOTES block; emitted before the outcome.
   void ReleaseNotesRead(const QStringList& notes);
   void UpToDate(const QString& latest_version);
-  // latest_version is newer than the running version as dotted numbers.
+  // latest_version is offered to the running version (IsOfferedUpdate).
   void UpdateAvailable(const QString& latest_version, const QString& update_file_name);
 
 private:

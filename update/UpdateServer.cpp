@@ -21,7 +21,10 @@ QUrl UpdateBaseUrl() {
 }
 
 bool IsPlaceholderAddress(const QUrl& url) {
-  const QString host = url.host().toLower();
+  QString host = url.host().toLower();
+  if (host.endsWith(QLatin1Char('.'))) {
+    host.chop(1);  // the fully qualified form names the same host
+  }
   return host == QLatin1String("example") || host.endsWith(QLatin1String(".example"));
 }
 
@@ -29,7 +32,7 @@ QUrl UpdateFileUrl(const QUrl& base, const QString& file_name) {
   QUrl url = base;
   url.setQuery(QString());
   url.setFragment(QString());
-  url.setPath(base.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(file_name, "/")),
+  url.setPath(base.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(file_name)),
               QUrl::StrictMode);
   return url;
 }

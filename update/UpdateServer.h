@@ -15,11 +15,12 @@ namespace kesta {
 QUrl UpdateBaseUrl();
 
 // True for an address whose host is the reserved top-level name "example" or
-// lies below it, such as the default build's updates.orlanfield.example.
+// lies below it, such as the default build's updates.orlanfield.example, in
+// any letter case and with or without the final dot.
 bool IsPlaceholderAddress(const QUrl& url);
 
 // The address of a file below the base address; characters that would change
-// the address's meaning ("?", "#", "%", blanks) are percent-encoded.
+// the address's meaning ("/", "?", "#", "%", blanks) are percent-encoded.
 QUrl UpdateFileUrl(const QUrl& base, const QString& file_name);
 
 // The version file's address.

@@ -11,6 +11,7 @@ inline const QString kRetrievingText = QStringLiteral("Retrieving update info...
 inline const QString kCheckFailedText = QStringLiteral("Update Info not accessible\nPlease check your firewall settings");
 inline const QString kInvalidUpdateFileText = QStringLiteral("Invalid Update File");
 inline const QString kDownloadFailedText = QStringLiteral("Server Busy!\nPlease try later!");
+inline const QString kSaveFailedFormat = QStringLiteral("The update could not be saved:\n%1");  // the system's reason
 // Why a program that arrived whole was not installed; each stands beside "Retry".
 inline const QString kNotVerifiedText = QStringLiteral("The update could not be verified and was not installed.");
 inline const QString kOtherSystemText = QStringLiteral("The update is for another system and was not installed.");

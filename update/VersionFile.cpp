@@ -32,10 +32,30 @@ QString TrimBlanksAndControls(const QString& text) {
   return text.mid(first, last - first);
 }
 
+bool HasPathPart(const QString& name) {
+  return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral(".."));
+}
+
 }  // namespace
 
+bool IsPlainFileName(const QString& name) {
+  QByteArray text = name.toUtf8();
+  // Each round of decoding either leaves the text as it is or shortens it.
+  while (true) {
+    if (HasPathPart(QString::fromUtf8(text))) {
+      return false;
+    }
+    const QByteArray decoded = QByteArray::fromPercentEncoding(text);
+    if (decoded == text) {
+      return true;
+    }
+    text = decoded;
+  }
+}
+
 bool ParseVersionFile(const QString& body, VersionFileFields& fields, std::string_view target) {
-  const QString target_file_key = QStringLiteral("FILE.") + QString::fromUtf8(target.data(), target.size()).toUpper();
+  const QString file_key = QStringLiteral("FILE");
+  const QString target_file_key = file_key + QLatin1Char('.') + QString::fromUtf8(target.data(), target.size()).toUpper();
   bool valid = true;
   QStringList collected;
   QString block_name;
@@ -61,10 +81,15 @@ bool ParseVersionFile(const QString& body, VersionFileFields& fields, std::strin
         fields.LatestVersion = value;
       }
       ++count;
-    } else if (key == QLatin1String("FILE")) {
-      fields.UpdateFileName = value;
-    } else if (key == target_file_key) {
-      fields.TargetFileName = value;
+    } else if (key == file_key || key.startsWith(file_key + QLatin1Char('.'))) {
+      // A name for any system must be plain, so one file is valid or not for every build.
+      if (!IsPlainFileName(value)) {
+        valid = false;
+      } else if (key == file_key) {
+        fields.UpdateFileName = value;
+      } else if (key == target_file_key) {
+        fields.TargetFileName = value;
+      }
     } else if (key == QLatin1String("TEXT")) {
       block_name = value;
       collecting = true;

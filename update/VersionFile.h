@@ -19,6 +19,11 @@ struct VersionFileFields {
   bool ReleaseNotesRead = false;  // whether the last file read ended a RELEASENOTES block
 };
 
+// A name below the update server's base address that stays there: no "/",
+// no backslash, no "..", and none of these after %-escapes are decoded,
+// however often. Empty is plain (the default name is used then).
+bool IsPlainFileName(const QString& name);
+
 // Reads a version file of KEY=VALUE lines (CR LF, LF or CR line ends) into
 // fields. A key is the upper-cased text before the first "=", not trimmed; a
 // value is the text up to a second "=", trimmed of blanks and control
@@ -27,11 +32,13 @@ struct VersionFileFields {
 // so one file serves several; a build takes the line of its own target and
 // ignores the others. A "VERSION" line with a second "=", or whose value is
 // empty or holds characters other than letters, digits, ".", "-" and "+",
-// makes the whole file invalid and is not taken. "TEXT=name" starts a block that the next "ENDTEXT" line ends;
+// makes the whole file invalid and is not taken; so does a "FILE" or
+// "FILE.<any target>" value that is not a plain file name.
+// "TEXT=name" starts a block that the next "ENDTEXT" line ends;
 // the lines between become the release notes when the name is RELEASENOTES
 // in any letter case. An "ENDTEXT" line outside a block after a release-notes
 // block empties the notes. True when the file holds at least two "VERSION"
-// or "TEXT" lines together and no invalid "VERSION" line.
+// or "TEXT" lines together and no invalid line.
 bool ParseVersionFile(const QString& body, VersionFileFields& fields,
                       std::string_view target = RunningBuildTarget());
 

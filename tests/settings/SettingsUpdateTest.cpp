@@ -19,6 +19,7 @@
 
 
 #include "core/Error.h"
+#include "settings/ElidedText.h"
 #include "settings/GuiTestSupport.h"
 #include "settings/FormStorage.h"
 #include "update/HttpClient.h"
@@ -376,6 +377,72 @@ private slots:
     QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
   }
 
+  // Texts from the server of any length are elided to the group's width with
+  // the full text in a tooltip; the dialog keeps its width.
+  void longServerTextsNeverWidenTheDialog() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    dialog_->show();
+    dialog_->pages->setCurrentWidget(dialog_->TabSheet3);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    const int width = dialog_->width();
+    const QByteArray version = "1.0.1." + QByteArray(2994, '9');
+    const QByteArray name = "kesta-" + QByteArray(114, 'n');
+    const QString download_path = "/kesta/updates/" + QString::fromLatin1(name);
+    server_->Set(download_path, TestHttpServer::Answer{200, kNewProgram, Behaviour::Trickle});
+    server_->Set(download_path + ".sig", Sign(publisher_, QString::fromLatin1(version), QString::fromLatin1(name), kNewProgram));
+    TUpdateGroup& group = *dialog_->gbUpdateInfo;
+    auto fits = [&](const QWidget* widget) {
+      const QRect area(widget->mapTo(dialog_.get(), QPoint(0, 0)), widget->size());
+      return QRect(QPoint(0, 0), dialog_->size()).contains(area);
+    };
+    QStringList checked;
+    QObject::connect(group.http, &HttpClient::Work, dialog_.get(), [&] {
+      if (!checked.isEmpty() || group.DownloadName().isEmpty()) return;
+      QCoreApplication::processEvents();
+      checked << group.lblDownloadMsg->toolTip();
+      QCOMPARE(dialog_->width(), width);
+      QVERIFY(group.lblDownloadMsg->Elided());
+      QVERIFY(fits(group.lblDownloadMsg) && fits(group.pbUpdate) && fits(group.btnCancelUpdate));
+    });
+
+    server_->Set(kVersionPath, "VERSION=" + version + "\nFILE=" + name + "\n\nVERSION=" + version + "\n");
+    RunCheck(*dialog_);
+    QCOMPARE(dialog_->width(), width);
+    QCOMPARE(group.btnUpdateTo->text(), "Update to v" + QString::fromLatin1(version));
+    QVERIFY(group.btnUpdateTo->Elided());
+    QCOMPARE(group.btnUpdateTo->toolTip(), group.btnUpdateTo->text());
+    QVERIFY(fits(group.btnUpdateTo));
+    group.btnUpdateTo->click();
+    QVERIFY(QTest::qWaitFor([&] { return !checked.isEmpty(); }, 10000));
+    QCOMPARE(checked, QStringList{"Downloading - " + QString::fromLatin1(name)});
+    group.btnCancelUpdate->click();
+    QVERIFY(QTest::qWaitFor([&] { return group.btnUpdateTo->isEnabled(); }, 5000));
+    QCOMPARE(dialog_->width(), width);
+    QVERIFY(dialog_->minimumSizeHint().width() <= width);
+    // A text that fits has no tooltip.
+    QCOMPARE(group.lblUpToDate->toolTip(), QString());
+  }
+
+  void fullDiskSaysTheUpdateCouldNotBeSaved() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    const QByteArray large = kNewProgram + "#" + QByteArray(64 * 1024, 'x') + "\n";
+    server_->Set(kDownloadPath, large);
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, large));
+    bool ended = false;
+    {
+      const testing::FileSizeLimit full_disk(16 * 1024);
+      OfferAndUpdate();
+      ended = QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000);
+    }
+    QVERIFY(ended);
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo),
+             QString("lblDownloadMsg[The update could not be saved:\nFile too large|red] btnRetry "
+                     "btnUpdateTo[Update to v1.0.1.0]"));
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+  }
+
   void buildWithoutUpdateServerSaysSoAndNeverAsks() {
     TUpdateTarget target = target_;
     target.BaseUrl = QUrl();
@@ -452,9 +519,10 @@ private slots:
   }
 
 private:
-  // A check that offers 1.0.1.0 as kDownloadName, then the update button pressed.
-  void OfferAndUpdate() {
-    server_->Set(kVersionPath, kOfferingFile);
+  // A check that offers the version file's version (kOfferingFile: 1.0.1.0 as
+  // kDownloadName), then the update button pressed.
+  void OfferAndUpdate(const QByteArray& version_file = kOfferingFile) {
+    server_->Set(kVersionPath, version_file);
     dialog_->show();
     dialog_->close();  // the settings are saved here, as when the user closes the dialog
     dialog_->edtWatermark->setText("changed since the dialog was closed");

@@ -109,7 +109,7 @@ int main(int argc, char* argv[]) {
   server.Set("/kesta/updates/kesta%201.0.1.0.bin.sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
   // Halfway through the program; the signature arrives as one larger piece.
   QObject::connect(dialog.gbUpdateInfo->http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
-    if (bytes_so_far == 10) Shoot(dialog, out, "downloading");
+    if (bytes_so_far == 10 && dialog.gbUpdateInfo->DownloadName() == "kesta 1.0.1.0.bin") Shoot(dialog, out, "downloading");
   });
   bool refused = false;
   QObject::connect(updater, &SelfUpdater::Refused, &dialog, [&refused] { refused = true; });
@@ -117,5 +117,24 @@ int main(int argc, char* argv[]) {
   if (!QTest::qWaitFor([&refused] { return refused; }, 20000)) return Fail("the download was not refused");
   QTest::qWait(300);
   Shoot(dialog, out, "refused");
+
+  // Texts of any length from the server: a long version on the button, a
+  // long file name while it downloads; both elided, the dialog as wide as before.
+  const QByteArray long_name = "kesta-" + QByteArray(114, 'n') + ".bin";
+  server.Set(kVersionPath, "VERSION=1.0.1." + QByteArray(2994, '9') + "\r\nFILE=" + long_name +
+                               "\r\nTEXT=RELEASENOTES\r\nENDTEXT\r\n");
+  if (!Check(dialog)) return Fail("the check of the long version did not end");
+  Shoot(dialog, out, "long-version");
+  server.Set("/kesta/updates/" + QString::fromLatin1(long_name),
+             TestHttpServer::Answer{200, QByteArray(20, 'x'), TestHttpServer::Behaviour::Trickle});
+  server.Set("/kesta/updates/" + QString::fromLatin1(long_name) + ".sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
+  QObject::connect(dialog.gbUpdateInfo->http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
+    if (bytes_so_far == 10 && dialog.gbUpdateInfo->DownloadName() == QString::fromLatin1(long_name)) {
+      Shoot(dialog, out, "long-download");
+    }
+  });
+  refused = false;
+  dialog.gbUpdateInfo->btnUpdateTo->click();
+  if (!QTest::qWaitFor([&refused] { return refused; }, 20000)) return Fail("the long download was not refused");
   return 0;
 }

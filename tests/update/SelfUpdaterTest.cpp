@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "TestHttpServer.h"
 #include "UpdateFixtures.h"
@@ -18,6 +21,9 @@ namespace kesta {
 namespace {
 
 using testing::FakeProgram;
+using testing::LingeringProgram;
+using testing::ProcessIdIn;
+using testing::ProcessRunning;
 using testing::SignBytes;
 using testing::TestHttpServer;
 using Behaviour = TestHttpServer::Behaviour;
@@ -52,6 +58,7 @@ protected:
     Write(program_, kOldProgram);
     http_.SetStallTimeout(2000);
     QObject::connect(&updater_, &SelfUpdater::DownloadFailed, [&](const QString& r) { outcome_ = "download failed: " + r; });
+    QObject::connect(&updater_, &SelfUpdater::SaveFailed, [&](const QString& r) { outcome_ = "save failed: " + r; });
     QObject::connect(&updater_, &SelfUpdater::Refused, [&](UpdateRefusal why, const QString& r) {
       outcome_ = QStringLiteral("refused %1: ").arg(int(why)) + r;
     });
@@ -182,6 +189,96 @@ TEST_F(SelfUpdaterTest, CancelStopsTheDownloadAndLeavesNothing) {
   EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
 }
 
+// Temporary files that earlier runs left beside the program go at the next
+// update; other files, and what a link points to, stay.
+TEST_F(SelfUpdaterTest, LeftOversOfEarlierRunsGo) {
+  for (const char* name : {"kesta.abc123.new", "kesta.zzzzzzz.new", "kesta.ABC.new", "kesta.notes.new.txt",
+                           "other.abc.new", "kesta.BAK"}) {
+    Write(dir_.filePath(name), "left");
+  }
+  QTemporaryDir outside;
+  Write(outside.filePath("target"), "kept");
+  ASSERT_TRUE(QFile::link(outside.filePath("target"), dir_.filePath("kesta.q1.new")));
+  Serve(kNewProgram, Sign(kNewProgram));
+  EXPECT_EQ(RunUpdate(), "updated 1.0.1.0");
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kNewProgram},
+                                                {"kesta.BAK", kOldProgram},
+                                                {"kesta.ABC.new", "left"},
+                                                {"kesta.notes.new.txt", "left"},
+                                                {"other.abc.new", "left"}}));
+  EXPECT_TRUE(QFile::exists(outside.filePath("target")));
+}
+
+// A disk that fills up during the download: the update says it could not be
+// saved, with the system's reason, and leaves nothing behind.
+TEST_F(SelfUpdaterTest, FullDiskIsASaveFailure) {
+  const QByteArray large = kNewProgram + "#" + QByteArray(64 * 1024, 'x') + "\n";
+  Serve(large, Sign(large));
+  QString outcome;
+  {
+    const testing::FileSizeLimit full_disk(16 * 1024);
+    outcome = RunUpdate();
+  }
+  EXPECT_EQ(outcome, "save failed: File too large");
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+}
+
+// Cancel during the trial run ends the new program and all it started.
+TEST_F(SelfUpdaterTest, CancelDuringTheTrialEndsItsWholeGroup) {
+  QTemporaryDir trial;
+  const QString pid_file = trial.filePath("pid");
+  const QByteArray lingering = LingeringProgram(pid_file, {});
+  Serve(lingering, Sign(lingering));
+  StartUpdate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ProcessIdIn(pid_file) > 0; }, 10000));
+  const qint64 background = ProcessIdIn(pid_file);
+  ASSERT_TRUE(ProcessRunning(background));
+  updater_.Cancel();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !outcome_.isEmpty(); }, 5000));
+  EXPECT_EQ(outcome_, "cancelled");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessRunning(background); }, 3000));
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+}
+
+// However the program ends during an update (Exit ends it at once, as a
+// signal does), its temporary file goes and nothing of the trial run stays.
+TEST_F(SelfUpdaterTest, EndingTheProgramInAnyPhaseLeavesNothing) {
+  QTemporaryDir trial;
+  const QString pid_file = trial.filePath("pid");
+  const QByteArray lingering = LingeringProgram(pid_file, {});
+  const struct {
+    const char* phase;
+    TestHttpServer::Answer program;
+    int signal;
+  } cases[] = {
+      {"download, terminated", {200, kNewProgram, Behaviour::Trickle}, SIGTERM},
+      {"download, killed", {200, kNewProgram, Behaviour::Trickle}, SIGKILL},
+      {"trial run, terminated", {200, lingering}, SIGTERM},
+      {"trial run, killed", {200, lingering}, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(pid_file);
+    server_.Set(kUrlPath, c.program);
+    server_.Set(kUrlPath + ".sig", Sign(c.program.body));
+    QProcess updater;
+    updater.start(QStringLiteral(KESTA_UPDATE_MEMORY_PROBE),
+                  {server_.BaseUrl(), kVersion, kName, program_, QString::fromStdString(kPublisher.public_key_hex)});
+    ASSERT_TRUE(updater.waitForStarted(10000)) << c.phase;
+    const bool in_trial = c.program.behaviour == Behaviour::Normal;
+    // The server runs in this process's event loop while the updater downloads.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in_trial ? ProcessIdIn(pid_file) > 0 : Files().size() == 2; }, 20000))
+        << c.phase;
+    const qint64 background = ProcessIdIn(pid_file);
+    ::kill(static_cast<pid_t>(updater.processId()), c.signal);
+    ASSERT_TRUE(updater.waitForFinished(5000)) << c.phase;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Files().size() == 1; }, 3000)) << c.phase;
+    EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}})) << c.phase;
+    if (in_trial) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessRunning(background); }, 3000)) << c.phase;
+    }
+  }
+}
+
 TEST_F(SelfUpdaterTest, FailureAfterBackupRestoresTheProgram) {
   Write(dir_.filePath("kesta.BAK"), kOlderBackup);
   Write(dir_.filePath("kesta.staged.new"), kNewProgram);
@@ -231,6 +328,8 @@ TEST(VersionCheck, WantsAVersionInTime) {
       {"fails", "#!/bin/sh\necho 1.0.1.0\nexit 1\n", false},
       {"too slow", "#!/bin/sh\nsleep 5\necho 1.0.1.0\n", false},
       {"not a program", "MZ\x90", false},
+      {"answers, leaving a process behind", LingeringProgram(dir.filePath("answers.pid"), "1.0.1.0"), true},
+      {"never answers, a process beside it", LingeringProgram(dir.filePath("never.pid"), {}), false},
   };
   for (const auto& c : cases) {
     const QString path = dir.filePath(c.name);
@@ -241,6 +340,12 @@ TEST(VersionCheck, WantsAVersionInTime) {
     StartVersionCheck(path, &context, [&](const QString& f) { done = true; failure = f; }, 1000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << c.name;
     EXPECT_EQ(failure.isEmpty(), c.passes) << c.name << ": " << failure.toStdString();
+  }
+  // The whole process group ends with the check, whatever it started.
+  for (const char* pid_file : {"answers.pid", "never.pid"}) {
+    const qint64 background = ProcessIdIn(dir.filePath(pid_file));
+    ASSERT_GT(background, 0) << pid_file;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessRunning(background); }, 3000)) << pid_file;
   }
 }
 

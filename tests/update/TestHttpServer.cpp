@@ -14,6 +14,7 @@ TestHttpServer::TestHttpServer() {
   server_.listen(QHostAddress::LocalHost, 0);
   QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      ++open_connections_;
       auto received = std::make_shared<QByteArray>();
       QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
         *received += socket->readAll();
@@ -34,7 +35,10 @@ TestHttpServer::TestHttpServer() {
         received->clear();
         Serve(socket);
       });
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+        --open_connections_;
+        socket->deleteLater();
+      });
     }
   });
 }
@@ -52,12 +56,18 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
   if (answer.behaviour == Behaviour::Silent) {
     return;
   }
+  if (answer.behaviour == Behaviour::EndlessHeaders || answer.behaviour == Behaviour::HeaderTrickle) {
+    SendHeadersWithoutEnd(socket, answer.behaviour == Behaviour::HeaderTrickle);
+    return;
+  }
   const qint64 length = answer.file.isEmpty() ? answer.body.size() : QFileInfo(answer.file).size();
   QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nConnection: close\r\n";
   for (const auto& [name, value] : answer.headers) {
     head += name + ": " + value + "\r\n";
   }
-  if (answer.behaviour != Behaviour::NoLength) {
+  if (answer.behaviour == Behaviour::Chunked) {
+    head += "Transfer-Encoding: chunked\r\n";
+  } else if (answer.behaviour != Behaviour::NoLength) {
     head += "Content-Length: " + QByteArray::number(length) + "\r\n";
   }
   head += "\r\n";
@@ -68,6 +78,16 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
   }
   if (answer.behaviour == Behaviour::Trickle) {
     Trickle(socket, answer.body);
+    return;
+  }
+  if (answer.behaviour == Behaviour::Chunked) {
+    for (qsizetype at = 0; at < answer.body.size(); at += 7) {
+      const QByteArray chunk = answer.body.mid(at, 7);
+      socket->write(QByteArray::number(chunk.size(), 16) + ";piece=" + QByteArray::number(at) + "\r\n" + chunk +
+                    "\r\n");
+    }
+    socket->write("0\r\nX-Trailer: end\r\n\r\n");
+    socket->disconnectFromHost();
     return;
   }
   socket->write(answer.behaviour == Behaviour::CutShort ? answer.body.left(answer.body.size() / 2) : answer.body);
@@ -106,6 +126,21 @@ void TestHttpServer::Trickle(QTcpSocket* socket, const QByteArray& body) {
     socket->write(body.mid((*sent)++, 1));
   });
   timer->start(100);
+}
+
+void TestHttpServer::SendHeadersWithoutEnd(QTcpSocket* socket, bool trickle) {
+  socket->write("HTTP/1.1 200 OK\r\n");
+  auto* timer = new QTimer(socket);
+  const QByteArray line = "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
+  auto sent = std::make_shared<qsizetype>(0);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket, line, sent, trickle] {
+    if (trickle) {
+      socket->write(line.mid((*sent)++ % line.size(), 1));
+    } else if (socket->bytesToWrite() < 64 * 1024) {
+      socket->write(line.repeated(16));
+    }
+  });
+  timer->start(trickle ? 100 : 1);
 }
 
 quint16 ClosedPort() {

@@ -11,7 +11,7 @@ namespace kesta::testing {
 
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests. Each path has a
 // canned answer; unknown paths get a 404 HTML page. Every connection is closed
-// after its answer.
+// after its answer. Some answers misbehave, as hostile or broken servers do.
 class TestHttpServer : public QObject {
 public:
   enum class Behaviour {
@@ -20,6 +20,9 @@ public:
     CutShort,  // the full Content-Length, half the body, then the connection closes
     Silent,    // the request is read and never answered
     Trickle,   // the full Content-Length, then one byte of the body every 100 ms
+    Chunked,   // the body in chunks of 7 bytes, with a chunk extension and a trailer
+    EndlessHeaders,  // the status line, then header lines as fast as they are taken, never ending
+    HeaderTrickle,   // the status line, then one byte of a header every 100 ms, never ending
   };
   struct Answer {
     int status = 200;
@@ -41,15 +44,19 @@ public:
   void Set(const QString& path, const Answer& answer);
   void Set(const QString& path, const QByteArray& body) { Set(path, Answer{200, body, Behaviour::Normal, {}}); }
   const QList<Request>& Requests() const { return requests_; }
+  // Connections that the client has not closed yet.
+  int OpenConnections() const { return open_connections_; }
 
 private:
   void Serve(class QTcpSocket* socket);
   void StreamFile(class QTcpSocket* socket, const QString& path);
   void Trickle(class QTcpSocket* socket, const QByteArray& body);
+  void SendHeadersWithoutEnd(class QTcpSocket* socket, bool trickle);
 
   QTcpServer server_;
   QMap<QString, Answer> answers_;
   QList<Request> requests_;
+  int open_connections_ = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens.

@@ -83,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TenthBuildIsNewer",
                   {200, "VERSION=1.0.0.10\nFILE=k.exe\nTEXT=RELEASENOTES\nENDTEXT\n"},
                   {"begin 54", "end", "notes ", "available 1.0.0.10 k.exe"}},
+        CheckCase{"Chunked", {200, Notes("1.0.1.0"), Behaviour::Chunked},
+                  {"begin -1", "end", "notes One.|Two.", "available 1.0.1.0 "}},
+        // A signed pre-release of the running version is older than it, and never offered to a release.
+        CheckCase{"PreReleaseOfTheRunningVersion", {200, Notes("1.0.0.9-beta")},
+                  {"begin 62", "end", "notes One.|Two.", "up to date 1.0.0.9-beta"}},
+        CheckCase{"NextPreRelease", {200, Notes("1.0.1.0-beta")},
+                  {"begin 62", "end", "notes One.|Two.", "up to date 1.0.1.0-beta"}},
+        CheckCase{"FileOutsideTheBase", {200, "VERSION=1.0.1.0\nFILE=../../x\nTEXT=x\n"}, {"begin 36", "end", "invalid"}},
+        CheckCase{"EndlessHeaders", {200, {}, Behaviour::EndlessHeaders}, {"failed"}},
         CheckCase{"OnlyVersionLine", {200, "VERSION=1.0.1.0\n"}, {"begin 16", "end", "invalid"}},
         CheckCase{"NoLengthAnnounced",
                   {200, "VERSION=1.0.0.8\nVERSION=1.0.0.7\n", Behaviour::NoLength},
@@ -161,6 +170,8 @@ TEST(UpdateServer, AddressesBelowTheBase) {
   EXPECT_EQ(VersionFileUrl(base).toString(), "http://127.0.0.1:8000/staging/kesta/updates/lastversion.txt");
   EXPECT_EQ(UpdateFileUrl(base, "new build #2 100%.exe").toString(QUrl::FullyEncoded),
             "http://127.0.0.1:8000/staging/kesta/updates/new%20build%20%232%20100%25.exe");
+  EXPECT_EQ(UpdateFileUrl(base, "a/b?c").toString(QUrl::FullyEncoded),
+            "http://127.0.0.1:8000/staging/kesta/updates/a%2Fb%3Fc");
 }
 
 // The default build's address is a reserved placeholder: no server is asked
@@ -169,13 +180,17 @@ TEST(UpdateServer, PlaceholderAddressMeansNoServer) {
   EXPECT_TRUE(UpdateBaseUrl().isEmpty());
   qputenv("KESTA_UPDATE_URL", "https://staging.orlanfield.example/kesta/updates/");
   EXPECT_TRUE(UpdateBaseUrl().isEmpty());
+  qputenv("KESTA_UPDATE_URL", "https://updates.orlanfield.example./kesta/updates/");
+  EXPECT_TRUE(UpdateBaseUrl().isEmpty());
   qputenv("KESTA_UPDATE_URL", "http://127.0.0.1:8000/kesta/updates/");
   EXPECT_EQ(UpdateBaseUrl().host(), "127.0.0.1");
   qunsetenv("KESTA_UPDATE_URL");
-  for (const char* address : {"https://updates.orlanfield.example/x/", "http://EXAMPLE/", "http://a.Example/"}) {
+  for (const char* address : {"https://updates.orlanfield.example/x/", "https://updates.orlanfield.example./x/",
+                              "http://EXAMPLE/", "http://EXAMPLE./", "http://a.Example/", "http://a.b.eXample.:8080/"}) {
     EXPECT_TRUE(IsPlaceholderAddress(QUrl(address))) << address;
   }
-  for (const char* address : {"https://example.org/", "https://updates.example.com/", "http://127.0.0.1/"}) {
+  for (const char* address : {"https://example.org/", "https://updates.example.com/", "https://example.org./",
+                              "https://notexample/", "http://127.0.0.1/"}) {
     EXPECT_FALSE(IsPlaceholderAddress(QUrl(address))) << address;
   }
 }
@@ -228,6 +243,47 @@ TEST(HttpClientLimits, TricklingServerEndsAtTheDeadline) {
   EXPECT_FALSE(result->ok);
   EXPECT_TRUE(result->error.contains("ran out of time")) << result->error.toStdString();
   EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// However a transfer ends, in whichever phase, its connection is closed at once.
+TEST(HttpClientLimits, EveryEndClosesTheConnection) {
+  enum class End { Stall, Deadline, Cancel, HeaderCap };
+  const struct {
+    const char* name;
+    Behaviour behaviour;
+    End end;
+    const char* error;
+  } cases[] = {
+      {"no answer, stall", Behaviour::Silent, End::Stall, "No data"},
+      {"no answer, deadline", Behaviour::Silent, End::Deadline, "ran out of time"},
+      {"no answer, cancel", Behaviour::Silent, End::Cancel, "Cancelled"},
+      {"headers trickle, deadline", Behaviour::HeaderTrickle, End::Deadline, "ran out of time"},
+      {"headers trickle, cancel", Behaviour::HeaderTrickle, End::Cancel, "Cancelled"},
+      {"headers without end", Behaviour::EndlessHeaders, End::HeaderCap, "larger than 65536 bytes"},
+      {"body trickles, deadline", Behaviour::Trickle, End::Deadline, "ran out of time"},
+      {"body trickles, cancel", Behaviour::Trickle, End::Cancel, "Cancelled"},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server;
+    server.Set(kPath, {200, QByteArray(1000, 'x'), c.behaviour});
+    HttpClient http;
+    http.SetStallTimeout(c.end == End::Stall ? 300 : 5000);
+    std::optional<HttpResult> result;
+    QObject context;
+    const HttpClient::Transfer transfer =
+        http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{4096, c.end == End::Deadline ? 600 : 60000},
+                 &context, [&](const HttpResult& r) { result = r; });
+    if (c.end == End::Cancel) {
+      QTest::qWait(400);
+      ASSERT_EQ(server.OpenConnections(), 1) << c.name;
+      HttpClient::Abort(transfer);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000)) << c.name;
+    EXPECT_FALSE(result->ok) << c.name;
+    EXPECT_TRUE(result->error.contains(c.error)) << c.name << ": " << result->error.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.OpenConnections() == 0; }, 2000)) << c.name;
+    EXPECT_EQ(server.Requests().size(), 1) << c.name;
+  }
 }
 
 // With a sink the body goes there piece by piece and is not kept.

@@ -62,6 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
                         {}},
         VersionFileCase{"VersionInsideBlockCollectedAndTaken", "TEXT=RELEASENOTES\nVERSION=7.0\nENDTEXT\n", true, "7.0",
                         "old.exe", true, {"VERSION=7.0"}},
+        // The file to download stays below the base address.
+        VersionFileCase{"PlainFileNameWithBlanksAndPercent", "VERSION=7.0\nFILE=kesta 7.0 #1 100%.exe\nTEXT=x\n",
+                        true, "7.0", "kesta 7.0 #1 100%.exe", false, kOld},
+        VersionFileCase{"FileUpTwoFolders", "VERSION=7.0\nFILE=../../x\nTEXT=x\n", false, "7.0", "old.exe", false,
+                        kOld},
+        VersionFileCase{"FileInAFolder", "VERSION=7.0\nFILE=sub/kesta\nTEXT=x\n", false, "7.0", "old.exe", false, kOld},
+        VersionFileCase{"FileWithBackslash", "VERSION=7.0\nFILE=..\\kesta.exe\nTEXT=x\n", false, "7.0", "old.exe",
+                        false, kOld},
+        VersionFileCase{"FileDotDot", "VERSION=7.0\nFILE=..\nTEXT=x\n", false, "7.0", "old.exe", false, kOld},
+        VersionFileCase{"FileEscapedDots", "VERSION=7.0\nFILE=%2e%2E\nTEXT=x\n", false, "7.0", "old.exe", false, kOld},
+        VersionFileCase{"FileEscapedSlash", "VERSION=7.0\nFILE=a%2Fb\nTEXT=x\n", false, "7.0", "old.exe", false, kOld},
+        VersionFileCase{"FileEscapedTwice", "VERSION=7.0\nFILE=%252e%252e%255cx\nTEXT=x\n", false, "7.0", "old.exe",
+                        false, kOld},
+        VersionFileCase{"OtherSystemsFileToo", "VERSION=7.0\nFILE=k\nFILE.other-cpu=../k\nTEXT=x\n", false, "7.0",
+                        "k", false, kOld},
         VersionFileCase{"ErrorPage", "<html><body>404 Not Found</body></html>", false, "old", "old.exe", false, kOld},
         VersionFileCase{"Empty", "", false, "old", "old.exe", false, kOld}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -89,19 +104,45 @@ struct VersionOrderCase {
   int order;
 };
 
-TEST(CompareVersions, ComparesPartsAsNumbers) {
+TEST(CompareVersions, OrdersAsSemanticVersions) {
   const VersionOrderCase cases[] = {
       {"1.0.0.10", "1.0.0.9", 1},  {"1.0.1.0", "1.0.0.9", 1},
       {"1.0.0.9", "1.0.0.9", 0},   {"1.0.0.8", "1.0.0.9", -1},
       {"1.0", "1.0.0.0", 0},       {"1.0.0.1", "1.0", 1},
       {"1.0.0.010", "1.0.0.10", 0}, {"1.99999999999999999999999", "1.100", 1},
       {"2", "1.9.9.9", 1},         {"1.0.0.9b", "1.0.0.9", 1},
-      {"1.0.0.9", "1.0.0.9b", -1}, {"1.0.beta", "1.0.0", 1},
-      {"", "0.0", 0},
+      {"1.0.beta", "1.0.0", 1},    {"", "0.0", 0},
+      // A pre-release is below its release and above the release before.
+      {"1.0.0.9-beta", "1.0.0.9", -1}, {"1.0.0.9-beta", "1.0.0.8", 1},
+      {"1.0.0.9-", "1.0.0.9", -1},    {"1.0.0.10-alpha", "1.0.0.9", 1},
+      // Pre-release identifiers: numbers as numbers, below texts; more identifiers are above.
+      {"1.0-alpha", "1.0-beta", -1},  {"1.0-rc.2", "1.0-rc.10", -1},
+      {"1.0-rc.1", "1.0-rc.a", -1},   {"1.0-alpha", "1.0-alpha.1", -1},
+      {"1.0-2", "1.0-10", -1},        {"1.0-alpha.beta", "1.0-alpha.1", 1},
+      // Build data plays no part.
+      {"1.0.1.0+b7", "1.0.1.0", 0},   {"2.0-rc1+b7", "2.0-rc1+b9", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CompareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.order) << c.a << " vs " << c.b;
     EXPECT_EQ(CompareVersions(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), -c.order) << c.b << " vs " << c.a;
+  }
+}
+
+// A pre-release is offered only to a pre-release: a signed pre-release of
+// the running version can never come back as an update.
+TEST(CompareVersions, OffersPreReleasesOnlyToPreReleases) {
+  const struct {
+    const char* latest;
+    const char* running;
+    bool offered;
+  } cases[] = {
+      {"1.0.1.0", "1.0.0.9", true},            {"1.0.0.9", "1.0.0.9", false},
+      {"1.0.0.9-beta", "1.0.0.9", false},      {"1.0.1.0-beta", "1.0.0.9", false},
+      {"1.0.1.0-beta", "1.0.1.0-alpha", true}, {"1.0.1.0", "1.0.1.0-beta", true},
+      {"1.0.1.0-beta", "1.0.1.0-beta", false}, {"1.0.1.0+b2", "1.0.1.0", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsOfferedUpdate(c.latest, c.running), c.offered) << c.latest << " to " << c.running;
   }
 }
 

@@ -1,6 +1,6 @@
 // Runs one self-update in a process of its own and reports how it ended and
 // the process's peak resident memory, so a test can measure what a large
-// download costs.
+// download costs, or end the process in the middle of an update.
 // Usage: update_memory_probe BASE_URL VERSION NAME PROGRAM PUBLIC_KEY
 #include <QCoreApplication>
 #include <QFile>
@@ -41,6 +41,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&updater, &kesta::SelfUpdater::Refused, [&](kesta::UpdateRefusal why, const QString& r) {
     finish(QStringLiteral("refused %1: ").arg(int(why)) + r);
   });
+  QObject::connect(&updater, &kesta::SelfUpdater::SaveFailed, [&](const QString& r) { finish("save failed: " + r); });
   QObject::connect(&updater, &kesta::SelfUpdater::InstallFailed, [&](const QString& r) { finish("install failed: " + r); });
   QObject::connect(&updater, &kesta::SelfUpdater::Updated, [&] { finish("updated"); });
   updater.Update(QUrl(args[1]), args[2], args[3], args[4], args[5]);

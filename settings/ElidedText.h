@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kesta {
+
+// A label for texts that hold a part from outside the program (a version or a
+// file name from the update server, a reason from the system): each line is
+// elided in the middle to the label's width, and the full text is its tooltip
+// while it does not fit. Only the program's own words count towards its size,
+// so an outside part of any length never makes its window wider.
+class ElidedLabel : public QLabel {
+public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  // Shows text, in which outside_part (when not empty) is the part from outside.
+  void SetText(const QString& text, const QString& outside_part = {});
+  // Whether a line of the text is cut at the present width.
+  bool Elided() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void UpdateToolTip();
+
+  QString outside_part_;
+};
+
+// A push button whose caption may hold a part from outside, like
+// ElidedLabel: it is as wide as its caption needs but never wider than its
+// parent, the caption is elided in the middle to the width it has, with the
+// full caption as tooltip while cut, and its minimum width is that of the
+// caption's own words.
+class ElidedButton : public QPushButton {
+public:
+  explicit ElidedButton(QWidget* parent = nullptr);
+
+  void SetText(const QString& text, const QString& outside_part = {});
+  bool Elided() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // The button's size for a caption of this width.
+  QSize SizeForCaptionWidth(int width) const;
+  // The width the caption has in the button as it is.
+  int CaptionWidth() const;
+  void UpdateToolTip();
+
+  QString outside_part_;
+};
+
+}  // namespace kesta
