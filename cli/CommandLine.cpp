@@ -159,14 +159,13 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (raw.random) texts.Set("PickRandom", "1", "--random");
   if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
   if (raw.header) texts.Set("CollageHeader", "1", "--header");
-  if (given("--size")) {
-    options.MovieSize = SameText(raw.size, "movie");
-    if (!options.MovieSize) {
-      const auto [width, height] = SplitPair("--size", raw.size);
-      texts.Set("FrameWidth", Decimal(NumberFor("--size", width, SettingId::FrameWidth)), "--size");
-      texts.Set("FrameHeight", Decimal(NumberFor("--size", height, SettingId::FrameHeight)), "--size");
-    }
+  const bool movie_size_asked = given("--size") && SameText(raw.size, "movie");
+  if (given("--size") && !movie_size_asked) {
+    const auto [width, height] = SplitPair("--size", raw.size);
+    texts.Set("FrameWidth", Decimal(NumberFor("--size", width, SettingId::FrameWidth)), "--size");
+    texts.Set("FrameHeight", Decimal(NumberFor("--size", height, SettingId::FrameHeight)), "--size");
   }
+  options.MovieSize = movie_size_asked || !(texts.Given("FrameWidth") || texts.Given("FrameHeight"));
   if (given("--dir")) {
     std::error_code error;
     const auto status = std::filesystem::status(raw.dir, error);
@@ -256,9 +255,12 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
                "up to 2 seconds away and less than half the way to the next capture");
-  app.add_option("--size", raw.size, FormatText("Frame size (%d to %d each, default %sx%s), or 'movie' for each movie's own size",
-                                {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
-                                 KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))->type_name("WxH|movie");
+  app.add_option("--size", raw.size,
+                 FormatText("Frame size (%d to %d each), or 'movie' (the default) for each movie's own size as a "
+                            "player shows it; a movie larger than the limit gets %sx%s",
+                            {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
+                             KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))
+      ->type_name("WxH|movie");
   AddListOption(app, raw, 1);
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);
