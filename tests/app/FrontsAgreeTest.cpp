@@ -1,11 +1,10 @@
 // kesta-cli and the desktop batch, given the same settings and the same movies,
 // write the same files: the same names with the same bytes.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -16,26 +15,22 @@
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
 
-namespace kesta {
-namespace fs = std::filesystem;
-
+// Setting keys with their stored texts.
 using KeyValues = std::vector<std::pair<std::string, std::string>>;
 Q_DECLARE_METATYPE(KeyValues)
 
+namespace kesta {
+namespace fs = std::filesystem;
 namespace {
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Every file under Folder by its path relative to Folder, with its bytes.
 std::map<std::string, std::string> Tree(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = Slurp(entry.path());
+    if (!entry.is_regular_file()) continue;
+    QFile file(QString::fromStdString(entry.path().string()));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + entry.path().string());
+    files[fs::relative(entry.path(), folder).string()] = file.readAll().toStdString();
   }
   return files;
 }
