@@ -34,7 +34,7 @@ struct RawOptions {
   std::string watermark, font, color, background;
   std::string description;
   std::string font_size;
-  bool no_avoid = false, random = false, bold = false, skip_blank = false, header = false;
+  bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -194,6 +194,7 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--font")) options.Font.Family = raw.font;
   if (given("--font-size")) options.Font.Size = OptionNumber("--font-size", raw.font_size, kFontSizes);
   if (raw.bold) options.Font.Bold = true;
+  if (raw.no_bold) options.Font.Bold = false;
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
 
@@ -277,9 +278,10 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame (default '" + std::string(KeyOf(SettingId::Watermark).Default) + "')")->type_name("TEXT");
   AddListOption(app, raw, 5);
   AddListOption(app, raw, 6);
-  app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
-  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d)", {kFontSizes.Min, kFontSizes.Max}))->type_name("POINTS");
-  app.add_flag("--bold", raw.bold, "Bold captions");
+  app.add_option("--font", raw.font, "Caption font family (default " + FirstRunCaptionFont().Family + ")")->type_name("FAMILY");
+  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d, default %d)", {kFontSizes.Min, kFontSizes.Max, FirstRunCaptionFont().Size}))->type_name("POINTS");
+  auto* bold = app.add_flag("--bold", raw.bold, "Bold captions (the default)");
+  app.add_flag("--no-bold", raw.no_bold, "Regular captions")->excludes(bold);
   app.add_option("--color", raw.color, "Caption colour")->type_name("RRGGBB");
   app.add_option("--background", raw.background, "Collage page colour")->type_name("RRGGBB");
   app.add_option("--description", raw.description, "Text under the movie's name on the index page")->type_name("TEXT");

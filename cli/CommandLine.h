@@ -15,7 +15,7 @@ namespace kesta {
 struct CliOptions {
   std::vector<std::string> Files;
   SettingTexts Settings;
-  TCaptionFont Font;
+  TCaptionFont Font = FirstRunCaptionFont();
   // Frames at each movie's shown size: the default, unless a size was given
   // (--size WxH, or FrameWidth or FrameHeight through --set or --settings).
   bool MovieSize = true;

@@ -25,7 +25,7 @@ public:
   bool DefaultTemplateSelected() const override { return default_template; }
   void ApplyResolutionText(const QString& text) override { resolution_text = text; }
   TSettings StoreSettings() override { return store; }
-  TCaptionFont CaptionFont() const override { return {}; }
+  TCaptionFont CaptionFont() const override { return FirstRunCaptionFont(); }
   void ShowDialog() override { ++dialog_shown; }
   void SaveSettings() override { ++saved; }
   bool StayOnTray() const override { return stay_on_tray; }

@@ -83,6 +83,7 @@ private slots:
 
   // Settings without random shifts, as stored texts both fronts take; the
   // "Default" template row gives kesta-cli no size, the others a fixed one.
+  // Both fronts draw captions in the first-run font (the fake dialog's and kesta-cli's default).
   void SameSettingsSameFiles_data() {
     QTest::addColumn<KeyValues>("settings");
     QTest::addColumn<bool>("default_template");
@@ -96,6 +97,9 @@ private slots:
     QTest::newRow("html index page") << KeyValues{{"Renderer", "1"}, {"IndexEveryCount", "20"}, {"Description", "two\r\nlines"},
                                                   fixed_width, fixed_height}
                                      << false;
+    QTest::newRow("captions") << KeyValues{{"Renderer", "0"}, {"IndexEveryCount", "25"}, {"ActivateWatermark", "1"},
+                                           {"FrameCounterWatermark", "1"}, fixed_width, fixed_height}
+                              << false;
     QTest::newRow("web gallery") << KeyValues{{"Renderer", "2"}, {"IndexEveryCount", "25"}, fixed_width, fixed_height}
                                  << false;
     QTest::newRow("web thumbnails") << KeyValues{{"Renderer", "7"}, {"IndexEveryCount", "1"}, {"IndexEveryUnit", "1"},

@@ -40,6 +40,11 @@ TEST(CommandLine, StartsFromTheFirstRunDefaults) {
   for (const SettingKey& key : SettingKeys()) EXPECT_EQ(stored.ReadValue(key.Key), key.Default) << key.Key;
   EXPECT_EQ(options.Files, std::vector<std::string>{"movie.avi"});
   EXPECT_FALSE(options.Plan || options.Json || options.Quiet || options.Open);
+  // The captions of the desktop program's first run: bold Trebuchet MS, 10 points.
+  EXPECT_EQ(options.Font.Family, "Trebuchet MS");
+  EXPECT_EQ(options.Font.Size, 10);
+  EXPECT_TRUE(options.Font.Bold);
+  EXPECT_FALSE(Parse({"--no-bold"}).Font.Bold);
 }
 
 // Frames take each movie's shown size unless a size is given, by any option.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 // The settings dialog's controls, handlers and operations.
 #include <QAbstractItemView>
 #include <QApplication>
@@ -384,6 +385,10 @@ private slots:
     QCOMPARE(font.Size, 10);  // 13 pixels at 96 dots per inch
     QVERIFY(font.Bold && !font.Italic);
     QCOMPARE(font.Color, 0xFFFFFFu);
+    // kesta-cli starts from the same font.
+    const TCaptionFont cli = FirstRunCaptionFont();
+    QVERIFY(std::tie(cli.Family, cli.Size, cli.Bold, cli.Italic, cli.Color) ==
+            std::tie(font.Family, font.Size, font.Bold, font.Italic, font.Color));
   }
 
   void showRefreshesTheSampleText() {
