@@ -12,6 +12,7 @@
 #include "FakeSettingsLink.h"
 #include "Subprocess.h"
 #include "app/BatchController.h"
+#include "core/Format.h"
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
 
@@ -65,6 +66,7 @@ class FrontsAgreeTest : public QObject {
 
 private slots:
   void initTestCase() {
+    SetDecimalSeparator('.');
     movies_ = environment_.NewFolder("movies");
     // Two seconds each: square pixels at 30 per second in AVI, and H.264 with
     // B-frames at 25 per second stored at 192 x 144 and shown at 16:9 (256 x 144).
@@ -122,6 +124,8 @@ private slots:
     link.default_template = default_template;
     BatchController batch(link);
     QSignalSpy failed(&batch, &BatchController::FileFailed);
+    QString fell_back_hint;
+    connect(&batch, &BatchController::ScheduleFellBack, this, [&] { fell_back_hint = link.hint_text; });
     QStringList files;
     for (const std::string& file : files_) files << QString::fromStdString(file);
     batch.Request(files);
@@ -152,6 +156,11 @@ private slots:
       QVERIFY2(cli.err.find("clip.avi: every 1 minute is not shorter than the movie (2 s); indexing every 5 percent") !=
                    std::string::npos,
                cli.err.c_str());
+      // The desktop shows the job's answer: the hint with the step asked for, and the dialog reset.
+      QVERIFY2(fell_back_hint.startsWith(QStringLiteral("The Calculated Indexing time of ~60.00 sec. exceeds")),
+               qPrintable(fell_back_hint));
+      QCOMPARE(link.store.ReadValue("IndexEveryCount"), std::string("5"));
+      QCOMPARE(link.store.ReadValue("IndexEveryUnit"), std::string("0"));
     } else if (tag == "default template") {
       // Frames at the size a player shows: 256 x 144 for the 16:9 movie stored at 192 x 144.
       const std::vector<std::string> frames = FramePictures(desktop_files, "Index of wide movie #1");
@@ -159,6 +168,7 @@ private slots:
       Bitmap32 picture;
       QVERIFY(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(frames[0].data()), frames[0].size()}, picture));
       QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(256, 144));
+      QCOMPARE(link.resolution_text, QStringLiteral("256x144-wide movie #1.mp4"));
     } else {
       QVERIFY(desktop_files.size() >= 4);
     }
