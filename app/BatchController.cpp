@@ -8,6 +8,8 @@
 #include "app/ReadableFile.h"
 #include "app/SettingsLink.h"
 #include "core/Format.h"
+#include "core/SettingKeys.h"
+#include "core/SettingReaders.h"
 #include "media/FileSource.h"
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
@@ -17,6 +19,13 @@ namespace kesta {
 namespace {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The name of the stored schedule unit, as the dialog's unit box shows it.
+QString UnitText(const TSettings& settings) {
+  const auto items = KeyOf(SettingId::IndexEveryUnit).Items;
+  const std::string_view item = items[static_cast<std::size_t>(ReadItem(settings, SettingId::IndexEveryUnit))];
+  return QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+}
 
 // The media layer's messages speak of the data, not of the file: a message
 // shown to the user names the file it is about.
@@ -126,47 +135,54 @@ void BatchController::WorkFinished() {
 void BatchController::OpenDone() {
   emit FileOpened(Utf8(source_->FileName().string()));
   settings_.ShowMovieLength(source_.get());
-  emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
-                         .arg(Utf8(source_->FileInfo().DurationInWords()), settings_.IndexEveryCountText(),
-                              settings_.IndexEveryUnitText()));
-  const bool five_percent = !CheckIndexingTime();
-  if (five_percent) emit ScheduleFellBack();
-
+  // The job runs on its own copies of the font and the settings, so the dialog
+  // stays free to change while the frames are made.
+  const TSettings stored = settings_.StoreSettings();
+  const bool shown_size = settings_.DefaultTemplateSelected();
+  try {
+    emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
+                           .arg(Utf8(source_->FileInfo().DurationInWords()),
+                                Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
+    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size});
+  } catch (const std::exception& error) {
+    // A stored schedule that is no number: the same message the run would give.
+    Fail(NamingTheFile(files_[index_], Utf8(error.what())));
+    return;
+  }
+  // The job decided the schedule and the size; the dialog shows what it decided.
+  CheckIndexingTime();
   const TFileInfo& info = job_->Facts();
+  if (shown_size) {
+    settings_.ApplyResolutionText(QStringLiteral("%1x%2-%3")
+                                      .arg(Utf8(ReadText(job_->Settings(), SettingId::FrameWidth)),
+                                           Utf8(ReadText(job_->Settings(), SettingId::FrameHeight)),
+                                           Utf8(info.RootFileName())));
+  }
+
   const QString full_name = Utf8(info.FullFileName());
   emit FileLoading(full_name);
-  // The job runs on its own copies of the font and the settings, so the dialog
-  // stays free to change while the frames are made. The movie's shown size is
-  // the job's data; the dialog only shows it.
-  const bool shown_size = settings_.DefaultTemplateSelected();
-  job_->SetSettings(settings_.StoreSettings(), MovieOverrides{.ShownSize = shown_size, .FivePercentSchedule = five_percent});
-  if (shown_size) {
-    settings_.ApplyResolutionText(
-        QStringLiteral("%1x%2-%3").arg(info.DisplayWidth()).arg(info.DisplayHeight()).arg(Utf8(info.RootFileName())));
-  }
   const IndexJobSetup setup{.Font = settings_.CaptionFont(), .Claims = claims_.get(), .CustomFolder = {}};
   step_ = Step::Rendering;
   emit FileRendering(full_name);
   worker_->StartRun(*job_, setup);
 }
 
-bool BatchController::CheckIndexingTime() {
-  const TFileInfo& info = source_->FileInfo();
-  const double time = settings_.CalculatedIndexingTime(info.DurationInSeconds(), info.FrameRate());
-  if (time < info.DurationInSeconds()) {
+void BatchController::CheckIndexingTime() {
+  const IndexOutcome& outcome = job_->Outcome();
+  if (!outcome.FellBack) {
     settings_.ClearQueuedHint();
-    return true;
+    return;
   }
   const QString text = Utf8(FormatText(
       "The Calculated Indexing time of ~%.2f sec. exceeds the file time.\n\n"
       "We will index the movie on every 5th percent of his duration.\n"
       "In this case you will get about 20 items for each movie.\n\n"
       "You can still adjust the index time, but consider using a value smaller than the length of the movie",
-      {time}));
+      {outcome.AskedInterval}));
   settings_.QueueIndexEveryHint(text, QStringLiteral("Out of range"), 3);
   settings_.ResetScheduleToFivePercent();
   settings_.RefreshAsShown();
-  return false;
+  emit ScheduleFellBack();
 }
 
 void BatchController::RenderDone() {

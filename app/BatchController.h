@@ -58,7 +58,7 @@ signals:
   void FileOpened(const QString& name);
   // What is about to happen to the open movie ("Indexing about ... of movie every ...").
   void FileDescribed(const QString& text);
-  // The schedule did not fit: the dialog was reset to every 5 percent and should be shown.
+  // The job's schedule did not fit the movie: the dialog was reset to every 5 percent and should be shown.
   void ScheduleFellBack();
   // The movie's settings are being taken ("Loading"), then its frames made ("Rendering").
   void FileLoading(const QString& full_name);
@@ -80,7 +80,8 @@ private:
   void WorkFinished();
   void OpenDone();
   void RenderDone();
-  bool CheckIndexingTime();
+  // Shows the job's schedule decision in the dialog: the hint and the reset to every 5 percent.
+  void CheckIndexingTime();
   void Fail(const QString& message);
   void EndBatch(bool completed);
 

@@ -6,14 +6,6 @@ namespace kesta {
 
 void TSettingsDialogLink::ShowMovieLength(const TFileSource* source) { dialog_.ShowMovieLength(source); }
 
-double TSettingsDialogLink::CalculatedIndexingTime(double duration, double frame_rate) {
-  return dialog_.CalculatedIndexingTime(duration, frame_rate);
-}
-
-QString TSettingsDialogLink::IndexEveryCountText() const { return dialog_.IndexEveryCountText(); }
-
-QString TSettingsDialogLink::IndexEveryUnitText() const { return dialog_.IndexEveryUnitText(); }
-
 void TSettingsDialogLink::QueueIndexEveryHint(const QString& text, const QString& title, int icon) {
   dialog_.QueueIndexEveryHint(text, title, static_cast<TBalloonIcon>(icon));
 }

@@ -12,9 +12,6 @@ public:
   explicit TSettingsDialogLink(TfrmSettings& dialog) : dialog_(dialog) {}
 
   void ShowMovieLength(const TFileSource* source) override;
-  double CalculatedIndexingTime(double duration, double frame_rate) override;
-  QString IndexEveryCountText() const override;
-  QString IndexEveryUnitText() const override;
   void QueueIndexEveryHint(const QString& text, const QString& title, int icon) override;
   void ClearQueuedHint() override;
   void ResetScheduleToFivePercent() override;

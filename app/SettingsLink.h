@@ -9,20 +9,16 @@ namespace kesta {
 
 class TFileSource;
 
-// What the main window and its batch need from the settings dialog: the
-// schedule texts and check, the hint the batch leaves for the user, the settings
-// of a movie and the application options. Everything runs on the interface thread.
+// What the main window and its batch need from the settings dialog: showing
+// what the indexing job decided (the movie's length, the hint, the schedule and
+// size it used), storing the settings a movie is indexed with, and the
+// application options. It decides nothing. Everything runs on the interface thread.
 class TSettingsLink {
 public:
   virtual ~TSettingsLink() = default;
 
   // Shows the movie's length in the dialog (the source may be null).
   virtual void ShowMovieLength(const TFileSource* source) = 0;
-  // Seconds between two captures as the dialog's schedule fields give them; 0 when they are no number.
-  virtual double CalculatedIndexingTime(double duration, double frame_rate) = 0;
-  // The texts of the count field and the unit box, as shown.
-  virtual QString IndexEveryCountText() const = 0;
-  virtual QString IndexEveryUnitText() const = 0;
   // Leaves a hint at the count field, shown at the dialog's next showing (icon 3 error, 4 information).
   virtual void QueueIndexEveryHint(const QString& text, const QString& title, int icon) = 0;
   virtual void ClearQueuedHint() = 0;

@@ -34,7 +34,7 @@ struct RawOptions {
   std::string watermark, font, color, background;
   std::string description;
   std::string font_size;
-  bool no_avoid = false, random = false, bold = false, skip_blank = false, header = false;
+  bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -159,14 +159,13 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (raw.random) texts.Set("PickRandom", "1", "--random");
   if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
   if (raw.header) texts.Set("CollageHeader", "1", "--header");
-  if (given("--size")) {
-    options.MovieSize = SameText(raw.size, "movie");
-    if (!options.MovieSize) {
-      const auto [width, height] = SplitPair("--size", raw.size);
-      texts.Set("FrameWidth", Decimal(NumberFor("--size", width, SettingId::FrameWidth)), "--size");
-      texts.Set("FrameHeight", Decimal(NumberFor("--size", height, SettingId::FrameHeight)), "--size");
-    }
+  const bool movie_size_asked = given("--size") && SameText(raw.size, "movie");
+  if (given("--size") && !movie_size_asked) {
+    const auto [width, height] = SplitPair("--size", raw.size);
+    texts.Set("FrameWidth", Decimal(NumberFor("--size", width, SettingId::FrameWidth)), "--size");
+    texts.Set("FrameHeight", Decimal(NumberFor("--size", height, SettingId::FrameHeight)), "--size");
   }
+  options.MovieSize = movie_size_asked || !(texts.Given("FrameWidth") || texts.Given("FrameHeight"));
   if (given("--dir")) {
     std::error_code error;
     const auto status = std::filesystem::status(raw.dir, error);
@@ -195,6 +194,7 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (given("--font")) options.Font.Family = raw.font;
   if (given("--font-size")) options.Font.Size = OptionNumber("--font-size", raw.font_size, kFontSizes);
   if (raw.bold) options.Font.Bold = true;
+  if (raw.no_bold) options.Font.Bold = false;
   if (given("--color")) options.Font.Color = ColourFor("--color", raw.color);
 }
 
@@ -256,9 +256,12 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
                "up to 2 seconds away and less than half the way to the next capture");
-  app.add_option("--size", raw.size, FormatText("Frame size (%d to %d each, default %sx%s), or 'movie' for each movie's own size",
-                                {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
-                                 KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))->type_name("WxH|movie");
+  app.add_option("--size", raw.size,
+                 FormatText("Frame size (%d to %d each), or 'movie' (the default) for each movie's own size as a "
+                            "player shows it; a movie larger than the limit gets %sx%s",
+                            {KeyOf(SettingId::FrameWidth).Range->Min, KeyOf(SettingId::FrameWidth).Range->Max,
+                             KeyOf(SettingId::FrameWidth).Default, KeyOf(SettingId::FrameHeight).Default}))
+      ->type_name("WxH|movie");
   AddListOption(app, raw, 1);
   AddListOption(app, raw, 2);
   CLI::Option* location = AddListOption(app, raw, 3);
@@ -275,9 +278,10 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_option("--watermark", raw.watermark, "Stamp TEXT on every frame (default '" + std::string(KeyOf(SettingId::Watermark).Default) + "')")->type_name("TEXT");
   AddListOption(app, raw, 5);
   AddListOption(app, raw, 6);
-  app.add_option("--font", raw.font, "Caption font family")->type_name("FAMILY");
-  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d)", {kFontSizes.Min, kFontSizes.Max}))->type_name("POINTS");
-  app.add_flag("--bold", raw.bold, "Bold captions");
+  app.add_option("--font", raw.font, "Caption font family (default " + FirstRunCaptionFont().Family + ")")->type_name("FAMILY");
+  app.add_option("--font-size", raw.font_size, FormatText("Caption font size (%d to %d, default %d)", {kFontSizes.Min, kFontSizes.Max, FirstRunCaptionFont().Size}))->type_name("POINTS");
+  auto* bold = app.add_flag("--bold", raw.bold, "Bold captions (the default)");
+  app.add_flag("--no-bold", raw.no_bold, "Regular captions")->excludes(bold);
   app.add_option("--color", raw.color, "Caption colour")->type_name("RRGGBB");
   app.add_option("--background", raw.background, "Collage page colour")->type_name("RRGGBB");
   app.add_option("--description", raw.description, "Text under the movie's name on the index page")->type_name("TEXT");

@@ -15,8 +15,10 @@ namespace kesta {
 struct CliOptions {
   std::vector<std::string> Files;
   SettingTexts Settings;
-  TCaptionFont Font;
-  bool MovieSize = false;             // frames at each movie's own size
+  TCaptionFont Font = FirstRunCaptionFont();
+  // Frames at each movie's shown size: the default, unless a size was given
+  // (--size WxH, or FrameWidth or FrameHeight through --set or --settings).
+  bool MovieSize = true;
   std::filesystem::path CustomFolder;  // set with --dir: the parent of every output folder
   bool Plan = false;
   bool Json = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "cli/FellBackNote.h"
 #include "cli/Interrupt.h"
 #include "cli/ThumbnailCheck.h"
 #include "core/AtomicFileWriter.h"
@@ -112,12 +113,19 @@ private:
 };
 
 // The settings of this file: the options' texts, with the movie's own frame
-// size (as a player shows it) when asked for and when it is a size the frame
-// fields accept.
+// size (as a player shows it) unless a size was given and when it is a size
+// the frame fields accept. The job fits the schedule to the movie; a schedule
+// that fell back to every 5 percent is said.
 void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcome) {
   TSettings settings;
   options.Settings.Store(settings);
-  if (!job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize})) {
+  const bool size_fits = job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize});
+  outcome.FellBack = job.Outcome().FellBack;
+  outcome.AskedInterval = job.Outcome().AskedInterval;
+  if (outcome.FellBack) {
+    outcome.Notes.push_back(FellBackNote(settings, job.Facts().DurationInSeconds()));
+  }
+  if (!size_fits) {
     // A frame larger than the fields allow keeps the size given before.
     const TFileInfo& info = job.Facts();
     const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
@@ -125,7 +133,7 @@ void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcom
                                        {info.DisplayWidth(), info.DisplayHeight(), limit.Max,
                                         options.Settings.Get("FrameWidth"), options.Settings.Get("FrameHeight")}));
   }
-  if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "--size movie");
+  if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "the movie's own size");
 }
 
 void CollectOutput(const RecordingDriver& driver, IndexJob& job, FileOutcome& outcome) {

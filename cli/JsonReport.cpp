@@ -36,6 +36,7 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
+      {"fell_back", outcome.FellBack},
       {"positions", outcome.Positions},
       {"frames", frames},
       {"times", times},

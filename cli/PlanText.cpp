@@ -4,6 +4,7 @@
 
 #include "core/Format.h"
 #include "core/Globals.h"
+#include "core/ScheduleFit.h"
 #include "media/FileSource.h"
 
 namespace kesta {
@@ -27,7 +28,10 @@ void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource&
       << FormatText("%s, %s apart, from frame %d",
                     {PluralText(outcome.FrameTotal, "capture"), PluralText(outcome.CaptureStep, "frame"),
                      outcome.Schedule.FirstFrame()})
-      << (outcome.Schedule.PickRandom ? ", each after the first shifted at random" : "") << '\n';
+      << (outcome.Schedule.PickRandom ? ", each after the first shifted at random" : "")
+      << (outcome.FellBack ? FormatText("; every %d percent, as the schedule asked for is not shorter than the movie",
+                                       {kFallbackCount})
+                          : "") << '\n';
   out << "  Positions:";
   for (const std::int64_t position : outcome.Positions) out << ' ' << position;
   out << '\n';

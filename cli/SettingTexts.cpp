@@ -76,7 +76,7 @@ std::string AcceptedValues(const SettingKey& key) {
   return {};
 }
 
-SettingTexts::SettingTexts() {
+SettingTexts::SettingTexts() : given_(SettingKeys().size(), false) {
   for (const SettingKey& key : SettingKeys()) texts_.emplace_back(key.Default);
 }
 
@@ -87,9 +87,12 @@ void SettingTexts::Set(std::string_view key, std::string_view text, std::string_
     throw UsageError(FormatText("%s: %s='%s': %s takes %s", {origin, entry.Key, text, entry.Key, AcceptedValues(entry)}));
   }
   texts_[position] = std::string(text);
+  given_[position] = true;
 }
 
 const std::string& SettingTexts::Get(std::string_view key) const { return texts_[KeyPosition(key, "")]; }
+
+bool SettingTexts::Given(std::string_view key) const { return given_[KeyPosition(key, "")]; }
 
 void SettingTexts::Store(TSettings& settings) const {
   settings.Clear();

@@ -20,12 +20,15 @@ public:
   // not take (see AcceptedValues).
   void Set(std::string_view key, std::string_view text, std::string_view origin);
   const std::string& Get(std::string_view key) const;
+  // True once Key was set, whatever its text.
+  bool Given(std::string_view key) const;
 
   // Clears Settings and adds every key with its text and fallback, in table order.
   void Store(TSettings& settings) const;
 
 private:
   std::vector<std::string> texts_;
+  std::vector<bool> given_;
 };
 
 // What a key's stored text may be, in words: "a whole number from 1 to 100",

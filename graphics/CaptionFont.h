@@ -15,4 +15,9 @@ struct TCaptionFont {
   std::uint32_t Color = 0x00FFFFFF;    // Windows colour value, 0x00BBGGRR
 };
 
+// The caption font of a first run: the settings dialog's watermark sample
+// starts with it and kesta-cli takes it unless told otherwise, so both fronts
+// draw the same captions from the same settings.
+inline TCaptionFont FirstRunCaptionFont() { return {.Family = "Trebuchet MS", .Size = 10, .Bold = true}; }
+
 }  // namespace kesta

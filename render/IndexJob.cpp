@@ -3,7 +3,9 @@
 #include <system_error>
 
 #include "core/Error.h"
+#include "core/ScheduleFit.h"
 #include "core/SettingKeys.h"
+#include "core/SettingReaders.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
 
@@ -53,9 +55,14 @@ bool IndexJob::SetSettings(const TSettings& settings, MovieOverrides overrides) 
       settings_.SetValue(KeyOf(SettingId::FrameHeight).Key, std::to_string(info.DisplayHeight()));
     }
   }
-  if (overrides.FivePercentSchedule) {
-    settings_.SetValue(KeyOf(SettingId::IndexEveryCount).Key, "5");
-    settings_.SetValue(KeyOf(SettingId::IndexEveryUnit).Key, "0");
+  const ScheduleFit fit = FitSchedule(ReadNumber(settings_, SettingId::IndexEveryCount),
+                                     ReadItem(settings_, SettingId::IndexEveryUnit), info.DurationInSeconds(),
+                                     info.FrameRate());
+  outcome_.FellBack = fit.FellBack;
+  outcome_.AskedInterval = fit.Interval;
+  if (fit.FellBack) {
+    settings_.SetValue(KeyOf(SettingId::IndexEveryCount).Key, std::to_string(kFallbackCount));
+    settings_.SetValue(KeyOf(SettingId::IndexEveryUnit).Key, std::to_string(kFallbackUnit));
   }
   return size_fits;
 }

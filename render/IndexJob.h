@@ -18,10 +18,9 @@ class TKestaFrameRenderer;
 // The per-movie changes a front asks for; the job applies them to its own copy
 // of the settings, never to a dialog.
 struct MovieOverrides {
-  // Frames at the movie's shown size (the "Default" resolution template, --size movie).
+  // Frames at the movie's shown size (the "Default" resolution template; kesta-cli
+  // unless a size is given).
   bool ShownSize = false;
-  // The fallback when the schedule does not fit the movie: a capture every 5 percent.
-  bool FivePercentSchedule = false;
 };
 
 // What the front gives the job besides the movie and the settings.
@@ -39,6 +38,10 @@ struct IndexOutcome {
   bool Analysed = false;    // the source holds this movie's facts
   bool Scheduled = false;   // the schedule below was fixed
   CaptureSchedule Schedule;
+  // The schedule the settings asked for did not fit the movie: it runs every 5 percent.
+  bool FellBack = false;
+  // Seconds between two captures as the settings asked for them (see FitSchedule).
+  double AskedInterval = 0;
   std::int32_t FrameTotal = 0;
   std::int32_t CaptureStep = 0;
   std::int32_t FramesDone = 0;
@@ -66,9 +69,10 @@ public:
   void Open(const std::filesystem::path& file, bool refuse_unreadable);
   const TFileInfo& Facts() const;
 
-  // Takes a copy of Settings and applies Overrides to it. Returns false when the
-  // shown size was asked for but lies outside the frame fields' range: the size
-  // of Settings stays.
+  // Takes a copy of Settings and applies Overrides to it, then fits the schedule
+  // to the movie (FitSchedule): one that does not fit becomes every 5 percent,
+  // and the outcome says so. Returns false when the shown size was asked for but
+  // lies outside the frame fields' range: the size of Settings stays.
   bool SetSettings(const TSettings& settings, MovieOverrides overrides);
   const TSettings& Settings() const { return settings_; }
 

@@ -313,24 +313,6 @@ void TfrmSettings::ShowMovieLength(const TFileSource* source) {
   if (source != nullptr) lblMovieLength->setText(QString::fromStdString(source->FileInfo().DurationInWords()));
 }
 
-double TfrmSettings::CalculatedIndexingTime(double duration, double frame_rate) const {
-  if (frame_rate == 0) frame_rate = 1;
-  std::int32_t count = 0;
-  try {
-    count = StrToInt(edIndexEveryCount->text().toStdString());
-  } catch (const Error&) {
-    return 0;
-  }
-  switch (cbIndexEveryUnit->currentIndex()) {
-    case 0: return count * duration / 100;
-    case 1: return count;
-    case 2: return count * 60.0;
-    case 3: return (1 / frame_rate) * count;
-    case 4: return count * 3600.0;
-    default: return count;
-  }
-}
-
 void TfrmSettings::ResetScheduleToFivePercent() {
   edIndexEveryCount->setText("5");
   cbIndexEveryUnit->setCurrentIndex(0);
@@ -377,10 +359,6 @@ void TfrmSettings::FormShow() {
 }
 
 TCaptionFont TfrmSettings::CaptionFont() const { return lblWatermarkSample->CaptionFont(); }
-
-QString TfrmSettings::IndexEveryCountText() const { return edIndexEveryCount->text(); }
-
-QString TfrmSettings::IndexEveryUnitText() const { return cbIndexEveryUnit->currentText(); }
 
 void TfrmSettings::QueueIndexEveryHint(const QString& text, const QString& title, TBalloonIcon icon) {
   QueueHint(edIndexEveryCount, text, title, icon);

@@ -54,8 +54,6 @@ public:
   void FillResolution();
   // Shows the movie's length, or "?" without a source.
   void ShowMovieLength(const TFileSource* source);
-  // Seconds between two captures as the schedule fields give them; 0 when the count is no number.
-  double CalculatedIndexingTime(double duration, double frame_rate) const;
   // Count "5", unit "Percent"; the count meets its range check.
   void ResetScheduleToFivePercent();
 
@@ -76,9 +74,6 @@ public:
   TCaptionFont CaptionFont() const;
 
   // --- Questions of the main window and its batch ---
-  // The texts of the count field and the unit box, as shown.
-  QString IndexEveryCountText() const;
-  QString IndexEveryUnitText() const;
   // Leaves a hint at the count field for the dialog's next showing.
   void QueueIndexEveryHint(const QString& text, const QString& title, TBalloonIcon icon);
   // True while the resolution template "Default" (the first) is selected.

@@ -15,11 +15,13 @@ TWatermarkSample::TWatermarkSample(QWidget* parent) : QLabel(parent) {
   QPalette colours = palette();
   colours.setColor(QPalette::Window, ColorFromWindows(0x646464));
   setPalette(colours);
-  QFont caption("Trebuchet MS");
-  caption.setPixelSize(13);
-  caption.setBold(true);
+  const TCaptionFont first_run = FirstRunCaptionFont();
+  QFont caption(QString::fromStdString(first_run.Family));
+  caption.setPixelSize(static_cast<int>(Round(first_run.Size * 96.0 / 72.0)));  // 10 points: 13 pixels
+  caption.setBold(first_run.Bold);
+  caption.setItalic(first_run.Italic);
   setFont(caption);
-  SetFontColor(0x00FFFFFF);
+  SetFontColor(first_run.Color);
 }
 
 void TWatermarkSample::SetFontColor(std::uint32_t color) {

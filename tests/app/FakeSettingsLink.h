@@ -11,21 +11,21 @@ public:
   FakeSettingsLink() { StoreFirstRunSettings(store); }
 
   void ShowMovieLength(const TFileSource*) override {}
-  double CalculatedIndexingTime(double, double) override { return indexing_time; }
-  QString IndexEveryCountText() const override { return QString::fromStdString(store.ReadValue("IndexEveryCount")); }
-  QString IndexEveryUnitText() const override { return QStringLiteral("Percent"); }
   void QueueIndexEveryHint(const QString& text, const QString& title, int icon) override {
     hint_text = text;
     hint_title = title;
     hint_icon = icon;
   }
   void ClearQueuedHint() override { hint_text.clear(); }
-  void ResetScheduleToFivePercent() override {}
+  void ResetScheduleToFivePercent() override {
+    Set("IndexEveryCount", "5");
+    Set("IndexEveryUnit", "0");
+  }
   void RefreshAsShown() override {}
-  bool DefaultTemplateSelected() const override { return false; }
-  void ApplyResolutionText(const QString&) override {}
+  bool DefaultTemplateSelected() const override { return default_template; }
+  void ApplyResolutionText(const QString& text) override { resolution_text = text; }
   TSettings StoreSettings() override { return store; }
-  TCaptionFont CaptionFont() const override { return {}; }
+  TCaptionFont CaptionFont() const override { return FirstRunCaptionFont(); }
   void ShowDialog() override { ++dialog_shown; }
   void SaveSettings() override { ++saved; }
   bool StayOnTray() const override { return stay_on_tray; }
@@ -43,7 +43,8 @@ public:
   }
 
   TSettings store;
-  double indexing_time = -1;  // below any duration: the schedule fits
+  bool default_template = false;
+  QString resolution_text;
   QString hint_text, hint_title;
   int hint_icon = 0;
   int dialog_shown = 0;

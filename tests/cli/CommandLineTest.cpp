@@ -39,7 +39,31 @@ TEST(CommandLine, StartsFromTheFirstRunDefaults) {
   ASSERT_EQ(stored.Names().size(), SettingKeys().size());
   for (const SettingKey& key : SettingKeys()) EXPECT_EQ(stored.ReadValue(key.Key), key.Default) << key.Key;
   EXPECT_EQ(options.Files, std::vector<std::string>{"movie.avi"});
-  EXPECT_FALSE(options.Plan || options.Json || options.Quiet || options.Open || options.MovieSize);
+  EXPECT_FALSE(options.Plan || options.Json || options.Quiet || options.Open);
+  // The captions of the desktop program's first run: bold Trebuchet MS, 10 points.
+  EXPECT_EQ(options.Font.Family, "Trebuchet MS");
+  EXPECT_EQ(options.Font.Size, 10);
+  EXPECT_TRUE(options.Font.Bold);
+  EXPECT_FALSE(Parse({"--no-bold"}).Font.Bold);
+}
+
+// Frames take each movie's shown size unless a size is given, by any option.
+TEST(CommandLine, MovieSizeUnlessASizeIsGiven) {
+  const struct {
+    std::vector<std::string> args;
+    bool movie_size;
+  } cases[] = {
+      {{}, true},
+      {{"--size", "movie"}, true},
+      {{"--size", "320x240"}, false},
+      {{"--set", "FrameWidth=320"}, false},
+      {{"--set", "frameheight=240"}, false},
+      {{"--set", "FrameWidth=640", "--size", "movie"}, true},
+      {{"--set", "ThumbSize=30"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse(c.args).MovieSize, c.movie_size) << (c.args.empty() ? "no options" : c.args[0] + " " + c.args[1]);
+  }
 }
 
 TEST(CommandLine, FriendlyOptionsSetTheirKeys) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "Subprocess.h"
 #include "graphics/JpegCodec.h"
@@ -14,29 +15,40 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunCli;
 
-// "--size movie" writes pictures at the size a player shows: a 16:9 DVD
+// Frames have the size a player shows unless a size is given: a 16:9 DVD
 // stored as 720 x 576 at 1024 x 576, a phone movie stored on its side upright.
-TEST(MovieSizeTest, FramesHaveTheShownSizeAndReadTheRightWayUp) {
+// "--size WxH" (or FrameWidth and FrameHeight through --set) gives that size instead.
+TEST(MovieSizeTest, FramesHaveTheShownSizeUnlessASizeIsGiven) {
   const fs::path folder = fs::temp_directory_path() / ("kesta-cli-size-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const struct {
+    const char* name;
     const char* preset;
+    std::vector<std::string> size_options;
     std::int32_t width, height;
-  } cases[] = {{"dvd-wide", 1024, 576}, {"phone", 120, 160}};
+  } cases[] = {
+      {"dvd-default", "dvd-wide", {}, 1024, 576},
+      {"dvd-movie", "dvd-wide", {"--size", "movie"}, 1024, 576},
+      {"dvd-fixed", "dvd-wide", {"--size", "320x240"}, 320, 240},
+      {"dvd-set", "dvd-wide", {"--set", "FrameWidth=200", "--set", "FrameHeight=100"}, 200, 100},
+      {"phone-default", "phone", {}, 120, 160},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.preset);
+    SCOPED_TRACE(c.name);
     const TestMovieOptions options = TestMoviePreset(c.preset);
     const fs::path movie = folder / (std::string(c.preset) + "." + options.extension);
-    MakeTestMovie(movie, options);
-    const fs::path out = folder / (std::string("out-") + c.preset);
+    if (!fs::exists(movie)) MakeTestMovie(movie, options);
+    const fs::path out = folder / (std::string("out-") + c.name);
     fs::create_directories(out);
-    const auto result =
-        RunCli({"--json", "--quiet", "--output", "files", "--size", "movie", "--every", "20", "--dir", out.string(), movie.string()});
+    std::vector<std::string> args = {"--json", "--quiet", "--output", "files", "--every", "20", "--dir", out.string()};
+    args.insert(args.end(), c.size_options.begin(), c.size_options.end());
+    args.push_back(movie.string());
+    const auto result = RunCli(args);
     ASSERT_EQ(result.status, 0) << result.err;
     // The facts keep the stored size and add the shown one.
     const auto facts = nlohmann::json::parse(result.out)["files"][0]["facts"];
-    EXPECT_EQ(facts["DisplayWidth"], c.width);
-    EXPECT_EQ(facts["DisplayHeight"], c.height);
+    EXPECT_EQ(facts["DisplayWidth"], c.preset == std::string("phone") ? 120 : 1024);
+    EXPECT_EQ(facts["DisplayHeight"], c.preset == std::string("phone") ? 160 : 576);
     EXPECT_EQ(facts["Width"], c.preset == std::string("phone") ? 160 : 720);
 
     std::vector<fs::path> pictures;

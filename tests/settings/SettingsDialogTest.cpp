@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 // The settings dialog's controls, handlers and operations.
 #include <QAbstractItemView>
 #include <QApplication>
@@ -384,6 +385,10 @@ private slots:
     QCOMPARE(font.Size, 10);  // 13 pixels at 96 dots per inch
     QVERIFY(font.Bold && !font.Italic);
     QCOMPARE(font.Color, 0xFFFFFFu);
+    // kesta-cli starts from the same font.
+    const TCaptionFont cli = FirstRunCaptionFont();
+    QVERIFY(std::tie(cli.Family, cli.Size, cli.Bold, cli.Italic, cli.Color) ==
+            std::tie(font.Family, font.Size, font.Bold, font.Italic, font.Color));
   }
 
   void showRefreshesTheSampleText() {
@@ -520,23 +525,6 @@ private slots:
     dialog.ResetScheduleToFivePercent();
     QCOMPARE(dialog.edIndexEveryCount->text(), QString("5"));
     QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QString("Percent"));
-
-    struct Case {
-      const char* count;
-      int unit;
-      double duration, rate, seconds;
-    };
-    const Case cases[] = {{"100", 0, 200, 30, 200}, {"2", 0, 200, 30, 4},   {"30", 1, 20, 30, 30},
-                          {"2", 2, 20, 30, 120},    {"10", 3, 60, 30, 1.0 / 3}, {"10", 3, 60, 0, 10},
-                          {"1", 4, 60, 30, 3600},   {"7", -1, 60, 30, 7}};
-    for (const Case& c : cases) {
-      dialog.edIndexEveryCount->setText(c.count);
-      dialog.cbIndexEveryUnit->setCurrentIndex(c.unit);
-      QCOMPARE(dialog.CalculatedIndexingTime(c.duration, c.rate), c.seconds);
-    }
-    dialog.edIndexEveryCount->blockSignals(true);
-    dialog.edIndexEveryCount->setText("lots");
-    QCOMPARE(dialog.CalculatedIndexingTime(60, 30), 0.0);
   }
 
   void movieLength() {
