@@ -29,7 +29,7 @@ void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource&
                      outcome.Schedule.FirstFrame()})
       << (outcome.Schedule.PickRandom ? ", each after the first shifted at random" : "") << '\n';
   out << "  Positions:";
-  for (const std::int64_t position : outcome.Positions) out << ' ' << position;
+  for (const CaptureRecord& capture : outcome.Captures) out << ' ' << capture.Position;
   out << '\n';
 }
 
