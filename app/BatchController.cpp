@@ -167,7 +167,8 @@ void BatchController::RenderDone() {
   const IndexOutcome& outcome = job_->Outcome();
   const QString kept = Utf8(outcome.StoppedFolder.string());
   if (!outcome.Error.empty()) {
-    QString message = NamingTheFile(files_[index_], Utf8(outcome.Error));
+    // The reasons name output files, not the movie: the message starts with it.
+    QString message = files_[index_] + QStringLiteral(": ") + Utf8(outcome.Error);
     if (!kept.isEmpty()) message += QStringLiteral("\n\nThe pages of this run are in ") + kept;
     Fail(message);
     return;

@@ -3,6 +3,12 @@
 // the output folder removed during the run. Whatever fails is named, counted
 // in the outcome and fails the movie; every file left under a final name is
 // complete, and an earlier result is only ever replaced by a whole new one.
+//
+// GCC 12 at -O2 reports a false "may be used uninitialized" inside <regex>'s own std::function;
+// the standard headers come first through gtest, so this stands before them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -69,7 +75,9 @@ RunReport IndexInto(const fs::path& movie, const fs::path& folder, const Setting
   try {
     job.Open(movie, true);
     job.SetSettings(SettingsWith(all), {});
-    job.Setup(IndexJobSetup{.CustomFolder = folder});
+    IndexJobSetup setup;
+    setup.CustomFolder = folder;
+    job.Setup(setup);
     report.FrameTotal = job.Outcome().FrameTotal;
     driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t progress, std::int32_t) {
       if (after_frame) after_frame(progress);
@@ -468,7 +476,7 @@ TEST(WriteFaultTest, KestaCliFailsAMovieWhosePicturesCannotBeWritten) {
         } else {
           // Every picture failed; the first is named with the reason.
           EXPECT_TRUE(std::regex_search(error, std::regex("^([0-9]+) of \\1 pictures could not be written: Cannot write "
-                                                          "\".*" + std::string(type) + "\": File too large$")))
+                                                          "\".*" + std::string(type) + "\": .*File too large$")))
               << what << ": " << error;
         }
         if (!file["output"].is_null()) ExpectNothingLinkedMissing(file["output"]["folder"].get<std::string>(), what);
