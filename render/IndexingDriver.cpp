@@ -53,8 +53,7 @@ void TKestaFrameRenderer::ReadSettings() {
 
 bool TKestaFrameRenderer::SkipsBlankFrames() const { return renderer_ && renderer_->Settings().SkipBlankFrames; }
 
-void TKestaFrameRenderer::Execute() {
-  if (!renderer_) throw Error("The indexing driver was not set up");
+void TKestaFrameRenderer::ClearRun() {
   frames_done_ = 0;
   last_frame_.reset();
   captures_.clear();
@@ -65,6 +64,11 @@ void TKestaFrameRenderer::Execute() {
   set_aside_folder_.clear();
   moved_to_.clear();
   writes_ = WriteLog();
+}
+
+void TKestaFrameRenderer::Execute() {
+  if (!renderer_) throw Error("The indexing driver was not set up");
+  ClearRun();
   OpenSource();
   renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
   try {

@@ -112,6 +112,8 @@ public:
 
 private:
   void ReadSettings();
+  // Forgets what an earlier Execute left.
+  void ClearRun();
   void RunCaptures();
   void FinishRenderer();
   // Moves the staging folder into place (or aside) and names the files where they are now.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <fstream>
@@ -171,6 +172,31 @@ TEST_F(KestaCliTest, AFailedFileNamesTheReasonAndPrintsNoResult) {
   EXPECT_EQ(report["error"], err);
   EXPECT_EQ(Tree(out_), (std::vector<std::string>{"Index of m", "movies", "movies/m.avi"}));
   EXPECT_EQ(FileBytes(index), "in the way");
+}
+
+// With --open the command line opens each result once its movie is done, and
+// nothing else: not without --open, not a movie that failed.
+TEST_F(KestaCliTest, OpenOpensEachResultThatIsDone) {
+  const fs::path bin = out_ / "bin";
+  const fs::path opened = out_ / "opened.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const auto without = RunCli({"--quiet", "--every", "50", "--dir", out_.string(), Movie().string()});
+  const auto with = RunCli({"--quiet", "--open", "--every", "50", "--dir", out_.string(), Movie().string(),
+                            (folder_ / "missing.avi").string()});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(with.status, 1) << with.err;
+  // The desktop's opener runs on its own: give it a moment.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(FileBytes(opened), (IndexFolder() / "index.html").string() + "\n");
 }
 
 TEST_F(KestaCliTest, AMovieLargerThanTheFrameLimitIsNamedWithTheSizeUsed) {
