@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "app/BatchWorker.h"
-#include "app/ReadableFile.h"
 #include "app/SettingsLink.h"
 #include "core/Format.h"
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
+#include "core/Platform.h"
 #include "media/FileSource.h"
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
@@ -91,19 +91,14 @@ void BatchController::StartFile() {
   }
   const QString name = files_[index_];
   emit FileStarted(index_, static_cast<int>(files_.size()), name);
-  // A missing or unreadable file ends the batch before anything reads or writes.
-  const QString unreadable = UnreadableFileMessage(name);
-  if (!unreadable.isEmpty()) {
-    Fail(unreadable);
-    return;
-  }
   job_.reset();
   driver_ = std::make_unique<TKestaFrameRenderer>();
   job_ = std::make_unique<IndexJob>(*source_, *driver_);
   step_ = Step::Opening;
   opening_ = true;
   // Analysing a movie and building its graph read the file, which can take a
-  // while on a large or remote one.
+  // while on a large or remote one. A missing or unreadable file ends the batch
+  // there, before anything is written.
   IndexJob& job = *job_;
   const std::filesystem::path path = std::filesystem::path(name.toStdString());
   worker_->Start([&job, path] { job.Open(path, true); });
@@ -119,16 +114,15 @@ void BatchController::WorkFinished() {
     EndBatch(false);
     return;
   } catch (const std::exception& error) {
-    const QString message = Utf8(error.what());
-    Fail(step == Step::Opening ? NamingTheFile(files_[index_], message) : message);
+    Fail(NamingTheFile(files_[index_], Utf8(error.what())));
     return;
   }
-  if (worker_->StopRequested()) {
-    EndBatch(false);
-  } else if (step == Step::Opening) {
-    OpenDone();
-  } else {
+  if (step == Step::Rendering) {
     RenderDone();
+  } else if (worker_->StopRequested()) {
+    EndBatch(false);
+  } else {
+    OpenDone();
   }
 }
 
@@ -186,8 +180,27 @@ void BatchController::CheckIndexingTime() {
 }
 
 void BatchController::RenderDone() {
+  const IndexOutcome& outcome = job_->Outcome();
+  const QString kept = Utf8(outcome.StoppedFolder.string());
+  if (!outcome.Error.empty()) {
+    // The reasons name output files, not the movie: the message starts with it.
+    QString message = files_[index_] + QStringLiteral(": ") + Utf8(outcome.Error);
+    if (!kept.isEmpty()) message += QStringLiteral("\n\nThe pages of this run are in ") + kept;
+    Fail(message);
+    return;
+  }
+  if (outcome.Stopped) {
+    emit FileStopped(files_[index_], kept);
+    EndBatch(false);
+    return;
+  }
+  if (!outcome.ResultPath.empty()) OpenDocument(outcome.ResultPath);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
-  emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(job_->Outcome().Warning));
+  emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
+  if (worker_->StopRequested()) {
+    EndBatch(false);  // asked after the last frame: the movie is done, the next is not started
+    return;
+  }
   ++index_;
   StartFile();
 }

@@ -64,10 +64,16 @@ signals:
   void FileLoading(const QString& full_name);
   void FileRendering(const QString& full_name);
   void FrameProgress(int progress, int from, const QImage& frame, const QImage& preview);
-  // The movie was indexed; Warning is what the user should know though (empty for nothing).
+  // The movie was indexed and its result opened; Warning is what the user
+  // should know though (empty for nothing).
   void FileDone(const QString& full_name, const QString& warning);
-  // The batch ends on this file with Message, which names it.
+  // The batch ends on this file with Message, which names it: it could not be
+  // read, or its run failed ("N of M pictures could not be written: ..."), and
+  // then the message also names the folder that keeps the run's pages.
   void FileFailed(const QString& name, const QString& message);
+  // The batch was stopped during this file; Folder keeps the pages of the
+  // frames done (empty when there were none), the earlier result is untouched.
+  void FileStopped(const QString& name, const QString& folder);
   // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);

@@ -68,9 +68,7 @@ void TBatchWorker::StartRun(IndexJob& job, const IndexJobSetup& setup) {
   driver.SetOnProgress([this](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t from) {
     ReportProgress(sender, progress, from);
   });
-  driver.SetProcessMessages([this] {
-    if (stop_) throw TBatchStopped();
-  });
+  job.SetStopCheck([this] { return stop_.load(); });
   Start([&job, setup] {
     job.Setup(setup);
     job.Run();

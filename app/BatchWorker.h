@@ -19,8 +19,7 @@ namespace kesta {
 
 class TKestaFrameRenderer;
 
-// Thrown on the worker between two frames once a stop was requested; the
-// driver still ends its renderer, so the output holds the frames done.
+// The failure of work that was refused because a stop had been asked for.
 class TBatchStopped : public Error {
 public:
   TBatchStopped() : Error("Indexing stopped") {}
@@ -41,7 +40,8 @@ public:
   // and Finished reports TBatchStopped.
   void Start(std::function<void()> work);
   // Sets the job up and makes its frames: its driver's progress reports become
-  // Progress signals and a stop request ends the run after the frame being made.
+  // Progress signals and a stop request ends the run after the frame being made
+  // (the job's outcome says so).
   // Setting up reads the caption font through fontconfig, which can take a while.
   void StartRun(IndexJob& job, const IndexJobSetup& setup);
   // The error of the work that just finished, or null; taken once.

@@ -44,6 +44,9 @@ void TfrmKestaMain::ConnectBatch() {
           });
   connect(batch, &BatchController::FileDone, this, &TfrmKestaMain::ShowFileDone);
   connect(batch, &BatchController::FileFailed, this, [this](const QString&, const QString& message) { ShowError(message); });
+  connect(batch, &BatchController::FileStopped, this, [this](const QString& name, const QString& folder) {
+    if (!folder.isEmpty()) statusBar()->showMessage(name + QStringLiteral(": stopped; the frames done are in ") + folder);
+  });
   connect(batch, &BatchController::BatchEnded, this, &TfrmKestaMain::ShowBatchEnded);
   connect(batch, &BatchController::QueueLengthChanged, this, &TfrmKestaMain::ShowQueueState);
 }

@@ -14,6 +14,7 @@
 #include "cli/Interrupt.h"
 #include "cli/JsonReport.h"
 #include "cli/PlanText.h"
+#include "core/Platform.h"
 #include "core/Version.h"
 #include "media/FileSource.h"
 #include "render/OutputLocation.h"
@@ -44,15 +45,20 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   if (!outcome.Warning.empty()) {
     // The result holds the captures made before the damage, but the file was not indexed whole.
     result.Failed = true;
-    err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.Positions.size() << " of "
+    err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.FramesDone << " of "
         << outcome.FrameTotal << " frames)\n";
   }
   if (!outcome.Error.empty()) {
     result.Failed = true;
     err << "kesta-cli: " << file << ": " << outcome.Error;
-    if (outcome.Interrupted) err << " after " << outcome.Positions.size() << " of " << outcome.FrameTotal << " frames";
+    if (outcome.Interrupted) err << " after " << outcome.FramesDone << " of " << outcome.FrameTotal << " frames";
     err << '\n';
   }
+  if (!outcome.StoppedFolder.empty()) {
+    err << "kesta-cli: " << file << ": the pages of this run are in " << outcome.StoppedFolder.string()
+        << "; an earlier result was left as it was\n";
+  }
+  if (options.Open && outcome.Error.empty() && !outcome.ResultPath.empty()) OpenDocument(outcome.ResultPath);
   result.Err = err.str();
   std::ostringstream out;
   if (options.Json) {

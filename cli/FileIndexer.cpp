@@ -1,116 +1,22 @@
 #include "cli/FileIndexer.h"
 
 #include <algorithm>
-#include <map>
 
 #include "cli/FellBackNote.h"
 #include "cli/Interrupt.h"
 #include "cli/ThumbnailCheck.h"
-#include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/SettingKeys.h"
-#include "core/Platform.h"
-#include "core/ThreadTraceObserver.h"
 #include "core/Settings.h"
 #include "media/FileSource.h"
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
-#include "render/RendererBase.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
 namespace {
-
-using FolderState = std::map<fs::path, fs::file_time_type>;
-
-FolderState StateOf(const fs::path& folder) {
-  FolderState state;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file(error)) state[entry.path()] = entry.last_write_time(error);
-  }
-  return state;
-}
-
-// The driver as the command line runs it: it records every capture it writes
-// and the state of the output folder before the first frame, and stops
-// between two frames once Ctrl+C was pressed.
-class RecordingDriver : public TKestaFrameRenderer {
-public:
-  explicit RecordingDriver(FileOutcome& outcome) : outcome_(outcome) {
-    SetProcessMessages([] {
-      if (InterruptRequested()) throw Interrupted();
-    });
-  }
-
-  // Files of the output folder that are new or were rewritten since the first frame.
-  std::vector<fs::path> FilesWritten() const {
-    std::vector<fs::path> written;
-    if (OutputFolder().empty()) return written;
-    for (const auto& [path, time] : StateOf(OutputFolder())) {
-      const auto before = before_.find(path);
-      if (before == before_.end() || before->second != time) written.push_back(path);
-    }
-    return written;
-  }
-
-protected:
-  void RetrieveFrame() override {
-    if (!started_) before_ = StateOf(OutputFolder());
-    started_ = true;
-    TKestaFrameRenderer::RetrieveFrame();
-  }
-  void RenderFrame() override {
-    TKestaFrameRenderer::RenderFrame();
-    outcome_.Positions.push_back(Position());
-    outcome_.Frames.push_back(Renderer()->CapturedFrame().value_or(Source()->PlannedFrame(Position())));
-    if (const std::optional<ShownFrame>& blank = Renderer()->MovedFrom()) {
-      outcome_.Moved.push_back({FrameIndex(), *blank});
-    }
-  }
-
-private:
-  FileOutcome& outcome_;
-  bool started_ = false;
-  FolderState before_;
-};
-
-// Collects, while it lives, the images the renderer could not write on this
-// thread: the renderer only traces them and goes on, and the command line must
-// not call such a run a success.
-class WriteFailures {
-public:
-  WriteFailures() {
-    previous_ = SetThreadTraceObserver([this](const std::string& message) {
-      constexpr std::string_view kCannotWrite = "Kesta.Cannot write to file: ";
-      if (message.starts_with(kCannotWrite)) {
-        if (count_++ == 0) first_path_ = message.substr(kCannotWrite.size());
-      } else if (count_ == 1 && first_reason_.empty()) {
-        first_reason_ = message.substr(message.find('.', message.find('.') + 1) + 1);  // after "Kesta.<class>."
-      }
-    });
-  }
-  ~WriteFailures() { SetThreadTraceObserver(previous_); }
-  WriteFailures(const WriteFailures&) = delete;
-  WriteFailures& operator=(const WriteFailures&) = delete;
-
-  // Throws when an image could not be written, naming the first and counting the rest.
-  void ThrowIfAny() const {
-    if (count_ == 0) return;
-    // The renderer's own reason usually names the file already.
-    std::string text = first_reason_.starts_with("Cannot write") ? first_reason_ : CannotWriteText(first_path_, first_reason_);
-    if (count_ > 1) text += FormatText(" (and %d more %s)", {count_ - 1, count_ == 2 ? "image" : "images"});
-    throw Error(text);
-  }
-
-private:
-  DebugTraceSink previous_;
-  std::int32_t count_ = 0;
-  std::string first_path_;
-  std::string first_reason_;
-};
 
 // The settings of this file: the options' texts, with the movie's own frame
 // size (as a player shows it) unless a size was given and when it is a size
@@ -136,17 +42,11 @@ void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcom
   if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "the movie's own size");
 }
 
-void CollectOutput(const RecordingDriver& driver, IndexJob& job, FileOutcome& outcome) {
-  const std::string file = outcome.File;  // as the command line named it, not the job's absolute path
+// The job's outcome, with the file named as on the command line rather than by its absolute path.
+void CollectOutput(const IndexJob& job, FileOutcome& outcome) {
+  const std::string file = outcome.File;
   static_cast<IndexOutcome&>(outcome) = job.Outcome();
   outcome.File = file;
-  // A picture that ended the run is written behind the frames composed after it: those are not done.
-  const auto done = static_cast<std::size_t>(std::max(0, driver.FrameIndex()));
-  if (outcome.Positions.size() > done) {
-    outcome.Positions.resize(done);
-    outcome.Frames.resize(done);
-  }
-  outcome.FilesWritten = driver.FilesWritten();
 }
 
 // Says so when the batch gave this movie another folder than its own name's.
@@ -161,20 +61,18 @@ void NoteOtherFolder(FileOutcome& outcome) {
 
 // Names every capture that moved off a blank frame, with the frame it shows instead.
 void NoteMovedCaptures(FileOutcome& outcome) {
-  if (outcome.Moved.empty()) return;
   std::string moves;
-  for (const MovedCapture& moved : outcome.Moved) {
-    const auto used = static_cast<std::size_t>(moved.Capture);
-    if (used >= outcome.Frames.size()) continue;
-    moves += FormatText("%sframe %d to %d", {moves.empty() ? "" : ", ", moved.Blank.index, outcome.Frames[used].index});
+  for (const CaptureRecord& capture : outcome.Captures) {
+    if (!capture.MovedFrom || !capture.Captured) continue;
+    moves += FormatText("%sframe %d to %d", {moves.empty() ? "" : ", ", capture.MovedFrom->index, capture.Captured->index});
   }
-  outcome.Notes.push_back("moved off blank frames: " + moves);
+  if (!moves.empty()) outcome.Notes.push_back("moved off blank frames: " + moves);
 }
 
 void Run(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
          OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed,
          FileOutcome& outcome) {
-  RecordingDriver driver(outcome);
+  TKestaFrameRenderer driver;
   IndexJob job(source, driver);
   // The source's name is the full path, as a file picked in a dialog would be:
   // the page shows it and "next to the movie" is its folder.
@@ -191,35 +89,36 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   outcome.Schedule = job.Outcome().Schedule;
   outcome.FrameTotal = job.Outcome().FrameTotal;
   outcome.CaptureStep = job.Outcome().CaptureStep;
-  outcome.SkipBlankFrames = driver.Renderer()->Settings().SkipBlankFrames;
+  outcome.SkipBlankFrames = driver.SkipsBlankFrames();
 
   if (options.Plan) {
+    outcome.PlanOnly = true;
     RandomGenerator random = RandomGenerator::FromClock();
     for (std::int32_t k = 0; k < outcome.FrameTotal; ++k) {
-      outcome.Positions.push_back(outcome.Schedule.Position(k, random));
-      outcome.Frames.push_back(source.PlannedFrame(outcome.Positions.back()));
+      CaptureRecord planned;
+      planned.Capture = k;
+      planned.Position = outcome.Schedule.Position(k, random);
+      planned.Planned = source.PlannedFrame(planned.Position);
+      outcome.Captures.push_back(planned);
     }
     return;
   }
   if (InterruptRequested()) throw Interrupted();
 
-  driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t, std::int32_t from) {
+  job.SetStopCheck(&InterruptRequested);
+  driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t, std::int32_t from) {
     claimed();
-    progress.Report(index, static_cast<std::int32_t>(outcome.Positions.size()), from);
+    progress.Report(index, sender.FramesDone(), from);
   });
-  WriteFailures write_failures;
-  try {
-    job.Run();
-  } catch (...) {
-    CollectOutput(driver, job, outcome);
-    progress.EndFile(index);
-    throw;
-  }
-  CollectOutput(driver, job, outcome);
-  NoteOtherFolder(outcome);
-  NoteMovedCaptures(outcome);
+  job.Run();
+  CollectOutput(job, outcome);
   progress.EndFile(index);
-  write_failures.ThrowIfAny();
+  if (outcome.Stopped) {
+    outcome.Interrupted = true;
+    if (outcome.Error.empty()) outcome.Error = Interrupted().what();
+  }
+  if (outcome.Error.empty()) NoteOtherFolder(outcome);
+  NoteMovedCaptures(outcome);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/JsonReport.h"
 
 #include <cmath>
+#include <optional>
 
 #include "media/FileSource.h"
 
@@ -25,29 +26,37 @@ nlohmann::ordered_json Facts(const TFileSource& source) {
   return facts;
 }
 
+nlohmann::ordered_json Seconds(double seconds) { return std::round(seconds * 1000) / 1000; }
+
 nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
+  nlohmann::ordered_json positions = nlohmann::ordered_json::array();
   nlohmann::ordered_json frames = nlohmann::ordered_json::array();
   nlohmann::ordered_json times = nlohmann::ordered_json::array();
-  for (const ShownFrame& frame : outcome.Frames) {
-    frames.push_back(frame.index);
-    times.push_back(std::round(frame.start * 1000) / 1000);
+  for (const CaptureRecord& capture : outcome.Captures) {
+    positions.push_back(capture.Position);
+    // A plan names the frames it would capture; a run the frames its pictures
+    // show, or null where the source could not tell.
+    const std::optional<ShownFrame> frame = outcome.PlanOnly ? std::optional(capture.Planned) : capture.Captured;
+    frames.push_back(frame ? nlohmann::ordered_json(frame->index) : nlohmann::ordered_json());
+    times.push_back(frame ? Seconds(frame->start) : nlohmann::ordered_json());
   }
   nlohmann::ordered_json schedule = {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
       {"fell_back", outcome.FellBack},
-      {"positions", outcome.Positions},
+      {"positions", positions},
       {"frames", frames},
       {"times", times},
   };
   // Only a run that skips blank frames says which captures moved, so other reports stay as they were.
   if (outcome.SkipBlankFrames) {
     nlohmann::ordered_json moved = nlohmann::ordered_json::array();
-    for (const MovedCapture& capture : outcome.Moved) {
+    for (const CaptureRecord& capture : outcome.Captures) {
+      if (!capture.MovedFrom) continue;
       moved.push_back({{"capture", capture.Capture},
-                       {"blank_frame", capture.Blank.index},
-                       {"blank_time", std::round(capture.Blank.start * 1000) / 1000}});
+                       {"blank_frame", capture.MovedFrom->index},
+                       {"blank_time", Seconds(capture.MovedFrom->start)}});
     }
     schedule["moved"] = moved;
   }
@@ -57,10 +66,19 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
 nlohmann::ordered_json Output(const FileOutcome& outcome) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const auto& file : outcome.FilesWritten) files.push_back(file.string());
+  nlohmann::ordered_json failures = nlohmann::ordered_json::array();
+  for (const WriteFailure& failure : outcome.WriteFailures) {
+    failures.push_back({{"path", failure.Path.string()}, {"reason", failure.Reason}});
+  }
+  const auto text_or_null = [](const std::filesystem::path& path) {
+    return path.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(path.string());
+  };
   return {
       {"folder", outcome.OutputFolder.string()},
-      {"result", outcome.ResultPath.string()},
+      {"result", text_or_null(outcome.ResultPath)},
       {"files", files},
+      {"failures", failures},
+      {"stopped_folder", text_or_null(outcome.StoppedFolder)},
   };
 }
 
@@ -71,9 +89,9 @@ nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource&
   report["file"] = outcome.File;
   report["facts"] = outcome.Analysed ? Facts(source) : nlohmann::ordered_json();
   report["schedule"] = outcome.Scheduled ? Schedule(outcome) : nlohmann::ordered_json();
-  // A failed file has no result; an interrupted one has the result of the frames done.
-  const bool has_output = !outcome.OutputFolder.empty() && (outcome.Error.empty() || outcome.Interrupted);
-  report["output"] = has_output ? Output(outcome) : nlohmann::ordered_json();
+  // A plan and a file that failed before its output folder was made have no output; a
+  // stopped or failed run's pages are in the folder its "stopped_folder" names.
+  report["output"] = outcome.OutputFolder.empty() ? nlohmann::ordered_json() : Output(outcome);
   report["error"] = outcome.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Error);
   report["warning"] = outcome.Warning.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Warning);
   return report;

@@ -33,7 +33,7 @@ void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource&
                                        {kFallbackCount})
                           : "") << '\n';
   out << "  Positions:";
-  for (const std::int64_t position : outcome.Positions) out << ' ' << position;
+  for (const CaptureRecord& capture : outcome.Captures) out << ' ' << capture.Position;
   out << '\n';
 }
 

@@ -14,7 +14,6 @@
 #include "cli/Batch.h"
 #include "cli/Interrupt.h"
 #include "cli/UsageError.h"
-#include "core/Platform.h"
 #include "media/FFmpegLog.h"
 
 int main(int argc, char** argv) {
@@ -28,8 +27,6 @@ int main(int argc, char** argv) {
   }
   if (!options) return kExitIndexed;  // --help or --version answered
 
-  // Results are opened only when asked for; a batch run stays headless.
-  if (!options->Open) SetDocumentOpener([](const std::filesystem::path&) {});
   InstallInterruptHandler();
   RouteFFmpegLogToDebugTrace();  // FFmpeg's own lines reach the terminal only with KESTA_DEBUG
 

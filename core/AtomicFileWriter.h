@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/Error.h"
+
 namespace kesta {
 
 // Writes a file under a temporary name in the target's folder and renames it
@@ -38,5 +40,20 @@ void WriteBytes(std::ostream& out, const void* data, std::size_t size);
 
 // The message of a file that could not be written: "Cannot write "<path>": <reason>".
 std::string CannotWriteText(const std::filesystem::path& path, std::string_view reason);
+
+// A file that could not be written. The message is CannotWriteText's; the path
+// and the system's reason stay apart, so a caller can name the file where it
+// ends up after its folder was moved.
+class CannotWrite : public Error {
+public:
+  CannotWrite(std::filesystem::path path, std::string reason)
+      : Error(CannotWriteText(path, reason)), path_(std::move(path)), reason_(std::move(reason)) {}
+  const std::filesystem::path& Path() const { return path_; }
+  const std::string& Reason() const { return reason_; }
+
+private:
+  std::filesystem::path path_;
+  std::string reason_;
+};
 
 }  // namespace kesta

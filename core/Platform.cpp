@@ -1,6 +1,5 @@
 #include "core/Platform.h"
 
-#include "core/ThreadTraceObserver.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +20,6 @@ namespace {
 std::mutex g_mutex;
 DocumentOpener g_opener;
 DebugTraceSink g_sink;
-thread_local DebugTraceSink t_observer;
 
 #ifndef _WIN32
 // Starts xdg-open with the path as its only argument, without a shell, and
@@ -96,7 +94,6 @@ void DebugTrace(std::string_view message, std::string_view sender_class) {
     text += '.';
   }
   text += message;
-  if (t_observer) t_observer(text);
   DebugTraceSink sink;
   {
     std::lock_guard lock(g_mutex);
@@ -107,11 +104,6 @@ void DebugTrace(std::string_view message, std::string_view sender_class) {
   } else {
     DefaultTrace(text);
   }
-}
-
-DebugTraceSink SetThreadTraceObserver(DebugTraceSink observer) {
-  std::swap(t_observer, observer);
-  return observer;
 }
 
 DebugTraceSink SetDebugTraceSink(DebugTraceSink sink) {

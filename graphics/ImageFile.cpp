@@ -7,7 +7,6 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
-#include "core/Platform.h"
 #include "core/TextCompare.h"
 #include "graphics/GifEncoder.h"
 #include "graphics/JpegCodec.h"
@@ -30,14 +29,12 @@ void WriteGIFFile(const Bitmap32& bitmap, int, std::ostream& out) { WriteGIF(bit
 struct ImageFormat {
   std::string_view extension;
   void (*write)(const Bitmap32&, int quality, std::ostream&);
-  bool reports_errors;
 };
 
-// GIF failures are not reported: a missing GIF must not stop a run.
 constexpr ImageFormat kFormats[] = {
-    {".jpg", WriteJPEGFile, true},
-    {".png", WritePNGFile, true},
-    {".gif", WriteGIFFile, false},
+    {".jpg", WriteJPEGFile},
+    {".png", WritePNGFile},
+    {".gif", WriteGIFFile},
 };
 
 const ImageFormat* FormatOf(const std::filesystem::path& path) {
@@ -73,12 +70,8 @@ void WriteImage(const EncodedImage& image) {
     WriteBytes(file.Stream(), image.bytes.data(), image.bytes.size());
     file.Commit();
   } catch (const Error& error) {
-    if (format->reports_errors) throw Error(CannotWriteText(image.path, error.what()));
-    DebugTrace(CannotWriteText(image.path, error.what()));
-  } catch (const std::exception& error) {
-    if (format->reports_errors) throw;  // out of memory stays what it is
-    DebugTrace(CannotWriteText(image.path, error.what()));
-  }
+    throw CannotWrite(image.path, error.what());
+  }  // anything else (out of memory) stays what it is
 }
 
 void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, int quality) {

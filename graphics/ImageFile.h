@@ -26,9 +26,8 @@ EncodedImage EncodeImage(const Bitmap32& bitmap, std::filesystem::path path, int
 // Writes an encoded picture to its path; an unknown extension writes nothing.
 // The bytes go to a temporary file in the same folder that is renamed into
 // place when complete, so the final name only ever holds a whole picture.
-// JPEG and PNG failures (of the encoding or the writing) throw kesta::Error
-// naming the path and the reason; GIF failures are traced and leave any older
-// file of that name as it was.
+// A failure of the encoding or the writing throws CannotWrite (core/AtomicFileWriter.h)
+// with the path and the reason, and leaves any older file of that name as it was.
 void WriteImage(const EncodedImage& image);
 
 // Encodes and writes at once: WriteImage(EncodeImage(bitmap, path, quality)).

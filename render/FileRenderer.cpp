@@ -1,11 +1,13 @@
 #include "render/FileRenderer.h"
 
+#include <memory>
+
 #include "render/FactsHeader.h"
 
 namespace kesta {
 
-void TFileRenderer::BeginRender() {
-  TFrameRenderer::BeginRender();
+void TFileRenderer::BeginRender(std::int32_t frame_total) {
+  TFrameRenderer::BeginRender(frame_total);
   CreateOutputFolder();
   if (Collage()) page_.Allocate(Settings().Geometry, Settings().PageBackColor);
   header_ = FactsHeader();
@@ -15,46 +17,51 @@ void TFileRenderer::BeginRender() {
   }
 }
 
-void TFileRenderer::WriteFrame() {
-  TFrameRenderer::WriteFrame();
-  // One unwritable frame or page must not end the run: its failure goes to the
-  // trace. A failure of an earlier picture that ends the run (a thumbnail) may
+void TFileRenderer::WriteFrame(const FrameCapture& frame) {
+  TFrameRenderer::WriteFrame(frame);
+  WriteFrameFile(frame);
+}
+
+void TFileRenderer::WriteFrameFile(const FrameCapture& frame, ImageWriteQueue::Written written) {
+  // One unwritable frame or page must not end the run: its failure is recorded.
+  // A failure of an earlier picture that ends the run (a thumbnail) may
   // surface here while queueing, and travels on.
   if (Collage()) {
-    file_name_ = RootName() + "_Collage_" + PageIndexText() + Settings().FileExt;
+    file_name_ = RootName() + "_Collage_" + PageIndexText(frame) + Settings().FileExt;
     output_path_ = OutputFolder() / file_name_;
-    MakeThumbnail();
-    const std::int32_t per_page = Settings().PicturesPerPage;
-    page_.Place(FrameIndex() % per_page, Thumbnail());
-    if (FrameIndex() % per_page == per_page - 1) FlushPage(TraceFailure(output_path_));
+    page_.Place(PlaceOnPage(frame), ThumbnailOf(frame));
+    if (PlaceOnPage(frame) == Settings().PicturesPerPage - 1) FlushPage();
   } else {
-    file_name_ = FrameFileName();
+    file_name_ = FrameFileName(frame);
     output_path_ = OutputFolder() / file_name_;
-    SaveImage(Frame(), output_path_, {}, TraceFailure(output_path_));
+    SaveImage(frame.Picture, output_path_, std::nullopt, std::move(written));
   }
 }
 
-void TFileRenderer::EndRender() {
-  TFrameRenderer::EndRender();
-  // Only a page with unwritten thumbnails is flushed: after an early end the
-  // last path may name a page already written, which must not be overwritten.
-  if (Collage() && LastPageCount() != 0 && page_.Pending()) FlushPage(RethrowFailure);
+void TFileRenderer::EndRender(const std::string& warning) {
+  TFrameRenderer::EndRender(warning);
+  // The last page is flushed only when it holds unwritten thumbnails: after an
+  // early end the last path may name a page already written.
+  if (Collage() && page_.Pending()) FlushPage();
   FinishWrites();
-  OpenResult(OutputFolder());
+  SetResultPath(OutputFolder());
 }
 
-void TFileRenderer::FlushPage(ImageWriteQueue::Failed failed) {
+void TFileRenderer::FlushPage() {
   Composer().DrawCaption(page_.Picture(), Settings().WatermarkText, Font().Size / 30 + 1, Settings().WatermarkPosition);
-  SaveImage(header_.Empty() ? page_.Picture() : header_.Above(page_.Picture()), output_path_, {}, std::move(failed));
+  SaveImage(header_.Empty() ? page_.Picture() : header_.Above(page_.Picture()), output_path_);
   page_.Clear();
 }
 
-std::string TFileRenderer::WriteThumbnail(std::function<void(const std::string& name)> written) {
-  std::string name = FrameFileName("tmb_");
-  SaveImage(Thumbnail(), OutputFolder() / name, [written = std::move(written), name] {
-    if (written) written(name);
-  });
-  return name;
+std::string TFileRenderer::WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written) {
+  auto frame_written = std::make_shared<bool>(false);
+  WriteFrameFile(frame, [frame_written] { *frame_written = true; });
+  std::string thumbnail = FrameFileName(frame, "tmb_");
+  SaveImage(ThumbnailOf(frame), OutputFolder() / thumbnail, frame.Capture,
+            [frame_written, both_written = std::move(both_written), frame_file = file_name_, thumbnail] {
+              if (*frame_written && both_written) both_written(frame_file, thumbnail);
+            });
+  return thumbnail;
 }
 
 }  // namespace kesta

@@ -11,15 +11,15 @@
 namespace kesta {
 
 // One image file per frame, or with collage on, pages holding a grid of
-// bordered thumbnails each; opens the output folder at the end. A frame or page
-// that cannot be written is traced and the run goes on.
+// bordered thumbnails each. A frame or page that cannot be written is recorded
+// and the run goes on.
 class TFileRenderer : public TFrameRenderer {
 public:
-  void BeginRender() override;
-  void WriteFrame() override;
-  void EndRender() override;
+  void BeginRender(std::int32_t frame_total) override;
+  void WriteFrame(const FrameCapture& frame) override;
+  void EndRender(const std::string& warning) override;
 
-  // Name (without folder) of the file the current frame went to.
+  // Name (without folder) of the file the last frame went to.
   const std::string& FileName() const { return file_name_; }
   // The collage page being filled.
   const Bitmap32& Page() const { return page_.Picture(); }
@@ -27,15 +27,21 @@ public:
 protected:
   std::string_view ClassName() const override { return "TFileRenderer"; }
 
-  // Queues Thumbnail as "tmb_" + RootName + FrameIndexText + FileExt and returns that name;
-  // Written gets the name once the file is there. A failure ends the run:
-  // without its thumbnail a frame cannot be shown.
-  std::string WriteThumbnail(std::function<void(const std::string& name)> written = {});
+  // Queues the frame's file, or with collage on places its thumbnail on the
+  // page and queues the page once it is full. Written runs once a frame file is
+  // there (never for a collage).
+  void WriteFrameFile(const FrameCapture& frame, ImageWriteQueue::Written written = {});
+  // Queues the frame's file and its thumbnail, "tmb_" + RootName + its number +
+  // FileExt, and returns the thumbnail's name. BothWritten gets the two names
+  // once both files are there; the queue writes them in that order. A
+  // thumbnail that cannot be written ends the run: without it a frame cannot be shown.
+  using BothWritten = std::function<void(const std::string& frame_file, const std::string& thumbnail)>;
+  std::string WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written = {});
 
 private:
   // Stamps the watermark on the page, puts the facts header (if any) above it,
   // queues it for the current output path and clears it.
-  void FlushPage(ImageWriteQueue::Failed failed);
+  void FlushPage();
 
   std::string file_name_;
   std::filesystem::path output_path_;

@@ -1,29 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "render/ThumbnailRenderer.h"
 
 namespace kesta {
 
 // The web gallery: frame files and thumbnails numbered without zero fill, and
-// gallery.xml, which tells a gallery page how many there are and how they are named.
+// gallery.xml, which tells a gallery page how many there are and how they are
+// named: the captures from the first whose frame file and thumbnail were both written.
 class THTMLCSSRenderer : public TThumbnailRenderer {
 public:
   THTMLCSSRenderer();
 
-  void BeginRender() override;
-  void EndRender() override;
-
-  // The document gallery.xml receives, one entry per line.
-  const std::vector<std::string>& GalleryLines() const { return gallery_lines_; }
+  void BeginRender(std::int32_t frame_total) override;
+  void WriteFrame(const FrameCapture& frame) override;
+  void EndRender(const std::string& warning) override;
 
 protected:
   std::string_view ClassName() const override { return "THTMLCSSRenderer"; }
 
 private:
-  std::vector<std::string> gallery_lines_;
+  std::int32_t listed_ = 0;
 };
 
 }  // namespace kesta

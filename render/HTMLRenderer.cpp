@@ -13,9 +13,9 @@ IndexPageFacts FactsOf(const TFileSource& source) {
 
 }  // namespace
 
-void THTMLRenderer::BeginRender() {
+void THTMLRenderer::BeginRender(std::int32_t frame_total) {
   SetCollage(false);
-  TFileRenderer::BeginRender();
+  TFileRenderer::BeginRender(frame_total);
   lines_.clear();
   if (Source() != nullptr) {
     const IndexPageFacts facts = FactsOf(*Source());
@@ -28,27 +28,22 @@ void THTMLRenderer::BeginRender() {
   lines_.push_back(IndexBodyStartLine(texts_));
 }
 
-void THTMLRenderer::PrepareFrame() {
-  TFileRenderer::PrepareFrame();
-  MakeThumbnail();
+void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
+  // The page links a frame only once both its file and its thumbnail are written.
+  thumb_file_name_ = WriteFrameAndThumbnail(
+      frame, [this, note = MovedCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
+        lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
+      });
 }
 
-void THTMLRenderer::WriteFrame() {
-  TFileRenderer::WriteFrame();
-  // The page links a frame only once its thumbnail is written.
-  thumb_file_name_ = WriteThumbnail([this, frame_file = FileName(), note = MovedCaptureNote()](const std::string& thumb) {
-    lines_.push_back(IndexFrameLine(frame_file, thumb, note));
-  });
-}
-
-void THTMLRenderer::EndRender() {
+void THTMLRenderer::EndRender(const std::string& warning) {
   FinishWrites();
   const std::filesystem::path page = OutputFolder() / "index.html";
-  if (!Warning().empty()) lines_.push_back(IndexWarningLine(Warning() + "."));
+  if (!warning.empty()) lines_.push_back(IndexWarningLine(warning + "."));
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
-  ReplaceFileContent(page, Windows1252Text(JoinLinesCrLf(lines_)));
-  OpenResult(page);
+  SaveText(page, Windows1252Text(JoinLinesCrLf(lines_)));
+  SetResultPath(page);
 }
 
 }  // namespace kesta

@@ -10,13 +10,13 @@ namespace kesta {
 
 // The HTML index page: frame files, thumbnails and index.html, which links
 // every thumbnail to its frame under the movie's name, the user's description
-// and a line of video and audio facts. Opens the page at the end.
+// and a line of video and audio facts. A frame whose file or thumbnail could
+// not be written is not linked.
 class THTMLRenderer : public TFileRenderer {
 public:
-  void BeginRender() override;
-  void PrepareFrame() override;
-  void WriteFrame() override;
-  void EndRender() override;
+  void BeginRender(std::int32_t frame_total) override;
+  void WriteFrame(const FrameCapture& frame) override;
+  void EndRender(const std::string& warning) override;
 
   // The page being built, one entry per line (UTF-8; written as windows-1252).
   const std::vector<std::string>& Lines() const { return lines_; }

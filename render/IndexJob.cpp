@@ -1,8 +1,11 @@
 #include "render/IndexJob.h"
 
-#include <system_error>
+#include <algorithm>
 
+#include "core/AtomicFileWriter.h"
 #include "core/Error.h"
+#include "core/Format.h"
+#include "core/ReadableFile.h"
 #include "core/ScheduleFit.h"
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
@@ -13,12 +16,40 @@ namespace kesta {
 namespace fs = std::filesystem;
 namespace {
 
-// Throws when File cannot be indexed before any analysis.
-void CheckFile(const fs::path& file) {
-  std::error_code error;
-  const fs::file_status status = fs::status(file, error);
-  if (!fs::exists(status)) throw Error("no such file");
-  if (!fs::is_regular_file(status)) throw Error("not a regular file");
+// Runs Step; its error, if any, becomes the outcome's and travels on.
+template <typename Step>
+void Recording(IndexOutcome& outcome, Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    outcome.Error = error.what();
+    throw;
+  }
+}
+
+// Names every capture whose decoded picture is not the planned frame though it
+// did not move off a blank frame; empty when there is none. A movie without
+// pictures has no frames to compare.
+std::string OtherFrameWarning(const IndexOutcome& outcome) {
+  std::string text;
+  for (const CaptureRecord& capture : outcome.Captures) {
+    if (!capture.Captured || capture.MovedFrom || capture.Captured->index == capture.Planned.index) continue;
+    text += FormatText("%scapture %d of %d shows frame %d, not the planned frame %d",
+                       {text.empty() ? "" : "; ", capture.Capture + 1, outcome.FrameTotal, capture.Captured->index,
+                        capture.Planned.index});
+  }
+  return text;
+}
+
+// "N of M pictures could not be written: <the first>".
+std::string PicturesNotWrittenText(const IndexOutcome& outcome) {
+  const auto first = std::find_if(outcome.WriteFailures.begin(), outcome.WriteFailures.end(),
+                                  [](const WriteFailure& failure) { return failure.Picture; });
+  if (first == outcome.WriteFailures.end()) return {};
+  const auto count = std::count_if(first, outcome.WriteFailures.end(),
+                                   [](const WriteFailure& failure) { return failure.Picture; });
+  return FormatText("%d of %d pictures could not be written: %s",
+                    {static_cast<std::int64_t>(count), outcome.PicturesTried, CannotWriteText(first->Path, first->Reason)});
 }
 
 bool InRange(SettingId id, std::int32_t value) {
@@ -32,12 +63,16 @@ IndexJob::IndexJob(TFileSource& source, TKestaFrameRenderer& driver) : source_(s
 
 void IndexJob::Open(const fs::path& file, bool refuse_unreadable) {
   outcome_.File = file.string();
-  if (refuse_unreadable) CheckFile(file);
-  source_.SetFileName(file);
-  if (refuse_unreadable && (source_.MediaDet() == nullptr || source_.FileInfo().StreamKinds().empty())) {
-    throw Error("not a movie, sound or picture file that can be read");
-  }
-  source_.SetOpen(true);  // fails with the media layer's message when the file cannot be played
+  Recording(outcome_, [&] {
+    if (refuse_unreadable) {
+      if (const std::string reason = UnreadableReason(file); !reason.empty()) throw Error(reason);
+    }
+    source_.SetFileName(file);
+    if (refuse_unreadable && (source_.MediaDet() == nullptr || source_.FileInfo().StreamKinds().empty())) {
+      throw Error("not a movie, sound or picture file that can be read");
+    }
+    source_.SetOpen(true);  // fails with the media layer's message when the file cannot be played
+  });
   outcome_.Analysed = true;
 }
 
@@ -72,7 +107,7 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   driver_.SetFont(font_);
   driver_.SetSource(&source_);
   driver_.SetSourceOpened(outcome_.Analysed);
-  driver_.Setup(settings_, setup.Claims, setup.CustomFolder);
+  Recording(outcome_, [&] { driver_.Setup(settings_, setup.Claims, setup.CustomFolder); });
   outcome_.Scheduled = true;
   outcome_.Schedule = driver_.Schedule();
   outcome_.FrameTotal = driver_.FrameTotal();
@@ -80,21 +115,42 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   outcome_.WantedFolderName = driver_.FolderName();
 }
 
+void IndexJob::SetStopCheck(std::function<bool()> stop) { driver_.SetStopCheck(std::move(stop)); }
+
 void IndexJob::Run() {
+  bool ended_by_write = false;
+  outcome_.Error.clear();
   try {
     driver_.Execute();
-  } catch (...) {
-    CollectOutput();
-    throw;
+  } catch (const CannotWrite& error) {
+    outcome_.Error = error.what();
+    ended_by_write = true;
+  } catch (const std::exception& error) {
+    outcome_.Error = error.what();
   }
-  CollectOutput();
+  CollectOutput(ended_by_write);
 }
 
-void IndexJob::CollectOutput() {
+void IndexJob::CollectOutput(bool ended_by_write) {
   outcome_.OutputFolder = driver_.OutputFolder();
   outcome_.ResultPath = driver_.ResultPath();
-  outcome_.FramesDone = driver_.FrameIndex();
+  outcome_.StoppedFolder = driver_.SetAsideFolder();
+  outcome_.FramesDone = driver_.FramesDone();
+  outcome_.Captures = driver_.Captures();
+  outcome_.FilesWritten = driver_.Writes().Written;
+  outcome_.WriteFailures = driver_.Writes().Failures;
+  outcome_.PicturesTried = driver_.Writes().Pictures;
+  outcome_.Stopped = driver_.Stopped();
   outcome_.Warning = driver_.Warning();
+  if (source_.Facts().MovieFrameRate.num > 0) {
+    const std::string other_frames = OtherFrameWarning(outcome_);
+    if (!other_frames.empty()) outcome_.Warning += (outcome_.Warning.empty() ? "" : "; ") + other_frames;
+  }
+  // Pictures that could not be written fail the movie, whether the run went on
+  // after them or ended on a file that could not be written; another error
+  // that ended the run is named instead.
+  const std::string not_written = PicturesNotWrittenText(outcome_);
+  if (!not_written.empty() && (outcome_.Error.empty() || ended_by_write)) outcome_.Error = not_written;
 }
 
 }  // namespace kesta

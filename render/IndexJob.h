@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/CaptureSchedule.h"
 #include "core/Settings.h"
 #include "graphics/CaptionFont.h"
+#include "render/FrameCapture.h"
+#include "render/WriteLog.h"
 
 namespace kesta {
 
@@ -32,7 +36,7 @@ struct IndexJobSetup {
   std::filesystem::path CustomFolder;
 };
 
-// What became of one movie.
+// What became of one movie. Both fronts build what they show from it alone.
 struct IndexOutcome {
   std::string File;         // as the front named it
   bool Analysed = false;    // the source holds this movie's facts
@@ -45,13 +49,27 @@ struct IndexOutcome {
   std::int32_t FrameTotal = 0;
   std::int32_t CaptureStep = 0;
   std::int32_t FramesDone = 0;
+  // One record per capture done: planned position and frame, the frame captured and its time.
+  std::vector<CaptureRecord> Captures;
+  // Where the run's files are: the result folder after a finished run, else StoppedFolder.
   std::filesystem::path OutputFolder;
   std::filesystem::path ResultPath;
+  // The folder a stopped or failed run kept its pages in ("Index of movie
+  // (stopped)"); the earlier result stays untouched. Empty after a finished run.
+  std::filesystem::path StoppedFolder;
+  // Every file written, where it is now, and every file that could not be written.
+  std::vector<std::filesystem::path> FilesWritten;
+  std::vector<WriteFailure> WriteFailures;
+  std::int32_t PicturesTried = 0;  // pictures written or failed
+  // The front stopped the run between two frames.
+  bool Stopped = false;
   // The folder name the movie's own name gives, before a claim changed it.
   std::string WantedFolderName;
-  // What the user should know though the movie was indexed; empty when nothing.
+  // What the user should know though the movie was indexed: the movie could be
+  // read only in part, or a capture shows another frame than planned; empty when nothing.
   std::string Warning;
-  // Why the movie failed; empty when it was indexed.
+  // Why the movie failed, "N of M pictures could not be written: <first reason>"
+  // included; empty when it was indexed (or only stopped).
   std::string Error;
 };
 
@@ -64,8 +82,9 @@ public:
   // Source and Driver are not owned and must outlive the job.
   IndexJob(TFileSource& source, TKestaFrameRenderer& driver);
 
-  // Analyses File and builds its playback graph. With RefuseUnreadable, a missing
-  // file, a folder and a file without streams throw before the graph is built.
+  // Analyses File and builds its playback graph. With RefuseUnreadable, a file
+  // that cannot be read (UnreadableReason's words) and a file without streams
+  // throw before the graph is built. The error is also the outcome's.
   void Open(const std::filesystem::path& file, bool refuse_unreadable);
   const TFileInfo& Facts() const;
 
@@ -76,19 +95,23 @@ public:
   bool SetSettings(const TSettings& settings, MovieOverrides overrides);
   const TSettings& Settings() const { return settings_; }
 
-  // Reads the job's settings into the driver: renderer, output folder claims and schedule.
+  // Reads the job's settings into the driver: renderer, output folder claims and
+  // schedule. The error of a setting is also the outcome's.
   void Setup(const IndexJobSetup& setup);
-  // Runs every capture; errors reach the caller, the outcome holds what was written.
+  // Runs every capture and fills in the outcome; never throws for what happens
+  // to the movie: an error is the outcome's Error.
   void Run();
+  // Asked between two frames; true stops the run there (Ctrl+C, the Stop command).
+  void SetStopCheck(std::function<bool()> stop);
 
-  // The driver, for a front to hear its progress and to stop it between frames.
+  // The driver, for a front to hear its progress.
   TKestaFrameRenderer& Driver() { return driver_; }
 
   IndexOutcome& Outcome() { return outcome_; }
   const IndexOutcome& Outcome() const { return outcome_; }
 
 private:
-  void CollectOutput();
+  void CollectOutput(bool ended_by_write);
 
   TFileSource& source_;
   TKestaFrameRenderer& driver_;

@@ -40,16 +40,6 @@ fs::path OutputFolderPath(const fs::path& base_folder, std::string_view folder_n
   return base_folder / ("Index of " + std::string(folder_name));
 }
 
-fs::path MakeOutputFolder(const fs::path& folder) {
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return folder;
-  if (!fs::create_directory(folder, error)) {
-    std::error_code exists_error;
-    if (!fs::is_directory(folder, exists_error)) throw Error("Cannot create: " + folder.string() + ": " + error.message());
-  }
-  return folder;
-}
-
 fs::path OutputFolderClaims::Claim(const fs::path& wanted) {
   const bool trailing_separator = !wanted.has_filename();
   const fs::path bare = trailing_separator ? wanted.parent_path() : wanted;

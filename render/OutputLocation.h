@@ -22,14 +22,10 @@ void MakeLocationFolder(std::int32_t location, const std::filesystem::path& base
 // BaseFolder/"Index of <folder_name>".
 std::filesystem::path OutputFolderPath(const std::filesystem::path& base_folder, std::string_view folder_name);
 
-// Creates Folder if missing (one level: its parent must exist). Throws
-// "Cannot create: <folder>: <the system's reason>" when that fails.
-std::filesystem::path MakeOutputFolder(const std::filesystem::path& folder);
-
 // The output folders handed out in one batch (the command line's or the desktop
 // program's), so that no movie's result overwrites another's of the same batch:
 // two movies named clip go to "Index of clip" and "Index of clip (2)". A folder
-// left by an earlier batch is reused as before.
+// left by an earlier batch is replaced once a run finishes (render/StagingFolder.h).
 class OutputFolderClaims {
 public:
   // Wanted itself when no earlier movie of the batch has it, otherwise the first

@@ -11,24 +11,27 @@
 #include "graphics/CaptionFont.h"
 #include "graphics/Kernel.h"
 #include "media/MediaDetector.h"
+#include "render/FrameCapture.h"
 #include "render/FrameComposer.h"
 #include "render/ImageWriteQueue.h"
 #include "render/RendererSettings.h"
+#include "render/WriteLog.h"
 
 namespace kesta {
 
+class CannotWrite;
 class TFileSource;
 class TSettings;
 class OutputFolderClaims;
 
-// The base of the renderer family: it coordinates one movie's run. It reads
-// the settings once into a RendererSettings value, has a FrameComposer make
-// each frame from the source's picture, and leaves to its subclasses what they
-// write. The driver calls, in this order:
-//   CreateRenderer, SetFont, ApplySettings, SetSource, SetPosition, SetFrameIndex(0),
-//   SetFrameTotal, SetFont, BeginRender, then per frame PrepareFrame, WriteFrame,
-//   SetFrameIndex(i + 1), SetPosition(next), ReleaseFrameImage, and at last EndRender
-//   (also after a frame failed). The base class grabs and composes frames and writes nothing.
+// The base of the renderer family: it writes one movie's output. It reads the
+// settings once into a RendererSettings value and has a FrameComposer make
+// each frame from the source's picture; its subclasses decide what they write.
+// The driver (render/IndexingDriver.h) owns the run: it hands every capture in
+// as a FrameCapture value, so a renderer holds no copy of the loop's state.
+// Everything a renderer writes goes into a staging folder beside the final
+// one; the driver moves it into place when the run ends. Nothing here opens
+// a result: the fronts do.
 //
 // Frames are grabbed through the source's GetFrameBitmap. The source's frame
 // cache is the other route to a picture; only SeekFrame asks for it, and the
@@ -59,37 +62,31 @@ public:
   void SetFolderClaims(OutputFolderClaims* claims) { folder_claims_ = claims; }
   // Attaches the movie (not owned; may be null) and derives the output names from its file name.
   void SetSource(TFileSource* source);
-  void SetFrameTotal(std::int32_t count);
-  void SetFrameIndex(std::int32_t index) { frame_index_ = index; }
-  void SetPosition(std::int64_t position) { position_ = position; }
-  // The position of the capture after the current one, empty for the last:
-  // a blank frame moves less than half the way towards it.
-  void SetNextPosition(std::optional<std::int64_t> position) { next_position_ = position; }
-  // What the output should say about the movie beyond its frames (that it could
-  // be read only in part); set before EndRender.
-  const std::string& Warning() const { return warning_; }
-  void SetWarning(std::string warning) { warning_ = std::move(warning); }
-  // Frees what the last grab holds beyond the composed frame.
-  void ReleaseFrameImage();
 
-  // Creates the output folder and starts the output documents; throws
-  // "Cannot create: <folder>" when the folder cannot be made.
-  virtual void BeginRender();
-  // Grabs the frame at Position, scales it to the output size and stamps its
-  // captions. Throws UnreadableRest when the movie's pictures end before Position.
-  virtual void PrepareFrame();
-  // Writes what the current frame contributes to the output.
-  virtual void WriteFrame();
-  // Finishes the output documents and opens the result; writes the pictures
-  // still queued first.
-  virtual void EndRender();
+  // Starts the output of a run of FrameTotal captures: creates the staging
+  // folder and the output documents. Throws "Cannot create: <final folder>"
+  // when the folder cannot be made.
+  virtual void BeginRender(std::int32_t frame_total);
+  // Grabs the picture at Frame.Position, fills in the frame it shows (moved off
+  // a blank frame when asked, within reach of Previous, the frame the capture
+  // before showed, and of Frame.NextPosition) and composes Frame.Picture.
+  // Throws UnreadableRest when the movie's pictures end before Frame.Position.
+  virtual void PrepareFrame(FrameCapture& frame, const std::optional<ShownFrame>& previous);
+  // Writes what the capture contributes to the output.
+  virtual void WriteFrame(const FrameCapture& frame);
+  // Finishes the output documents; writes the pictures still queued first.
+  // Warning is what the output should say about the movie beyond its frames
+  // (that it could be read only in part); empty for nothing.
+  virtual void EndRender(const std::string& warning);
   // Writes every picture still queued, in order. A failure that ends the run
   // is thrown; the pictures queued after it are not written.
   void FinishWrites();
-  // The frame whose picture could not be written and so ended the run; the
-  // frames before it are done. Empty while no write failed that way.
+  // The capture whose picture could not be written and so ended the run; the
+  // captures before it are done. Empty while no write failed that way.
   std::optional<std::int32_t> FailedFrame() const { return failed_frame_; }
-  // Moves to a frame and asks the source to seek its cache there.
+  // Every file written and every file that could not be, so far.
+  const WriteLog& Writes() const { return writes_log_; }
+  // Asks the source to seek its cache to a position.
   virtual void SeekFrame(std::int64_t position);
 
   // The settings as read by ApplySettings (defaults before).
@@ -104,35 +101,23 @@ public:
   // The kernel "Resampler" chose; null until ApplySettings.
   const TCustomKernel* Kernel() const { return composer_ ? &composer_->Kernel() : nullptr; }
   std::uint32_t OutlineColor() const { return composer_ ? composer_->OutlineColor() : 0; }
+  // Collage pages (or sprites) a run of FrameTotal captures fills.
+  std::int32_t PageCount(std::int32_t frame_total) const;
 
-  // The movie's own frame the current picture shows (after any move away from
-  // a blank frame); empty before a picture was grabbed.
-  const std::optional<ShownFrame>& CapturedFrame() const { return captured_frame_; }
-  // The blank frame the current capture moved away from; empty when it did not move.
-  const std::optional<ShownFrame>& MovedFrom() const { return moved_from_; }
-  // "Frame <n> in place of blank frame <m>" when the current capture moved; empty otherwise.
-  std::string MovedCaptureNote() const;
+  // "Frame <n> in place of blank frame <m>" when the capture moved; empty otherwise.
+  static std::string MovedCaptureNote(const CaptureRecord& capture);
 
-  // The composed current frame; opaque black at the output size until a picture was grabbed.
-  const Bitmap32& Frame() const { return frame_; }
-  const Bitmap32& Thumbnail() const { return thumbnail_; }
-  // What EndRender opened: the output folder, index.html or gallery.xml.
+  // The result EndRender made: index.html, gallery.xml, preview.html or the
+  // output folder itself; empty before.
   const std::filesystem::path& ResultPath() const { return result_path_; }
+  // The folder the run writes into (the staging folder) and the one the
+  // driver moves it to; empty before BeginRender.
   const std::filesystem::path& OutputFolder() const { return output_folder_; }
+  const std::filesystem::path& FinalFolder() const { return final_folder_; }
   const std::filesystem::path& BaseFolder() const { return base_folder_; }
   const std::filesystem::path& SourceFileName() const { return source_file_name_; }
   const std::string& RootName() const { return root_name_; }
   const std::string& FolderName() const { return folder_name_; }
-
-  std::int64_t Position() const { return position_; }
-  std::int32_t FrameIndex() const { return frame_index_; }
-  std::int32_t FrameTotal() const { return frame_total_; }
-  std::int32_t PageCount() const { return page_count_; }
-  std::int32_t LastPageCount() const { return last_page_count_; }
-  // The collage page of the current frame (0 before ApplySettings).
-  std::int32_t PageIndex() const {
-    return settings_.PicturesPerPage > 0 ? frame_index_ / settings_.PicturesPerPage : 0;
-  }
 
 protected:
   // The class name DebugTrace reports as the sender.
@@ -140,36 +125,42 @@ protected:
 
   // Stores the movie's path and derives RootName and FolderName from it.
   virtual void SetSourceFileName(const std::filesystem::path& path);
-  // Makes Path the result and opens it with the desktop's default program.
-  void OpenResult(const std::filesystem::path& path);
+  void SetResultPath(const std::filesystem::path& path) { result_path_ = path; }
 
-  // OutputFolder = BaseFolder + "Index of " + FolderName, created when missing.
+  // FinalFolder = BaseFolder + "Index of " + FolderName (claimed for the
+  // batch); OutputFolder = a fresh staging folder beside it.
   void CreateOutputFolder();
   TFileSource* Source() const { return source_; }
   void SetCollage(bool collage) { settings_.Collage = collage; }
   void SetPlainIndexNumbers(bool plain) { plain_index_numbers_ = plain; }
   // The composer of this run; an error when ApplySettings has not run.
   const FrameComposer& Composer() const;
-  // Scales the composed Frame to the thumbnail size and draws its border.
-  void MakeThumbnail();
+  // The composed picture scaled to the thumbnail size, with its border.
+  Bitmap32 ThumbnailOf(const FrameCapture& frame) const { return Composer().Thumbnail(frame.Picture); }
+
   // Queues a bitmap for the file at path with the renderer's quality: it is
-  // encoded beside the next frames and written in order. Written runs once the
-  // file is there; Failed gets the reason it is not (by default it rethrows,
-  // which ends the run).
-  void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path, ImageWriteQueue::Written written = {},
-                 ImageWriteQueue::Failed failed = RethrowFailure);
-  // Traces that the file at path could not be written, and why, and goes on.
-  ImageWriteQueue::Failed TraceFailure(const std::filesystem::path& path) const;
-  static void RethrowFailure(std::exception_ptr failure) { std::rethrow_exception(failure); }
-  // RootName + FrameIndexText + FileExt, with Prefix in front.
-  std::string FrameFileName(std::string_view prefix = {}) const;
-  // The page part of a collage file name, zero filled to the digits of PageCount.
-  std::string PageIndexText() const;
+  // encoded beside the next frames and written in order, and Written runs once
+  // the file is there. A failure is recorded and the run goes on, unless
+  // EndsRunAt names the capture whose picture this is: then the failure ends
+  // the run there (a thumbnail, without which a frame cannot be shown).
+  void SaveImage(const Bitmap32& bitmap, const std::filesystem::path& path,
+                 std::optional<std::int32_t> ends_run_at = std::nullopt, ImageWriteQueue::Written written = {});
+  // Writes a text file (page, description, track) at once and records it; a
+  // failure is recorded and thrown, which ends the run.
+  void SaveText(const std::filesystem::path& path, std::string_view bytes);
+  // RootName + the capture's number + FileExt, with Prefix in front.
+  std::string FrameFileName(const FrameCapture& frame, std::string_view prefix = {}) const;
+  // The page part of a collage file name, zero filled to the digits of the page count.
+  std::string PageIndexText(const FrameCapture& frame) const;
+  // The collage page of a capture and its place on that page.
+  std::int32_t PageIndex(const FrameCapture& frame) const { return frame.Capture / settings_.PicturesPerPage; }
+  std::int32_t PlaceOnPage(const FrameCapture& frame) const { return frame.Capture % settings_.PicturesPerPage; }
 
 private:
   // Replaces a blank grabbed picture by the nearest frame that is not blank
   // within reach of the previous capture's frame and the next capture's.
-  void SkipBlankFrame(const std::optional<ShownFrame>& previous);
+  void SkipBlankFrame(FrameCapture& frame, const std::optional<ShownFrame>& previous);
+  void RecordFailure(const CannotWrite& failure, bool picture);
 
   RendererSettings settings_;
   TCaptionFont font_;
@@ -182,25 +173,16 @@ private:
   OutputFolderClaims* folder_claims_ = nullptr;
   std::filesystem::path base_folder_;
   std::filesystem::path output_folder_;
+  std::filesystem::path final_folder_;
   std::filesystem::path result_path_;
   std::string root_name_;
   std::string folder_name_;
-  std::string warning_;
-
-  std::int64_t position_ = 0;
-  std::optional<std::int64_t> next_position_;
-  std::optional<ShownFrame> captured_frame_;
-  std::optional<ShownFrame> moved_from_;
-  std::int32_t frame_index_ = 0;
-  std::int32_t frame_total_ = 0;
-  std::int32_t page_count_ = 0;
-  std::int32_t last_page_count_ = 0;
 
   ImageWriteQueue writes_;
+  WriteLog writes_log_;
   std::optional<std::int32_t> failed_frame_;
+  // The last picture grabbed: a later failed grab repeats it.
   Bitmap32 source_bitmap_;
-  Bitmap32 frame_;
-  Bitmap32 thumbnail_;
 };
 
 }  // namespace kesta

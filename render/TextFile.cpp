@@ -20,7 +20,7 @@ void ReplaceFileContent(const std::filesystem::path& path, std::string_view byte
     WriteBytes(file.Stream(), bytes.data(), bytes.size());
     file.Commit();
   } catch (const Error& error) {
-    throw Error(CannotWriteText(path, error.what()));
+    throw CannotWrite(path, error.what());
   }
 }
 

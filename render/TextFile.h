@@ -11,7 +11,7 @@ namespace kesta {
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
 // Replaces the file's content as a whole: a failure never leaves a truncated
-// file under the final name. Throws an error naming the path and the reason.
+// file under the final name. Throws CannotWrite with the path and the reason.
 void ReplaceFileContent(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kesta

@@ -2,19 +2,11 @@
 
 namespace kesta {
 
-void TThumbnailRenderer::BeginRender() {
+void TThumbnailRenderer::BeginRender(std::int32_t frame_total) {
   SetCollage(false);
-  TFileRenderer::BeginRender();
+  TFileRenderer::BeginRender(frame_total);
 }
 
-void TThumbnailRenderer::PrepareFrame() {
-  TFileRenderer::PrepareFrame();
-  MakeThumbnail();
-}
-
-void TThumbnailRenderer::WriteFrame() {
-  TFileRenderer::WriteFrame();
-  thumb_file_name_ = WriteThumbnail();
-}
+void TThumbnailRenderer::WriteFrame(const FrameCapture& frame) { thumb_file_name_ = WriteFrameAndThumbnail(frame); }
 
 }  // namespace kesta

@@ -10,9 +10,8 @@ namespace kesta {
 // cannot be written ends the run.
 class TThumbnailRenderer : public TFileRenderer {
 public:
-  void BeginRender() override;
-  void PrepareFrame() override;
-  void WriteFrame() override;
+  void BeginRender(std::int32_t frame_total) override;
+  void WriteFrame(const FrameCapture& frame) override;
 
   const std::string& ThumbFileName() const { return thumb_file_name_; }
 

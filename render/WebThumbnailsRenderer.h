@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "render/CollagePage.h"
@@ -11,15 +13,14 @@ namespace kesta {
 // The thumbnail track web players show while a user scrubs: sprite images
 // holding a grid of thumbnails each (PicturesPerRow x RowsPerPage tiles, no
 // gaps), thumbnails.vtt with one cue per capture that points at its tile, and
-// preview.html to check the track in a browser; opens preview.html at the end.
-// A sprite that cannot be written is traced and the run goes on; the track and
-// the preview must be written, or the run fails.
+// preview.html to check the track in a browser. A sprite that cannot be
+// written is recorded and the run goes on, and the track leaves its captures
+// out; the track and the preview must be written, or the run fails.
 class TWebThumbnailsRenderer : public TFrameRenderer {
 public:
-  void BeginRender() override;
-  void PrepareFrame() override;
-  void WriteFrame() override;
-  void EndRender() override;
+  void BeginRender(std::int32_t frame_total) override;
+  void WriteFrame(const FrameCapture& frame) override;
+  void EndRender(const std::string& warning) override;
 
   // The cues written with the last EndRender.
   const std::vector<ThumbnailCue>& Cues() const { return cues_; }
@@ -34,6 +35,7 @@ private:
   std::string sprite_name_;
   std::vector<TrackCapture> captures_;
   std::vector<ThumbnailCue> cues_;
+  std::set<std::string> sprites_written_;
 };
 
 }  // namespace kesta

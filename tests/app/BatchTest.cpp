@@ -12,10 +12,14 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "AppTestSupport.h"
@@ -119,10 +123,13 @@ private slots:
     QCOMPARE(program.Settings().windowTitle(), settings_title);
     // Newest first, and each page holds its movie's frames.
     QCOMPARE(window.Recents().Items(), (QStringList{files[2], files[1], files[0]}));
+    // Each page holds its movie's frames and was opened once its movie was done.
+    const std::vector<fs::path> opened = environment_.Opened();
     for (const QString& file : files) {
       const fs::path movie = file.toStdString();
       const fs::path folder = movie.parent_path() / ("Index of " + movie.stem().string());
       QVERIFY2(fs::exists(folder / "index.html"), folder.string().c_str());
+      QCOMPARE(std::count(opened.begin(), opened.end(), folder / "index.html"), 1);
     }
 
     // The recent files survive a restart.
@@ -239,7 +246,8 @@ private slots:
 
   // Stopping a run, by the menu's "Stop Indexing", by Esc, or by closing the
   // window and answering Yes, finishes the frame being made and writes the page
-  // of the frames done; nothing queued runs and the idle look comes back.
+  // of the frames done beside the earlier result, which stays as it was;
+  // nothing queued runs and the idle look comes back.
   void StopDuringABatch_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("menu") << "menu";
@@ -255,6 +263,10 @@ private slots:
     PrepareDialog(program.Settings(), "1", "Percent");
     const fs::path movie = Copy(twenty_, "stopping.avi");
     const QString later = Text(Copy(short_movie_, "later.avi"));
+    const fs::path earlier = movie.parent_path() / "Index of stopping";
+    const fs::path kept = movie.parent_path() / "Index of stopping (stopped)";
+    fs::create_directory(earlier);
+    std::ofstream(earlier / "index.html") << "the earlier page";
     window.show();
     window.findChild<QTimer*>("tmrParams")->stop();
     QAction* stop = window.findChild<QAction*>("actStop");
@@ -266,7 +278,7 @@ private slots:
     // The process would end here: the page must be whole by then.
     window.SetExitProcess([&](int code) {
       exit_code = code;
-      frames_at_exit = WholePageFrames(movie.parent_path() / "Index of stopping");
+      frames_at_exit = WholePageFrames(kept);
     });
     int reports = 0;
     QObject scope;
@@ -293,8 +305,14 @@ private slots:
     window.RequestIndexing({Text(movie)});
     QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
 
-    const std::size_t frames = WholePageFrames(movie.parent_path() / "Index of stopping");
+    const std::size_t frames = WholePageFrames(kept);
     QVERIFY2(frames >= 2 && frames < 100, qPrintable(QString::number(frames)));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(earlier)) left.push_back(entry.path().filename().string());
+    QCOMPARE(left, std::vector<std::string>{"index.html"});
+    if (how == "menu" || how == "escape") {
+      QVERIFY2(window.statusBar()->currentMessage().contains(Text(kept)), qPrintable(window.statusBar()->currentMessage()));
+    }
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
     QCOMPARE(window.Batch().QueuedRequests(), 0);
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
@@ -425,6 +443,50 @@ private slots:
     QCOMPARE(window.Batch().QueuedRequests(), 0);
     QCOMPARE(window.Recents().Items(), (QStringList{third, second, first}));
     QVERIFY(!window.findChild<QLabel*>("lblQueued")->isVisible());
+  }
+
+  // Pictures of any type that cannot be written (a disk that takes no more)
+  // fail the movie: the batch ends with a message naming the movie, how many
+  // pictures failed and why; nothing is opened and no result is left.
+  void PicturesThatCannotBeWrittenFailTheMovie_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("jpg") << 0 << ".jpg";
+    QTest::newRow("png") << 1 << ".png";
+    QTest::newRow("gif") << 2 << ".gif";
+  }
+
+  void PicturesThatCannotBeWrittenFailTheMovie() {
+    QFETCH(int, type);
+    QFETCH(QString, extension);
+    const fs::path movie = Copy(short_movie_, "full disk.avi");
+    Controller controller;
+    PrepareDialog(controller.dialog, "50", "Percent");
+    controller.dialog.cbRenderer->setCurrentIndex(0);  // frame files
+    controller.dialog.cbFileType->setCurrentIndex(type);
+    QSignalSpy failed(&controller.batch, &BatchController::FileFailed);
+    const std::size_t opened = environment_.Opened().size();
+
+    // Files of this process may not grow at all; SIGXFSZ is ignored, so writes fail with EFBIG.
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    const rlimit nothing{0, original.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &nothing);
+    controller.Run({Text(movie)});
+    setrlimit(RLIMIT_FSIZE, &original);
+    signal(SIGXFSZ, previous_handler);
+
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(), Text(movie));
+    const QString message = failed[0][1].toString();
+    // Every picture failed; the first is named with the reason.
+    const QRegularExpression expected("^" + QRegularExpression::escape(Text(movie)) +
+                                      ": ([0-9]+) of \\1 pictures could not be written: Cannot write \".*" +
+                                      QRegularExpression::escape(extension) + "\": .*File too large$");
+    QVERIFY2(expected.match(message).hasMatch(), qPrintable(message));
+    QCOMPARE(environment_.Opened().size(), opened);
+    QCOMPARE(std::distance(fs::directory_iterator(movie.parent_path()), fs::directory_iterator()), 1);
   }
 
   // A file the media layer cannot play ends the batch with a message that

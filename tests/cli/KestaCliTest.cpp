@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <fstream>
@@ -54,8 +55,8 @@ TEST_F(KestaCliTest, FailedFilesAreNamedAndTheBatchGoesOn) {
   const auto result = RunCli({"--dir", out_.string(), "--quiet", missing.string(), folder_.string(),
                               (folder_ / "not a movie.avi").string(), Movie().string()});
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_NE(result.err.find(missing.string() + ": no such file"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(folder_.string() + ": not a regular file"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(missing.string() + ": No such file or directory"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(folder_.string() + ": Is a directory"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("not a movie.avi: "), std::string::npos) << result.err;
   // The good file after the failures is indexed, and nothing is written for the others.
   EXPECT_TRUE(fs::exists(IndexFolder() / "index.html"));
@@ -105,6 +106,11 @@ std::size_t Count(const std::vector<std::string>& names, const std::string& part
   }));
 }
 
+// The hidden folder a running kesta-cli writes a result into until the movie is done.
+fs::path StagingOf(const fs::path& folder, const CliProcess& child, const std::string& result) {
+  return folder / ("." + result + ".partial-" + std::to_string(child.Pid()));
+}
+
 TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
   fs::create_directories(out_ / "d1");
   fs::create_directories(out_ / "d2");
@@ -120,7 +126,7 @@ TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
   };
   const std::vector<Case> cases = {
       {{d1, d2, d1}, {"Index of clip", "Index of clip (2)", "Index of clip (3)"}},
-      // A new run reuses the folders of an earlier one, as the desktop program does.
+      // A new run replaces the result of an earlier one, as the desktop program does.
       {{d2}, {"Index of clip"}},
   };
   for (const Case& c : cases) {
@@ -147,49 +153,50 @@ TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
   }
 }
 
+// A file in the way of the output folder is the user's: it stays, and the movie fails.
 TEST_F(KestaCliTest, AFailedFileNamesTheReasonAndPrintsNoResult) {
   const fs::path movie_folder = out_ / "movies";
   fs::create_directories(movie_folder);
   fs::copy_file(Movie(), movie_folder / "m.avi");
   const std::string movie = (movie_folder / "m.avi").string();
   const fs::path index = out_ / "Index of m";
-  struct Case {
-    const char* name;
-    std::function<void()> prepare;
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
-      {"a file in the way of the output folder", [&] { std::ofstream(index) << "in the way"; },
-       {"--dir", out_.string()}, "Cannot create: " + (index / "").string() + ": File exists"},
-      {"a folder in the way of the page", [&] { fs::create_directories(index / "index.html"); },
-       {"--dir", out_.string()}, "Cannot write \"" + (index / "index.html").string() + "\": "},
-      // 8 captures 10 frames apart, named m0.jpg to m7.jpg.
-      {"a folder in the way of every frame", [&] {
-         for (int k = 0; k < 8; ++k) fs::create_directories(index / ("m" + std::to_string(k) + ".jpg"));
-       },
-       {"--dir", out_.string(), "--output", "files", "--every", "10f"},
-       "Cannot write \"" + (index / "m0.jpg").string() + "\": "},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(index);
-    c.prepare();
-    std::vector<std::string> args = {"--quiet"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back(movie);
-    const auto plain = RunCli(args);
-    EXPECT_EQ(plain.status, 1) << c.name;
-    EXPECT_EQ(plain.out, "") << c.name;
-    EXPECT_NE(plain.err.find(movie + ": " + c.err), std::string::npos) << c.name << "\n" << plain.err;
-    args.insert(args.begin(), "--json");
-    const auto json = RunCli(args);
-    const auto report = nlohmann::json::parse(json.out)["files"][0];
-    EXPECT_TRUE(report["output"].is_null()) << c.name;
-    EXPECT_NE(report["error"].get<std::string>().find(c.err), std::string::npos) << c.name;
-    EXPECT_EQ(Count(Tree(out_), ".tmp"), 0u) << c.name;
+  std::ofstream(index) << "in the way";
+  const std::string err = "Cannot create: " + (index / "").string() + ": File exists";
+  const auto plain = RunCli({"--quiet", "--dir", out_.string(), movie});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_NE(plain.err.find(movie + ": " + err), std::string::npos) << plain.err;
+  const auto json = RunCli({"--json", "--quiet", "--dir", out_.string(), movie});
+  const auto report = nlohmann::json::parse(json.out)["files"][0];
+  EXPECT_TRUE(report["output"].is_null());
+  EXPECT_EQ(report["error"], err);
+  EXPECT_EQ(Tree(out_), (std::vector<std::string>{"Index of m", "movies", "movies/m.avi"}));
+  EXPECT_EQ(FileBytes(index), "in the way");
+}
+
+// With --open the command line opens each result once its movie is done, and
+// nothing else: not without --open, not a movie that failed.
+TEST_F(KestaCliTest, OpenOpensEachResultThatIsDone) {
+  const fs::path bin = out_ / "bin";
+  const fs::path opened = out_ / "opened.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const auto without = RunCli({"--quiet", "--every", "50", "--dir", out_.string(), Movie().string()});
+  const auto with = RunCli({"--quiet", "--open", "--every", "50", "--dir", out_.string(), Movie().string(),
+                            (folder_ / "missing.avi").string()});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(with.status, 1) << with.err;
+  // The desktop's opener runs on its own: give it a moment.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_NE(RunCli({"--quiet", "--dir", out_.string(), "--output", "files", "--every", "10f", movie}).err.find("(and 7 more images)"),
-            std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(FileBytes(opened), (IndexFolder() / "index.html").string() + "\n");
 }
 
 TEST_F(KestaCliTest, AMovieLargerThanTheFrameLimitIsNamedWithTheSizeUsed) {
@@ -243,6 +250,8 @@ TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
 
   const auto& output = movie["output"];
   EXPECT_EQ(fs::path(output["folder"].get<std::string>()), IndexFolder() / "");  // with its trailing separator
+  EXPECT_TRUE(output["stopped_folder"].is_null());
+  EXPECT_EQ(output["failures"], nlohmann::json::array());
   EXPECT_EQ(fs::path(output["result"].get<std::string>()), IndexFolder() / "index.html");
   std::vector<fs::path> frames;
   std::size_t thumbnails = 0;
@@ -263,23 +272,23 @@ TEST_F(KestaCliTest, JsonReportDescribesTheMovieTheScheduleAndTheOutput) {
   for (std::size_t k : {std::size_t{0}, std::size_t{20}, std::size_t{41}}) EXPECT_EQ(FrameNumberIn(frames[k]), positions[k]);
 
   const auto& missing = report["files"][1];
-  EXPECT_EQ(missing["error"], "no such file");
+  EXPECT_EQ(missing["error"], "No such file or directory");
   EXPECT_TRUE(missing["facts"].is_null() && missing["schedule"].is_null() && missing["output"].is_null());
 }
 
 TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   for (const auto& [signal_number, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
   SCOPED_TRACE(signal_number);
-  const fs::path folder = out_ / "Index of long";
+  const fs::path folder = out_ / "Index of long (stopped)";
   fs::remove_all(folder);
   CliProcess child({"--json", "--dir", out_.string(), "--every", "1f", "--no-avoid", LongMovie().string(),
                     Movie().string()});
   // Wait until a few frames are written, then press Ctrl+C.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto frames_written = [&folder] {
+  auto frames_written = [staging = StagingOf(out_, child, "Index of long")] {
     std::error_code error;
     std::ptrdiff_t count = 0;
-    for (const auto& entry : fs::directory_iterator(folder, error)) count += entry.path().extension() == ".jpg";
+    for (const auto& entry : fs::directory_iterator(staging, error)) count += entry.path().extension() == ".jpg";
     return count;
   };
   while (frames_written() < 6 && std::chrono::steady_clock::now() < deadline) {
@@ -295,7 +304,10 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
   const auto positions = report["files"][0]["schedule"]["positions"].get<std::vector<std::int64_t>>();
   EXPECT_GE(positions.size(), 3u);
   EXPECT_LT(positions.size(), 600u);
-  // The page lists exactly the frames done.
+  // The stopped run's page is kept beside the result folder and lists exactly the frames done.
+  EXPECT_EQ(fs::path(report["files"][0]["output"]["stopped_folder"].get<std::string>()), folder);
+  EXPECT_FALSE(fs::exists(out_ / "Index of long"));
+  EXPECT_NE(result.err.find("the pages of this run are in " + folder.string()), std::string::npos) << result.err;
   const std::string page = FileBytes(folder / "index.html");
   std::size_t links = 0;
   for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;
@@ -305,11 +317,10 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
 }
 
 TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
-  const fs::path folder = out_ / "Index of long";
   for (int attempt = 0; attempt < 3; ++attempt) {
-    fs::remove_all(folder);
     CliProcess child({"--quiet", "--dir", out_.string(), "--every", "1f", "--no-avoid", "--type", "png",
                       "--size", "1600x1200", LongMovie().string()});
+    const fs::path folder = StagingOf(out_, child, "Index of long");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Count(fs::exists(folder) ? Tree(folder) : std::vector<std::string>{}, ".png") < 2 &&
            std::chrono::steady_clock::now() < deadline) {
@@ -324,6 +335,8 @@ TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
     EXPECT_TRUE(result.status == 128 + SIGHUP || result.status == 128 + SIGTERM) << result.status << result.err;
     EXPECT_EQ(Count(Tree(folder), ".tmp"), 0u);
     EXPECT_FALSE(fs::exists(folder / "index.html"));  // ended at once: no page
+    EXPECT_FALSE(fs::exists(out_ / "Index of long"));
+    fs::remove_all(folder);
   }
 }
 
@@ -379,10 +392,10 @@ TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
   CliProcess child({"--json", "--jobs", "2", "--dir", out_.string(), "--every", "1f", "--no-avoid",
                     LongMovie().string(), (out_ / "other.avi").string(), Movie().string()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto thumbnails_of_other = [this] {
+  auto thumbnails_of_other = [staging = StagingOf(out_, child, "Index of other")] {
     std::error_code error;
     std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(out_ / "Index of other", error)) {
+    for (const auto& entry : fs::directory_iterator(staging, error)) {
       count += entry.path().filename().string().starts_with("tmb_");
     }
     return count;
@@ -401,7 +414,7 @@ TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
     const auto positions = file["schedule"]["positions"].get<std::vector<std::int64_t>>();
     EXPECT_LT(positions.size(), 600u);
     // Each page lists exactly the frames done, each with its two files.
-    const fs::path folder = out_ / (std::string("Index of ") + name);
+    const fs::path folder = out_ / (std::string("Index of ") + name + " (stopped)");
     const std::string page = FileBytes(folder / "index.html");
     std::size_t links = 0;
     for (auto at = page.find("<img "); at != std::string::npos; at = page.find("<img ", at + 1)) ++links;

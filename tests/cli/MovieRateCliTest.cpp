@@ -121,8 +121,17 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
     seen.insert(frames[k]);
   }
   EXPECT_EQ(seen.size(), frames.size());
+  // A last capture that shows an earlier frame than planned is named in the warning too.
+  const std::int64_t planned_last = static_cast<std::int64_t>(frames.size() - 1) * 25;
+  if (frames.back() != planned_last) {
+    EXPECT_NE(warning.find("; capture " + std::to_string(frames.size()) + " of 10 shows frame " +
+                           std::to_string(frames.back()) + ", not the planned frame " + std::to_string(planned_last)),
+              std::string::npos)
+        << warning;
+  }
+  // The page says up to where the movie could be read.
   const std::string page = FileBytes(index / "index.html");
-  EXPECT_NE(page.find(warning), std::string::npos);
+  EXPECT_NE(page.find(warning.substr(0, warning.find(';'))), std::string::npos) << warning;
   std::size_t linked = 0;
   for (std::size_t at = page.find("tmb_"); at != std::string::npos; at = page.find("tmb_", at + 1)) ++linked;
   EXPECT_EQ(linked, images.size());

@@ -20,6 +20,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
@@ -373,7 +374,7 @@ TEST(ImageFile, AFailedWriteKeepsTheOlderFileAndLeavesNoPartialFile) {
   const struct {
     const char* name;
     int outcome;
-  } cases[] = {{"frame.jpg", kReported}, {"frame.png", kReported}, {"frame.gif", kSilent}};
+  } cases[] = {{"frame.jpg", kReported}, {"frame.png", kReported}, {"frame.gif", kReported}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
@@ -407,6 +408,7 @@ TEST(ImageFile, EncoderAndFolderErrorsNameThePath) {
   } cases[] = {
       {Gradient(), folder / "not-a-folder" / "frame.jpg", "Not a directory"},
       {Gradient(), folder / "not-a-folder" / "frame.png", "Not a directory"},
+      {Gradient(), folder / "not-a-folder" / "frame.gif", "Not a directory"},
       {Bitmap32(), folder / "empty.jpg", "Empty JPEG image"},
       {Bitmap32(), folder / "empty.png", "Invalid IHDR data"},
   };
@@ -415,12 +417,12 @@ TEST(ImageFile, EncoderAndFolderErrorsNameThePath) {
     try {
       SaveImage(c.bitmap, c.path, 85);
       ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
+    } catch (const CannotWrite& error) {
       EXPECT_NE(std::string(error.what()).find("\"" + c.path.string() + "\""), std::string::npos) << error.what();
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      EXPECT_EQ(error.Path(), c.path);
     }
   }
-  EXPECT_NO_THROW(SaveImage(Gradient(), folder / "not-a-folder" / "frame.gif", 85));
   EXPECT_EQ(folder.Names(), std::set<std::string>{"not-a-folder"});
 }
 

@@ -86,16 +86,16 @@ TEST(CollageTest, SeventeenFramesFillOnePageAndStartAnother) {
     EXPECT_TRUE(NearColor(second.Pixel(static_cast<std::int32_t>(cell.Left) + 80, static_cast<std::int32_t>(cell.Top) + 20), kRed))
         << "cell " << k;
   }
-  EXPECT_EQ(effects.Opened, std::vector<fs::path>{renderer.OutputFolder()});
+  EXPECT_EQ(run.Driver->ResultPath(), folder / "");
 }
 
 // Fails while preparing one frame, as a broken grab would.
 class FailingRenderer : public TFileRenderer {
 public:
   explicit FailingRenderer(std::int32_t failing_index) : failing_index_(failing_index) {}
-  void PrepareFrame() override {
-    if (FrameIndex() == failing_index_) throw Error("grab failed");
-    TFileRenderer::PrepareFrame();
+  void PrepareFrame(FrameCapture& frame, const std::optional<ShownFrame>& previous) override {
+    if (frame.Capture == failing_index_) throw Error("grab failed");
+    TFileRenderer::PrepareFrame(frame, previous);
   }
 
 private:
@@ -113,7 +113,10 @@ TEST(CollageTest, AnEarlyEndKeepsTheWrittenPages) {
   const FailingRenderer& renderer = run.Renderer<FailingRenderer>();
   EXPECT_EQ(run.Error, "grab failed");
   EXPECT_EQ(run.FramesDone, 16);
-  const fs::path folder = movie.parent_path() / "Index of trip";
+  // A failed run keeps its pages beside the result folder, which it never made.
+  EXPECT_FALSE(fs::exists(movie.parent_path() / "Index of trip"));
+  const fs::path folder = movie.parent_path() / "Index of trip (failed)";
+  EXPECT_EQ(run.Driver->OutputFolder(), folder);
   EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"trip_Collage_0.jpg"});
   const Bitmap32 first = ReadJpeg(folder / "trip_Collage_0.jpg");
   for (std::int32_t k = 0; k < 16; ++k) ExpectCell(first, renderer, k, run.Positions[k]);

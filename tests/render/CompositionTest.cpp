@@ -27,13 +27,14 @@ protected:
     renderer->SetFont(font_);
     renderer->ApplySettings(settings);
     renderer->SetSource(&source_);
-    renderer->SetPosition(position);
-    renderer->SetFrameTotal(1);
     renderer->SetCustomFolder(FreshFolder("compose"));
-    renderer->BeginRender();
-    renderer->PrepareFrame();
+    renderer->BeginRender(1);
+    FrameCapture frame;
+    frame.Position = position;
+    frame.Total = 1;
+    renderer->PrepareFrame(frame, std::nullopt);
     if (margin_x != nullptr) *margin_x = renderer->Settings().Geometry.MarginX;
-    return renderer->Frame();
+    return frame.Picture;
   }
 
   void Caption(Bitmap32& bitmap, const std::string& text, std::int32_t position, bool collage, std::int32_t margin_x) {
@@ -107,7 +108,7 @@ TEST_F(CompositionTest, CollageFramesCarryTheCounterButNotTheWatermark) {
   renderer->SetCustomFolder(folder);
   const TSettings custom = SettingsWith({{"Collage", "1"}, {"IndexLocation", "5"}});
   renderer->ApplySettings(custom);
-  renderer->BeginRender();
+  renderer->BeginRender(1);
   EXPECT_FALSE(renderer->Collage());
   EXPECT_TRUE(renderer->WatermarkEachFrame());
 }
@@ -124,7 +125,6 @@ TEST_F(CompositionTest, SeekingMovesToTheFrameThroughTheSourceCache) {
   const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
   renderer->SetSource(&source_);
   renderer->SeekFrame(55);
-  EXPECT_EQ(renderer->Position(), 55);
   EXPECT_EQ(seen, std::vector<std::int64_t>{55});
   source_.FAT().SetDataStream(nullptr);  // the stream ends with this test
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "render/FileRenderer.h"
@@ -42,7 +44,6 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
         SettingsWith({{"IndexLocation", "0"}, {"Resampler", "1"}, {"OutputQuality", "1"},
                       {"FrameWidth", std::to_string(c.width)}, {"FrameHeight", std::to_string(c.height)}});
     const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, c.every);
-    const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
     ASSERT_EQ(run.Error, "");
     ASSERT_EQ(run.FramesDone, c.captures);
 
@@ -54,28 +55,35 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
       EXPECT_EQ(picture.Height(), c.height);
       EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreenAtPosition(run.Positions[k], c.rate)) << "capture " << k;
     }
-    EXPECT_EQ(effects.Opened, std::vector<fs::path>{renderer.OutputFolder()});
+    EXPECT_EQ(run.Driver->ResultPath(), folder / "");
     EXPECT_EQ(effects.Traces, std::vector<std::string>{});
   }
 }
 
-TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsTracedAndTheRunGoesOn) {
+TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsRecordedAndTheRunGoesOnAside) {
   const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "unwritable", "trip.avi");
   const fs::path folder = movie.parent_path() / "Index of trip";
-  fs::create_directories(folder / "trip03.jpg");  // a folder where the frame file should go
-  RecordedEffects effects;
+  fs::create_directories(folder);
+  std::ofstream(folder / "earlier.jpg") << "an earlier result";
   TFileSource source;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 10);
-  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
+  // A folder where the fourth frame file should go, made while the run writes.
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 10,
+                                   [](const TFrameRenderer& renderer, std::int32_t done) {
+                                     if (done == 2) fs::create_directory(renderer.OutputFolder() / "trip03.jpg");
+                                   });
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 12);
-  ASSERT_FALSE(effects.Traces.empty());
-  EXPECT_EQ(effects.Traces[0], "Kesta.Cannot write to file: " + (renderer.OutputFolder() / "trip03.jpg").string());
+  const fs::path aside = movie.parent_path() / "Index of trip (failed)";
+  EXPECT_EQ(run.Driver->SetAsideFolder(), aside);
+  ASSERT_EQ(run.Driver->Writes().Failures.size(), 1u);
+  EXPECT_EQ(run.Driver->Writes().Failures[0].Path, aside / "trip03.jpg");
+  EXPECT_EQ(run.Driver->Writes().Written.size(), 11u);
   for (const std::string& name : Names("trip", 12, 2)) {
-    EXPECT_EQ(fs::is_regular_file(folder / name), name != "trip03.jpg") << name;
+    EXPECT_EQ(fs::is_regular_file(aside / name), name != "trip03.jpg") << name;
   }
-  EXPECT_EQ(effects.Opened.size(), 1u);
+  // The earlier result is left as it was.
+  EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"earlier.jpg"});
 }
 
 TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
@@ -84,13 +92,12 @@ TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
   TFileSource source;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"FrameWidth", "0"}});
   const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 60);
-  const TFileRenderer& renderer = run.Renderer<TFileRenderer>();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 2);
   EXPECT_EQ(effects.Traces, std::vector<std::string>{});
-  EXPECT_EQ(renderer.Frame().Width(), 1);
-  EXPECT_EQ(renderer.Frame().Height(), 240);
-  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(renderer.OutputFolder() / name));
+  EXPECT_EQ(run.Driver->Bitmap()->Width(), 1);
+  EXPECT_EQ(run.Driver->Bitmap()->Height(), 240);
+  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(run.Driver->OutputFolder() / name));
 }
 
 TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
@@ -113,18 +120,17 @@ TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
   }
 }
 
-TEST(FileSequenceTest, TheComposingRendererWritesAndOpensNothing) {
+TEST(FileSequenceTest, TheComposingRendererWritesNothing) {
   const fs::path movie = MovieCopy(SharedTestMovie("sequence", "avi-mpeg4", 120), "compose", "trip.avi");
   RecordedEffects effects;
   TFileSource source;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
   const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererThirdParty), source, movie, settings, 30);
-  const TFrameRenderer* const renderer = &run.Renderer();
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 4);
   EXPECT_EQ(FileNamesIn(movie.parent_path()), std::vector<std::string>{"trip.avi"});
-  EXPECT_TRUE(effects.Opened.empty());
-  EXPECT_EQ(ReadFrameNumber(renderer->Frame()), run.Positions.back());
+  EXPECT_TRUE(run.Driver->ResultPath().empty());
+  EXPECT_EQ(ReadFrameNumber(*run.Driver->Bitmap()), run.Positions.back());
 }
 
 }  // namespace

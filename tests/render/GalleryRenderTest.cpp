@@ -26,7 +26,7 @@ TEST(GalleryRenderTest, DescriptionNamesEveryFileItLists) {
 
   const fs::path folder = movie.parent_path() / ("Index of " + root);
   const fs::path xml = folder / "gallery.xml";
-  EXPECT_EQ(effects.Opened, std::vector<fs::path>{xml});
+  EXPECT_EQ(run.Driver->ResultPath(), xml);
   const XmlCheckResult parsed = ParseXmlWithXmllint(xml);
   ASSERT_TRUE(parsed.WellFormed) << parsed.Output;
   EXPECT_EQ(XpathValue(xml, "string(/gallery/@count)"), "12");
@@ -59,12 +59,14 @@ TEST(GalleryRenderTest, DescriptionNamesEveryFileItLists) {
 
 TEST(GalleryRenderTest, AFailedThumbnailEndsTheRunAndTheDescriptionIsStillWritten) {
   const fs::path movie = MovieCopy(SharedTestMovie("gallery", "avi-mpeg4", 120), "gallery_fail", "trip.avi");
-  const fs::path folder = movie.parent_path() / "Index of trip";
-  fs::create_directories(folder / "tmb_trip1.png");
   RecordedEffects effects;
   TFileSource source;
-  const MovieRun run =
-      RunRenderer(TFrameRenderer::CreateRenderer(kRendererWebGallery), source, movie, SettingsWith({{"IndexLocation", "0"}, {"FileType", "1"}}), 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererWebGallery), source, movie,
+                                   SettingsWith({{"IndexLocation", "0"}, {"FileType", "1"}}), 10,
+                                   [](const TFrameRenderer& renderer, std::int32_t done) {
+                                     if (done == 0) fs::create_directories(renderer.OutputFolder() / "tmb_trip1.png");
+                                   });
+  const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find("tmb_trip1.png"), std::string::npos) << run.Error;
   EXPECT_EQ(run.FramesDone, 1);
   EXPECT_TRUE(fs::is_regular_file(folder / "trip1.png"));
@@ -74,9 +76,10 @@ TEST(GalleryRenderTest, AFailedThumbnailEndsTheRunAndTheDescriptionIsStillWritte
   thumb.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1A\n");
   EXPECT_TRUE(ParseXmlWithXmllint(folder / "gallery.xml").WellFormed);
-  EXPECT_EQ(XpathValue(folder / "gallery.xml", "string(/gallery/@count)"), "12");
+  // The description lists only the capture whose frame and thumbnail were both written.
+  EXPECT_EQ(XpathValue(folder / "gallery.xml", "string(/gallery/@count)"), "1");
   EXPECT_EQ(XpathValue(folder / "gallery.xml", "string(/gallery/@file_ext)"), ".png");
-  EXPECT_EQ(effects.Opened, std::vector<fs::path>{folder / "gallery.xml"});
+  EXPECT_EQ(run.Driver->ResultPath(), folder / "gallery.xml");
 }
 
 }  // namespace

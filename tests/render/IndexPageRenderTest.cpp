@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
+#include "support/PercentDecoded.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -26,19 +28,6 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   }
   EXPECT_EQ(start, text.size()) << "the last line ends with CR LF";
   return lines;
-}
-
-std::string PercentDecoded(const std::string& url) {
-  std::string name;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    if (url[i] == '%' && i + 2 < url.size()) {
-      name += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      name += url[i];
-    }
-  }
-  return name;
 }
 
 // What the page says for a text: markup characters escaped, windows-1252 bytes.
@@ -99,7 +88,7 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   }
   std::sort(expected_files.begin(), expected_files.end());
   EXPECT_EQ(FileNamesIn(folder), expected_files);
-  EXPECT_EQ(effects.Opened, std::vector<fs::path>{folder / "index.html"});
+  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
 
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 17u);
@@ -149,7 +138,7 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   EXPECT_LT(root.size(), name.size());
   EXPECT_EQ(name.compare(0, root.size(), root), 0);
   EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
-  const fs::path folder = renderer->OutputFolder();
+  const fs::path folder = run.Driver->OutputFolder();
   const std::vector<std::string> files = FileNamesIn(folder);
   ASSERT_EQ(files.size(), 2u * static_cast<std::size_t>(run.FramesDone) + 1);  // frames, thumbnails, index.html
   for (const std::string& file : files) EXPECT_LE(file.size(), 255u) << file;
@@ -165,31 +154,56 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   }
 }
 
+// Makes a folder in the run's output folder, where the file of that name was
+// to go, once the given frame is done.
+std::function<void(const TFrameRenderer&, std::int32_t)> BlockAfterFrame(std::int32_t frame, fs::path name) {
+  return [frame, name](const TFrameRenderer& renderer, std::int32_t done) {
+    if (done == frame) fs::create_directories(renderer.OutputFolder() / name);
+  };
+}
+
 TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_thumb", "trip.avi");
-  const fs::path folder = movie.parent_path() / "Index of trip";
-  fs::create_directories(folder / "tmb_trip02.jpg");
-  RecordedEffects effects;
   TFileSource source;
-  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 10);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie,
+                                   SettingsWith({{"IndexLocation", "0"}}), 10, BlockAfterFrame(1, "tmb_trip02.jpg"));
+  // The run's pages are kept beside the result folder, named for the failure.
+  const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find((folder / "tmb_trip02.jpg").string()), std::string::npos) << run.Error;
   EXPECT_EQ(run.FramesDone, 2);
+  EXPECT_FALSE(fs::exists(movie.parent_path() / "Index of trip"));
   EXPECT_TRUE(fs::is_regular_file(folder / "trip02.jpg"));
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
-  EXPECT_EQ(effects.Opened, std::vector<fs::path>{folder / "index.html"});
+  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
+}
+
+TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
+  const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_frame", "trip.avi");
+  TFileSource source;
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie,
+                                   SettingsWith({{"IndexLocation", "0"}}), 40, BlockAfterFrame(0, "trip1.jpg"));
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.FramesDone, 3);
+  const fs::path folder = movie.parent_path() / "Index of trip (failed)";
+  ASSERT_EQ(run.Driver->Writes().Failures.size(), 1u);
+  EXPECT_EQ(run.Driver->Writes().Failures[0].Path, folder / "trip1.jpg");
+  const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
+  EXPECT_EQ(lines[4], "<a href=\"trip2.jpg\"><img border=\"0\" src=\"tmb_trip2.jpg\"></a>");
 }
 
 TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
   const fs::path movie = MovieCopy(SharedTestMovie("page", "avi-mpeg4", 120), "page_blocked", "trip.avi");
-  const fs::path folder = movie.parent_path() / "Index of trip";
-  fs::create_directories(folder / "index.html" / "occupied");
-  RecordedEffects effects;
   TFileSource source;
-  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
+  const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie,
+                                   SettingsWith({{"IndexLocation", "0"}}), 40,
+                                   BlockAfterFrame(0, fs::path("index.html") / "occupied"));
+  const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find((folder / "index.html").string()), std::string::npos) << run.Error;
-  EXPECT_TRUE(effects.Opened.empty());
+  EXPECT_TRUE(run.Driver->ResultPath().empty());
   EXPECT_EQ(FileNamesIn(folder),
             (std::vector<std::string>{"index.html", "tmb_trip0.jpg", "tmb_trip1.jpg", "tmb_trip2.jpg", "trip0.jpg",
                                       "trip1.jpg", "trip2.jpg"}));

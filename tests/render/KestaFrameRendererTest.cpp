@@ -22,13 +22,15 @@ public:
   RecordingRenderer(std::vector<std::string>& log, std::int32_t failing_frame)
       : log_(log), failing_frame_(failing_frame) {}
 
-  void BeginRender() override { log_.push_back(FormatText("begin %d", {FrameTotal()})); }
-  void PrepareFrame() override {
-    if (FrameIndex() == failing_frame_) throw Error("grab failed");
-    log_.push_back(FormatText("prepare %d@%d", {FrameIndex(), Position()}));
+  void BeginRender(std::int32_t frame_total) override { log_.push_back(FormatText("begin %d", {frame_total})); }
+  void PrepareFrame(FrameCapture& frame, const std::optional<ShownFrame>&) override {
+    if (frame.Capture == failing_frame_) throw Error("grab failed");
+    log_.push_back(FormatText("prepare %d@%d", {frame.Capture, frame.Position}));
   }
-  void WriteFrame() override { log_.push_back(FormatText("write %d", {FrameIndex()})); }
-  void EndRender() override { log_.push_back("end"); }
+  void WriteFrame(const FrameCapture& frame) override {
+    log_.push_back(FormatText("write %d of %d", {frame.Capture, frame.Total}));
+  }
+  void EndRender(const std::string&) override { log_.push_back("end"); }
 
 private:
   std::vector<std::string>& log_;
@@ -92,17 +94,26 @@ TEST_F(KestaFrameRendererTest, FiveFramesReportProgressThenEndTheRenderer) {
   auto driver = MakeDriver();
   driver->Setup(settings_);
   EXPECT_EQ(kinds_, std::vector<std::int32_t>{1});
-  int pumps = 0;
-  driver->SetProcessMessages([&pumps] { ++pumps; });
+  int checks = 0;
+  driver->SetStopCheck([&checks] { return ++checks > 5; });
   driver->Execute();
   const std::vector<std::string> expected = {
-      "begin 5",   "prepare 0@0",   "write 0", "progress 0/5", "prepare 1@100", "write 1", "progress 1/5",
-      "prepare 2@200", "write 2", "progress 2/5", "prepare 3@300", "write 3", "progress 3/5", "prepare 4@400",
-      "write 4",   "progress 4/5",  "progress 5/5", "end"};
+      "begin 5",       "prepare 0@0",   "write 0 of 5", "progress 0/5", "prepare 1@100", "write 1 of 5",
+      "progress 1/5",  "prepare 2@200", "write 2 of 5", "progress 2/5", "prepare 3@300", "write 3 of 5",
+      "progress 3/5",  "prepare 4@400", "write 4 of 5", "progress 4/5", "progress 5/5",  "end"};
   EXPECT_EQ(log_, expected);
-  EXPECT_EQ(pumps, 5);
-  EXPECT_EQ(driver->FrameIndex(), 5);
-  EXPECT_EQ(driver->Bitmap(), &driver->Renderer()->Frame());
+  EXPECT_EQ(checks, 5);
+  EXPECT_FALSE(driver->Stopped());
+  EXPECT_EQ(driver->FramesDone(), 5);
+  // The driver keeps a record of each capture and the last frame it handed over.
+  ASSERT_EQ(driver->Captures().size(), 5u);
+  for (std::int32_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(driver->Captures()[static_cast<std::size_t>(k)].Capture, k);
+    EXPECT_EQ(driver->Captures()[static_cast<std::size_t>(k)].Position, 100 * k);
+  }
+  ASSERT_NE(driver->LastFrame(), nullptr);
+  EXPECT_EQ(driver->LastFrame()->Capture, 4);
+  EXPECT_EQ(driver->Bitmap(), &driver->LastFrame()->Picture);
 }
 
 TEST_F(KestaFrameRendererTest, FollowsTheScheduleWithAvoidance) {
@@ -135,8 +146,8 @@ TEST_F(KestaFrameRendererTest, AnErrorInTheLoopStillEndsTheRenderer) {
         }
       },
       Error);
-  const std::vector<std::string> expected = {"begin 5",      "prepare 0@0", "write 0",      "progress 0/5",
-                                             "prepare 1@100", "write 1",    "progress 1/5", "progress 2/5",
+  const std::vector<std::string> expected = {"begin 5",       "prepare 0@0",  "write 0 of 5", "progress 0/5",
+                                             "prepare 1@100", "write 1 of 5", "progress 1/5", "progress 2/5",
                                              "end"};
   EXPECT_EQ(log_, expected);
 }
@@ -146,21 +157,21 @@ TEST_F(KestaFrameRendererTest, AStopBetweenFramesKeepsTheFramesDone) {
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver();
   driver->Setup(settings_);
-  int pumps = 0;
-  driver->SetProcessMessages([&pumps] {
-    if (++pumps == 2) throw Error("stopped");
-  });
-  EXPECT_THROW(driver->Execute(), Error);
+  int checks = 0;
+  driver->SetStopCheck([&checks] { return ++checks == 3; });
+  EXPECT_NO_THROW(driver->Execute());
+  EXPECT_TRUE(driver->Stopped());
   EXPECT_EQ(std::vector<std::string>(log_.end() - 3, log_.end()),
             (std::vector<std::string>{"progress 1/5", "progress 2/5", "end"}));
   EXPECT_EQ(PreparedPositions(), (std::vector<std::int64_t>{0, 100}));
+  EXPECT_EQ(driver->FramesDone(), 2);
 }
 
 TEST_F(KestaFrameRendererTest, AnErrorBeforeTheLoopEndsNothing) {
   class FailingBegin : public RecordingRenderer {
   public:
     using RecordingRenderer::RecordingRenderer;
-    void BeginRender() override { throw Error("Cannot create: /x/"); }
+    void BeginRender(std::int32_t) override { throw Error("Cannot create: /x/"); }
   };
   TKestaFrameRenderer driver([this](std::int32_t) { return std::make_unique<FailingBegin>(log_, -1); });
   driver.SetSource(&source_);

@@ -27,7 +27,8 @@ fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::
 }
 
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source, const fs::path& movie,
-                     const TSettings& settings, std::int32_t every) {
+                     const TSettings& settings, std::int32_t every,
+                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame) {
   source.SetFileName(movie);
   // The schedule's keys go first: the store answers with the first entry of a name.
   TSettings scheduled;
@@ -40,15 +41,12 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   }
 
   MovieRun run;
+  run.Ran = renderer.get();
   run.Driver = std::make_unique<TKestaFrameRenderer>([&renderer](std::int32_t) { return std::move(renderer); });
   TKestaFrameRenderer& driver = *run.Driver;
-  // The last report tells how many frames were done; each one before it follows a frame.
-  std::vector<std::int64_t> reported;
-  driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t progress, std::int32_t) {
-    reported.push_back(sender.Position());
-    run.Captured.push_back(sender.Renderer()->CapturedFrame().value_or(ShownFrame{-1, 0, false}));
-    run.Moved.push_back(sender.Renderer()->MovedFrom().has_value());
+  driver.SetOnProgress([&](TKestaFrameRenderer&, std::int32_t progress, std::int32_t) {
     run.FramesDone = progress;
+    if (after_frame) after_frame(*run.Ran, progress);
   });
   driver.SetSource(&source);
   try {
@@ -57,12 +55,11 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   } catch (const std::exception& error) {
     run.Error = error.what();
   }
-  if (!reported.empty()) {
-    reported.pop_back();
-    run.Captured.pop_back();
-    run.Moved.pop_back();
+  for (const CaptureRecord& capture : driver.Captures()) {
+    run.Positions.push_back(capture.Position);
+    run.Captured.push_back(capture.Captured.value_or(ShownFrame{-1, 0, false}));
+    run.Moved.push_back(capture.MovedFrom.has_value());
   }
-  run.Positions = reported;
   return run;
 }
 

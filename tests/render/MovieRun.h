@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,25 +27,28 @@ std::filesystem::path MovieCopy(const std::filesystem::path& movie, const std::s
 
 struct MovieRun {
   std::vector<std::int64_t> Positions;  // capture positions, in frame order
-  std::vector<ShownFrame> Captured;     // the movie's own frame each capture shows, as the renderer reports it
+  std::vector<ShownFrame> Captured;     // the movie's own frame each capture shows ({-1} when unknown)
   std::vector<bool> Moved;              // whether each capture moved away from a blank frame
-  std::int32_t FramesDone = 0;
+  std::int32_t FramesDone = 0;          // as the last progress report gave it
   std::string Error;                    // what ended the run early; empty after a complete run
   std::unique_ptr<TKestaFrameRenderer> Driver;
+  const TFrameRenderer* Ran = nullptr;  // owned by Driver
 
   // The renderer the driver ran.
   template <typename R = TFrameRenderer>
   const R& Renderer() const {
-    return dynamic_cast<const R&>(*Driver->Renderer());
+    return dynamic_cast<const R&>(*Ran);
   }
 };
 
 // Analyses the movie and has the indexing driver run the renderer over it,
 // capturing every `every` frames from frame 0 (the settings' schedule keys are
 // replaced). Whatever ends the run, before or during the frames or at the end,
-// is reported in Error.
+// is reported in Error. AfterFrame, when given, runs after each frame's
+// progress report with the renderer and the index of the frame just done.
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source,
-                     const std::filesystem::path& movie, const TSettings& settings, std::int32_t every);
+                     const std::filesystem::path& movie, const TSettings& settings, std::int32_t every,
+                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame = {});
 
 // The picture in a JPEG file; fails the test when it cannot be read.
 Bitmap32 ReadJpeg(const std::filesystem::path& file);

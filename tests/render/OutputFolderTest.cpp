@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "RenderTestSupport.h"
 #include "core/Error.h"
 #include "render/FileRenderer.h"
@@ -20,28 +22,28 @@ public:
 
 std::string BeginError(TFrameRenderer& renderer) {
   try {
-    renderer.BeginRender();
+    renderer.BeginRender(1);
   } catch (const Error& error) {
     return error.what();
   }
   return "";
 }
 
-TEST(OutputFolderTest, BesideTheMovieAndReused) {
+// A run writes into a hidden staging folder beside its result folder, so an
+// earlier result stays untouched until the run finishes.
+TEST(OutputFolderTest, BesideTheMovieThroughAStagingFolder) {
   const fs::path movies = FreshFolder("beside");
+  fs::create_directory(movies / "Index of clip");
+  std::ofstream(movies / "Index of clip" / "keep.txt") << "x";
   NamedRenderer renderer(movies / "clip.mpg");
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
   renderer.ApplySettings(settings);
-  renderer.BeginRender();
+  renderer.BeginRender(1);
   EXPECT_EQ(renderer.RootName(), "clip");
-  EXPECT_EQ(renderer.OutputFolder().string(), (movies / "Index of clip/").string());
-  EXPECT_TRUE(fs::is_directory(movies / "Index of clip"));
-
-  std::ofstream(movies / "Index of clip" / "keep.txt") << "x";
-  NamedRenderer again(movies / "clip.avi");
-  again.ApplySettings(settings);
-  again.BeginRender();
-  EXPECT_TRUE(fs::exists(movies / "Index of clip" / "keep.txt"));
+  EXPECT_EQ(renderer.FinalFolder().string(), (movies / "Index of clip/").string());
+  EXPECT_EQ(renderer.OutputFolder(), movies / (".Index of clip.partial-" + std::to_string(getpid())));
+  EXPECT_TRUE(fs::is_directory(renderer.OutputFolder()));
+  EXPECT_EQ(FileNamesIn(movies / "Index of clip"), std::vector<std::string>{"keep.txt"});
 }
 
 TEST(OutputFolderTest, SpecialAndCustomFolders) {
@@ -52,17 +54,19 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   NamedRenderer in_temp("/nowhere/trip.avi");
   const TSettings temp_settings = SettingsWith({{"IndexLocation", "3"}});
   in_temp.ApplySettings(temp_settings);
-  in_temp.BeginRender();
+  in_temp.BeginRender(1);
   if (old_tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
-  EXPECT_TRUE(fs::is_directory(temp / "Index of trip"));
+  EXPECT_EQ(in_temp.FinalFolder(), temp / "Index of trip" / "");
+  EXPECT_TRUE(fs::is_directory(in_temp.OutputFolder()));
 
   const fs::path custom = FreshFolder("custom");
   NamedRenderer in_custom("/nowhere/trip.avi");
   const TSettings custom_settings = SettingsWith({{"IndexLocation", "5"}});
   in_custom.ApplySettings(custom_settings);
   in_custom.SetCustomFolder(custom);
-  in_custom.BeginRender();
-  EXPECT_TRUE(fs::is_directory(custom / "Index of trip"));
+  in_custom.BeginRender(1);
+  EXPECT_EQ(in_custom.FinalFolder(), custom / "Index of trip" / "");
+  EXPECT_EQ(in_custom.OutputFolder().parent_path(), custom);
 }
 
 // Sets an environment variable for the life of the object.
@@ -113,7 +117,8 @@ TEST(OutputFolderTest, DesktopAndDocumentsOfAFreshHome) {
     const TSettings settings = SettingsWith({{"IndexLocation", each.location}});
     renderer.ApplySettings(settings);
     EXPECT_EQ(BeginError(renderer), "") << each.name;
-    EXPECT_TRUE(fs::is_directory(home / each.expected / "Index of trip")) << each.name;
+    EXPECT_EQ(renderer.FinalFolder(), home / each.expected / "Index of trip" / "") << each.name;
+    EXPECT_TRUE(fs::is_directory(renderer.OutputFolder())) << each.name;
     EXPECT_FALSE(each.user_dirs != nullptr && fs::exists(home / "Desktop")) << each.name;
   }
 }

@@ -13,8 +13,7 @@
 
 namespace kesta {
 
-// Collects what DebugTrace and OpenDocument receive while it lives. Outside one,
-// opening a document in these tests does nothing: no test opens a real window.
+// Collects what DebugTrace receives while it lives.
 class RecordedEffects {
 public:
   RecordedEffects();
@@ -23,11 +22,9 @@ public:
   RecordedEffects& operator=(const RecordedEffects&) = delete;
 
   std::vector<std::string> Traces;
-  std::vector<std::filesystem::path> Opened;
 
 private:
   DebugTraceSink previous_sink_;
-  DocumentOpener previous_opener_;
 };
 
 }  // namespace kesta

@@ -116,8 +116,6 @@ TEST(RendererSettingsTest, ResolutionKernelCaptionsAndColour) {
   EXPECT_EQ(renderer->Settings().FrameCounter, FrameCounterKind::FrameNumber);
   EXPECT_EQ(renderer->Settings().Description, "a\r\nb");
   EXPECT_EQ(renderer->Settings().PageBackColor, 0x0000FFu);
-  // Before any grab the frame is black at the output size.
-  EXPECT_EQ(renderer->Frame(), Bitmap32(640, 360, 0xFF000000u));
 
   EXPECT_EQ(Configured({{"Resampler", "13"}})->Kernel()->Name(), "Lanczos");
   // Numbers outside an edit field's limits are brought within them.
@@ -147,17 +145,12 @@ TEST(RendererSettingsTest, ThumbnailSizeAndCollageGrid) {
   EXPECT_EQ(collage->Settings().PicturesPerPage, 16);
   EXPECT_EQ(collage->Settings().Geometry.PageWidth, 832);
   EXPECT_EQ(collage->Settings().Geometry.PageHeight, 624);
-  collage->SetFrameTotal(40);
-  EXPECT_EQ(collage->PageCount(), 3);
-  EXPECT_EQ(collage->LastPageCount(), 8);
-  collage->SetFrameTotal(16);
-  EXPECT_EQ(collage->PageCount(), 1);
-  EXPECT_EQ(collage->LastPageCount(), 0);
+  EXPECT_EQ(collage->PageCount(40), 3);
+  EXPECT_EQ(collage->PageCount(16), 1);
 
   const auto empty_grid = Configured({{"RowsPerPage", "0"}, {"PicturesPerRow", "-3"}});
   EXPECT_EQ(empty_grid->Settings().PicturesPerPage, 1);
-  empty_grid->SetFrameTotal(5);
-  EXPECT_EQ(empty_grid->PageCount(), 5);
+  EXPECT_EQ(empty_grid->PageCount(5), 5);
 }
 
 TEST(RendererSettingsTest, ATextThatIsNoNumberStopsTheRun) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "graphics/Bitmap32.h"
+#include "media/MediaDetector.h"
+
+namespace kesta {
+
+// What became of one capture of the schedule: where it was planned and which
+// of the movie's own frames it shows.
+struct CaptureRecord {
+  std::int32_t Capture = 0;   // its number in the run, from 0
+  std::int64_t Position = 0;  // planned, at 30 positions a second
+  ShownFrame Planned;         // the movie's own frame at Position
+  // The frame the decoded picture shows, by its own time stamp; empty when the
+  // source cannot tell (a movie without pictures).
+  std::optional<ShownFrame> Captured;
+  // The blank frame the capture moved away from; empty when it did not move.
+  std::optional<ShownFrame> MovedFrom;
+};
+
+// One capture as the driver hands it to the renderer: the driver fills in the
+// plan, the renderer's PrepareFrame the frames and the composed picture.
+struct FrameCapture : CaptureRecord {
+  std::int32_t Total = 0;                    // captures in the run
+  std::optional<std::int64_t> NextPosition;  // the next capture's planned position; empty for the last
+  Bitmap32 Picture;                          // scaled, with counter and watermark
+};
+
+}  // namespace kesta
