@@ -17,6 +17,7 @@
 #include "core/Platform.h"
 #include "core/Version.h"
 #include "media/FileSource.h"
+#include "media/MovieLimits.h"
 #include "render/OutputLocation.h"
 
 namespace kesta {
@@ -35,6 +36,7 @@ struct FileResult {
 FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
                     OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
+  const MovieLimitsScope limits(options.Limits);
   TFileSource source(FFmpegDetectors(decoder_threads));
   progress.StartFile(index, file);
   const FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);

@@ -240,6 +240,7 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_option("--jobs", options.Jobs, "Index up to N movies at a time; 0 means one per processor core (default 1)")
       ->type_name("N")
       ->check(CLI::Range(0, 256));
+  AddMovieLimitOptions(app, options.Limits);
 
   app.add_option("--settings", raw.settings_file, "Read KEY=VALUE lines of stored setting texts")->type_name("FILE");
   // One value per --set, so the files that follow stay files.

@@ -121,4 +121,15 @@ fs::path TempFolder() {
   return (tmp != nullptr && *tmp != '\0') ? fs::path(tmp) : fs::path("/tmp");
 }
 
+std::int64_t ResidentMemoryBytes() {
+#ifdef __linux__
+  // The second field of statm counts the resident pages.
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t pages = 0;
+  std::int64_t resident = 0;
+  if (statm >> pages >> resident) return resident * sysconf(_SC_PAGESIZE);
+#endif
+  return 0;
+}
+
 }  // namespace kesta

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,5 +26,8 @@ DebugTraceSink SetDebugTraceSink(DebugTraceSink sink);
 std::filesystem::path DesktopFolder();
 std::filesystem::path DocumentsFolder();
 std::filesystem::path TempFolder();
+
+// The memory the program holds in RAM now, in bytes; 0 where it cannot be told.
+std::int64_t ResidentMemoryBytes();
 
 }  // namespace kesta

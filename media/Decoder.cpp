@@ -6,7 +6,7 @@ extern "C" {
 }
 
 #include "media/FFmpegError.h"
-#include "media/MovieInput.h"
+#include "media/FrameSizeLimits.h"
 
 namespace kesta {
 

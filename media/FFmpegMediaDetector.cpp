@@ -12,6 +12,7 @@ extern "C" {
 #include "media/FrameGrabber.h"
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
+#include "media/MovieLimits.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
 
@@ -32,6 +33,8 @@ public:
     try {
       input_ = std::make_unique<MovieInput>(file_name);
     } catch (const FFmpegError& error) {
+      // A file FFmpeg cannot read is no movie; one refused for its claims
+      // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
       return false;
     }
@@ -87,6 +90,8 @@ public:
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {
+      // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
+      CheckMovieLimits();
       DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
       return false;
     }

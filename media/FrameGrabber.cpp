@@ -13,7 +13,9 @@ extern "C" {
 #include "core/Platform.h"
 #include "media/Decoder.h"
 #include "media/FFmpegError.h"
+#include "media/FrameSizeLimits.h"
 #include "media/MovieInput.h"
+#include "media/MovieLimits.h"
 #include "media/ScaleToBitmap.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
@@ -87,6 +89,7 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_thre
       rate_(StreamRateOf(stream_)) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
+  NoteMoviePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
   AVFormatContext* format = input_.Context();
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (static_cast<int>(i) != stream_index) format->streams[i]->discard = AVDISCARD_ALL;
@@ -141,6 +144,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   // earliest frame found is the closest picture.
   const Decoded& picture = shown_.valid ? shown_ : next_;
   if (!picture.valid) return false;
+  if (!FrameSizeAllowed(picture.frame->width, picture.frame->height) || !FrameSizeAllowed(width, height)) return false;
   if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
   ++grabs_;
   last_shown_ = Describe(picture.pts, seconds);
@@ -340,6 +344,9 @@ bool FrameGrabber::ReadPacket() {
 }
 
 bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  // The operation's budget holds between the steps too: filtering and scaling
+  // a picture cannot be stopped halfway, so each starts only within it.
+  if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
   const AVFrame* frame = decoded;
   try {
     frame = filter_.Apply(decoded);
@@ -347,6 +354,7 @@ bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int3
     // A picture the filters refuse (an odd pixel format) is still the frame: shown as stored.
     DebugTrace(std::string("picture shown unfiltered: ") + error.what(), "TMediaDetector");
   }
+  if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
   if (turn_.IsNone()) return Scale(frame, width, height, bitmap);
   // Scaled to the stored picture's shape first, then turned to be shown.
   Bitmap32 stored;

@@ -91,7 +91,9 @@ private:
   bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
-  std::int64_t seek_floor_ = 0;     // after a seek, frames before the keyframe are leftovers
+  // After a seek, frames before the keyframe are leftovers. Before any seek
+  // nothing is: timestamps may be negative (a clock unwrapped across its wrap).
+  std::int64_t seek_floor_ = INT64_MIN;
   std::int64_t frames_decoded_ = 0;
   std::int64_t grabs_ = 0;
   bool draining_ = false;

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "media/FFmpegError.h"
 #include "media/FFmpegLog.h"
+#include "media/MovieLimits.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -41,9 +42,10 @@ bool Refused(const AVInputFormat* format) {
   return false;
 }
 
+// FFmpeg asks this between its steps: the operation's budget and the movie's own limits end it.
 int Interrupted(void* opaque) {
   const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
-  return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
+  return std::chrono::steady_clock::now() > *deadline || MovieLimitsPassed() ? 1 : 0;
 }
 
 struct DictionaryDeleter {
@@ -66,25 +68,23 @@ void CheckLocalFile(const fs::path& file_name) {
   if (status.type() != fs::file_type::regular) throw FFmpegError(AVERROR(EPERM));
 }
 
-void CheckFrameSizes(const AVFormatContext* format) {
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    if (FrameTooLarge(format->streams[i])) throw FFmpegError(AVERROR(EINVAL));
-  }
-}
-
 }  // namespace
 
 std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budget) {
   return std::chrono::milliseconds(g_budget_ms.exchange(budget.count()));
 }
 
-bool FrameTooLarge(const AVStream* stream) {
-  const AVCodecParameters* codec = stream->codecpar;
-  return static_cast<std::int64_t>(codec->width) * codec->height > kMaxFramePixels;
-}
-
 MovieInput::MovieInput(const fs::path& file_name)
     : deadline_(std::make_unique<std::chrono::steady_clock::time_point>()) {
+  try {
+    Open(file_name);
+  } catch (const FFmpegError&) {
+    CheckMovieLimits();  // an open the movie's limits ended says so
+    throw;
+  }
+}
+
+void MovieInput::Open(const fs::path& file_name) {
   RouteFFmpegLogToDebugTrace();
   CheckLocalFile(file_name);
   StartOperation();
@@ -122,7 +122,7 @@ MovieInput::MovieInput(const fs::path& file_name)
   options.reset(raw_options);
   format_.reset(raw_format);  // freed and null when opening failed
   CheckAV(opened);
-  CheckFrameSizes(format_.get());
+  CheckClaimedFrameSizes(format_.get());
 
   // Each stream's trial decoding refuses oversized frames too.
   std::vector<AVDictionary*> stream_options(format_->nb_streams + 1, nullptr);
@@ -132,7 +132,7 @@ MovieInput::MovieInput(const fs::path& file_name)
   const int analysed = avformat_find_stream_info(format_.get(), stream_options.data());
   for (AVDictionary*& dictionary : stream_options) av_dict_free(&dictionary);
   CheckAV(analysed);
-  CheckFrameSizes(format_.get());
+  CheckClaimedFrameSizes(format_.get());
 }
 
 MovieInput::~MovieInput() = default;

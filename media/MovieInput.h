@@ -6,13 +6,9 @@
 #include <memory>
 
 #include "media/FFmpegPtr.h"
-
-struct AVStream;
+#include "media/FrameSizeLimits.h"
 
 namespace kesta {
-
-// The largest frame Kesta decodes, in pixels; larger claims are refused.
-inline constexpr std::int64_t kMaxFramePixels = 8192LL * 8192LL;
 
 // The time one FFmpeg operation (opening, analysing, one grab) may take before
 // it ends with an error. Returns the previous budget; tests shorten it.
@@ -25,7 +21,9 @@ std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budg
 // bounded and every operation runs against a time budget.
 class MovieInput {
 public:
-  // Throws FFmpegError with FFmpeg's text and code when the file cannot be opened.
+  // Throws FFmpegError with FFmpeg's text and code when the file cannot be
+  // opened, FrameSizeRefused when a stream claims pictures it cannot hold,
+  // MovieLimitPassed when the movie's limits end the opening.
   explicit MovieInput(const std::filesystem::path& file_name);
   ~MovieInput();
   MovieInput(const MovieInput&) = delete;
@@ -33,17 +31,17 @@ public:
 
   AVFormatContext* Context() const { return format_.get(); }
   // Gives the next operation a fresh time budget; FFmpeg calls after the budget
-  // is spent end with an error, and TimeUp() tells callers' own loops to stop.
+  // is spent (or the movie's limits are passed, see MovieLimits) end with an
+  // error, and TimeUp() tells callers' own loops to stop.
   void StartOperation();
   bool TimeUp() const;
 
 private:
+  void Open(const std::filesystem::path& file_name);
+
   std::unique_ptr<std::chrono::steady_clock::time_point> deadline_;
   IOContextPtr io_;
   FormatContextPtr format_;
 };
-
-// True when the stream claims a frame larger than kMaxFramePixels.
-bool FrameTooLarge(const AVStream* stream);
 
 }  // namespace kesta

@@ -1,6 +1,7 @@
 #include "Subprocess.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args) {
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  start_ = std::chrono::steady_clock::now();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -67,8 +69,11 @@ CliProcess::~CliProcess() {
 RunResult CliProcess::Wait() {
   RunResult result;
   int status = 0;
-  if (waitpid(pid_, &status, 0) == pid_) {
+  rusage usage{};
+  if (wait4(pid_, &status, 0, &usage) == pid_) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    result.peak_memory_kib = usage.ru_maxrss;
   }
   pid_ = -1;
   result.out = Slurp(out_file_);

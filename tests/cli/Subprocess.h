@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
+  double seconds = 0;             // wall time from the start to the end
+  std::int64_t peak_memory_kib = 0;  // the most the process held in RAM
 };
 
 // A kesta-cli process whose standard output and error go to files.
@@ -31,6 +35,7 @@ public:
 
 private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point start_;
   std::filesystem::path out_file_;
   std::filesystem::path err_file_;
 };

@@ -124,18 +124,32 @@ TEST(MediaDetectorHostileTest, WatchSeesAnOrdinaryRead) {
   EXPECT_TRUE(watch.Opened());
 }
 
-// A tiny file that claims an enormous frame is refused before anything is decoded.
-TEST(MediaDetectorHostileTest, OversizedFrameClaimsAreRefused) {
-  for (const char* size : {"W65535 H65535", "W12000 H12000"}) {
-    SCOPED_TRACE(size);
+// A tiny file that claims pictures it cannot hold is refused before anything
+// is decoded, with the claim in the message.
+TEST(MediaDetectorHostileTest, PictureClaimsBeyondTheLimitsOrTheFileAreRefused) {
+  const struct {
+    const char* size;
+    const char* refusal;  // after "The movie claims pictures of "
+  } cases[] = {
+      {"W12000 H12000", "12000x12000 pixels, more than 16384 a side or 8192x8192 in all"},
+      {"W20000 H16", "20000x16 pixels, more than 16384 a side or 8192x8192 in all"},
+      {"W16 H16 A65535:1", "16x16 pixels shown at 1048560x16, more than 16384 a side or 8192x8192 in all"},
+      {"W4096 H4096", "4096x4096 pixels, more than a file of 137 bytes can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
     const fs::path file = MovieFolder::Shared().Path() / "huge frame.avi";
-    WriteText(file, std::string("YUV4MPEG2 ") + size + " F30:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(64, '\x80'));
+    const std::string header = std::string("YUV4MPEG2 ") + c.size + " F30:1 Ip C420jpeg\nFRAME\n";
+    WriteText(file, header + std::string(137 - header.size(), '\x80'));
     TFileSource source;
-    source.SetFileName(file);
+    try {
+      source.SetFileName(file);
+      ADD_FAILURE() << "analysed";
+    } catch (const FrameSizeRefused& refused) {
+      EXPECT_EQ(refused.what(), std::string("The movie claims pictures of ") + c.refusal);
+    }
     EXPECT_EQ(source.MediaInfo(), "");
-    EXPECT_EQ(source.FrameWidth(), 0);
-    EXPECT_EQ(source.FileInfo().FileType(), 5u);  // from the extension
-    EXPECT_THROW(source.SetOpen(true), Error);
+    EXPECT_THROW(source.SetOpen(true), FrameSizeRefused);
   }
 }
 

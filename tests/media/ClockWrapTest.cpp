@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/MovieFolder.h"
+#include "media/FileSource.h"
+
+namespace kesta {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MovieFolder;
+
+// An MPEG clock counts 90000 ticks a second in 33 bits, so it wraps to 0 after 95443.7 s.
+constexpr std::int64_t kClockTicks = 90000;
+constexpr std::int64_t kClockWrap = std::int64_t{1} << 33;
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Runs a command and returns what it printed on its standard output; empty when it failed.
+std::string Output(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return {};
+  std::string output;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, read);
+  return pclose(pipe.release()) == 0 ? output : std::string();
+}
+
+// Twelve seconds of numbered frames at 25 a second, moved by ffmpeg to a
+// clock that wraps about two seconds in, as a broadcast recording's may.
+fs::path WrappingTransportStream() {
+  TestMovieOptions options = TestMoviePreset("ts");
+  options.rate_numerator = 25;
+  options.frame_count = 300;
+  options.keyframe_interval = 25;
+  const fs::path plain = MovieFolder::Shared().Movie("wrap_source", options);
+  const fs::path wrapped = MovieFolder::Shared().Path() / "clock wraps.ts";
+  if (!fs::exists(wrapped)) {
+    Output("ffmpeg -nostdin -v error -y -i " + Quoted(plain) + " -c copy -output_ts_offset 95440 -f mpegts " +
+           Quoted(wrapped));
+  }
+  return wrapped;
+}
+
+// Each frame's start in seconds from the first frame, in display order, from
+// ffprobe's time stamps: counted modulo the clock's wrap, whether ffprobe
+// gives them raw or already unwrapped.
+std::vector<double> FrameStartsByFfprobe(const fs::path& movie) {
+  std::istringstream lines(
+      Output("ffprobe -v error -select_streams v:0 -show_entries frame=pts -of csv=p=0 " + Quoted(movie)));
+  std::vector<double> starts;
+  std::int64_t first = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line == "N/A") continue;
+    const std::int64_t pts = std::stoll(line);
+    if (starts.empty()) first = pts;
+    const std::int64_t ticks = ((pts - first) % kClockWrap + kClockWrap) % kClockWrap;
+    starts.push_back(static_cast<double>(ticks) / kClockTicks);
+  }
+  return starts;
+}
+
+// The frame on screen at a time: the last one that started at or before it.
+std::size_t FrameAt(const std::vector<double>& starts, double seconds) {
+  std::size_t frame = 0;
+  while (frame + 1 < starts.size() && starts[frame + 1] <= seconds + 1e-9) ++frame;
+  return frame;
+}
+
+// Every capture, forwards across the wrap and then jumping back over it,
+// shows the frame on screen at its time and reports that frame and its start;
+// none calls the movie damaged.
+TEST(ClockWrapTest, CapturesAcrossTheWrapAreTheFramesOnScreen) {
+  const fs::path movie = WrappingTransportStream();
+  const std::vector<double> starts = FrameStartsByFfprobe(movie);
+  ASSERT_EQ(starts.size(), 300u) << "ffmpeg or ffprobe failed on " << movie;
+  std::vector<double> times;
+  for (double t = 0.0; t < 12.0; t += 0.36) times.push_back(t);
+  for (const double t : {11.98, 0.36, 9.0, 2.3, 2.2, 2.5, 0.0, 5.0}) times.push_back(t);
+
+  TFileSource source;
+  source.SetFileName(movie);
+  ASSERT_GT(source.FrameWidth(), 0);
+  for (const double t : times) {
+    SCOPED_TRACE(t);
+    const std::size_t expected = FrameAt(starts, t);
+    Bitmap32 picture;
+    ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), picture, t));
+    EXPECT_EQ(ReadFrameNumber(picture), static_cast<std::int64_t>(expected));
+    const std::optional<ShownFrame> shown = source.LastShownFrame();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->index, static_cast<std::int64_t>(expected));
+    EXPECT_NEAR(shown->start, starts[expected], 1e-6);
+    EXPECT_FALSE(shown->past_readable_end);
+  }
+}
+
+}  // namespace
+}  // namespace kesta
