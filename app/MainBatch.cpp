@@ -92,14 +92,18 @@ void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& 
   if (percent % 5 == 0) SetApplicationTitle(QStringLiteral("Kesta - Indexing: %1%").arg(percent));
 }
 
+QString TfrmKestaMain::ReadyMessage() {
+  return QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
+                        "Press Alt-X key to exit.")
+      .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString());
+}
+
 void TfrmKestaMain::ShowReady() {
   SetCurrentFile(QStringLiteral("Drag and Drop other movies here..."));
-  SetCurrentMessage(
-      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
-                     "Press Alt-X key to exit.")
-          .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString()));
+  SetCurrentMessage(ReadyMessage());
   SetGaugeVisible(false);
-  SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
+  // The title is the window's caption again: the movie opened last, or the program's subtitle.
+  UpdateCaption();
   SetAnimString(QStringLiteral("0"));
 }
 
