@@ -56,7 +56,8 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   if (old_tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
   EXPECT_TRUE(fs::is_directory(temp / "Index of trip"));
 
-  const fs::path custom = FreshFolder("custom");
+  // A custom folder that does not exist yet is made with its parents.
+  const fs::path custom = FreshFolder("custom") / "made" / "with parents";
   NamedRenderer in_custom("/nowhere/trip.avi");
   const TSettings custom_settings = SettingsWith({{"IndexLocation", "5"}});
   in_custom.ApplySettings(custom_settings);
