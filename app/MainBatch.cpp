@@ -63,7 +63,7 @@ void TfrmKestaMain::ShowBatchStarted(int count) {
 void TfrmKestaMain::ShowFileStarted(int index, int count, const QString& name) {
   // The title counts files as the status bar does: 1/2 while the first of two runs.
   SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2").arg(index + 1).arg(count));
-  statusBar()->showMessage(QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name));
+  ShowStatus(QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name));
   SetCurrentFile(name);
   SetCurrentMessage(QStringLiteral("Processing..."));
 }
@@ -75,7 +75,7 @@ void TfrmKestaMain::ShowFileOpened(const QString& name) {
 
 void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warning) {
   SetShowTV(false);
-  if (!warning.isEmpty()) statusBar()->showMessage(full_name + QStringLiteral(": ") + warning);
+  if (!warning.isEmpty()) ShowStatus(full_name + QStringLiteral(": ") + warning);
 }
 
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {

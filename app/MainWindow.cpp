@@ -382,6 +382,26 @@ void TfrmKestaMain::pnlDragAndDropResize() {
   imgPreview_->lower();
 }
 
+void TfrmKestaMain::ShowStatus(const QString& text) {
+  status_text_ = text;
+  statusBar()->setToolTip(text);
+  ElideStatus();
+}
+
+void TfrmKestaMain::ElideStatus() {
+  // The message shares the bar with the queue label and the size grip.
+  constexpr int kBarFurniture = 32;
+  const int queued = lblQueued_->isVisible() ? lblQueued_->width() + kLabelPadding : 0;
+  const int room = std::max(0, statusBar()->width() - kBarFurniture - queued);
+  // A hidden window has no width yet: it elides when it shows.
+  status_shown_ = isVisible() ? statusBar()->fontMetrics().elidedText(status_text_, Qt::ElideMiddle, room) : status_text_;
+  statusBar()->showMessage(status_shown_);
+}
+
+void TfrmKestaMain::RefitStatus() {
+  if (!status_shown_.isEmpty() && statusBar()->currentMessage() == status_shown_) ElideStatus();
+}
+
 void TfrmKestaMain::SetGaugeVisible(bool visible) {
   pbarFiles_->setVisible(visible);
   pnlDragAndDropResize();
@@ -390,6 +410,7 @@ void TfrmKestaMain::SetGaugeVisible(bool visible) {
 void TfrmKestaMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   pnlDragAndDropResize();
+  RefitStatus();
 }
 
 // --- Drag and drop ---------------------------------------------------------------------
@@ -528,6 +549,7 @@ void TfrmKestaMain::hideEvent(QHideEvent* event) {
 void TfrmKestaMain::FormShow() {
   if (!form_storage_loaded_) LoadFormStorage();
   pnlDragAndDropResize();
+  RefitStatus();
   actShow_->setVisible(false);
   actHide_->setVisible(true);
   tmrUpdates_->start();

@@ -152,6 +152,12 @@ private:
   DropPanelContent PanelContent(int message_width, const QString& detail, bool gauge) const;
   // The window never gets smaller than its texts need.
   void SetMinimumPanelSize();
+  // Shows Text in the status bar, elided in the middle to the bar's width; the
+  // bar's tooltip holds it whole.
+  void ShowStatus(const QString& text);
+  void ElideStatus();
+  // Elides the status text again for a new width, unless another message replaced it.
+  void RefitStatus();
   void SetGaugeVisible(bool visible);
   void RebuildRecentMenu();
   void ShowTrayIcon();
@@ -204,6 +210,8 @@ private:
   QStringList file_list_;
   // The detail text a drag replaced, shown again when it leaves or drops.
   std::optional<QString> message_before_drag_;
+  QString status_text_;
+  QString status_shown_;
   Qt::KeyboardModifiers drop_shift_;
   TTrayAnimation animation_;
   TRecentFiles recents_;

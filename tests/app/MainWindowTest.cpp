@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -148,6 +149,8 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QTimer*>("tmrParams")->stop();
     window.resize(size);
+    // The status bar names the movie as a batch does.
+    emit window.Batch().FileStarted(0, 1, file);
     window.SetCurrentFile(file);
     window.SetCurrentMessage(message);
     window.findChild<QProgressBar*>("pbarFiles")->setVisible(gauge);
@@ -170,6 +173,9 @@ private slots:
       QVERIFY(label->text().endsWith(QStringLiteral("end.avi")));
     }
     QCOMPARE(label->toolTip(), file);
+    const QStatusBar* bar = window.statusBar();
+    QVERIFY(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) < bar->width() - 16);
+    QCOMPARE(bar->toolTip(), "Indexing 1/1 - " + file);
     // The picture fills the logo's upper 201 of 256 rows; the texts start below it.
     QVERIFY(label->y() >= logo->y() + logo->height() * 201 / 256 - 1);
   }
