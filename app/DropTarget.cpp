@@ -20,8 +20,8 @@ QStringList LocalNames(const QMimeData* data) {
 
 }  // namespace
 
-TDropTarget::TDropTarget(QWidget* target, AcceptHandler accept, DropHandler drop)
-    : QObject(target), accept_(std::move(accept)), drop_(std::move(drop)) {
+TDropTarget::TDropTarget(QWidget* target, AcceptHandler accept, DropHandler drop, LeaveHandler leave)
+    : QObject(target), accept_(std::move(accept)), drop_(std::move(drop)), leave_(std::move(leave)) {
   setObjectName(QStringLiteral("DropTarget"));
   target->setAcceptDrops(true);
   target->installEventFilter(this);
@@ -32,15 +32,23 @@ bool TDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
       accepted_ = drag->mimeData()->hasUrls() && accept_(LocalNames(drag->mimeData()));
-      if (accepted_) {
-        drag->acceptProposedAction();
-      } else {
-        drag->ignore();
-      }
+      // The enter is taken even for a refused drag, with no action: only the
+      // widget that took it hears when the drag leaves. The drag's moves and
+      // its drop refuse it.
+      drag->setDropAction(accepted_ ? drag->proposedAction() : Qt::IgnoreAction);
+      drag->accept();
       return true;
     }
+    case QEvent::DragLeave:
+      accepted_ = false;
+      leave_();
+      return true;
     case QEvent::DragMove:
-      if (accepted_) static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+      if (accepted_) {
+        static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+      } else {
+        event->ignore();
+      }
       return true;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);

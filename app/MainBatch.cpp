@@ -66,7 +66,7 @@ void TfrmKestaMain::ShowBatchStarted(int count) {
 void TfrmKestaMain::ShowFileStarted(int index, int count, const QString& name) {
   // The title counts files as the status bar does: 1/2 while the first of two runs.
   SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2").arg(index + 1).arg(count));
-  statusBar()->showMessage(QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name));
+  ShowStatus(QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name));
   SetCurrentFile(name);
   SetCurrentMessage(QStringLiteral("Processing..."));
 }
@@ -78,7 +78,7 @@ void TfrmKestaMain::ShowFileOpened(const QString& name) {
 
 void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warning) {
   SetShowTV(false);
-  if (!warning.isEmpty()) statusBar()->showMessage(full_name + QStringLiteral(": ") + warning);
+  if (!warning.isEmpty()) ShowStatus(full_name + QStringLiteral(": ") + warning);
 }
 
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
@@ -95,14 +95,18 @@ void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& 
   if (percent % 5 == 0) SetApplicationTitle(QStringLiteral("Kesta - Indexing: %1%").arg(percent));
 }
 
+QString TfrmKestaMain::ReadyMessage() {
+  return QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
+                        "Press Alt-X key to exit.")
+      .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString());
+}
+
 void TfrmKestaMain::ShowReady() {
   SetCurrentFile(QStringLiteral("Drag and Drop other movies here..."));
-  SetCurrentMessage(
-      QStringLiteral("Mouse-Right-Click to access other functions.\nPress Alt+M key to minimize%1\n"
-                     "Press Alt-X key to exit.")
-          .arg(QSystemTrayIcon::isSystemTrayAvailable() ? QStringLiteral(" to tray") : QString()));
+  SetCurrentMessage(ReadyMessage());
   SetGaugeVisible(false);
-  SetApplicationTitle(QStringLiteral("Kesta Video Indexer"));
+  // The title is the window's caption again: the movie opened last, or the program's subtitle.
+  UpdateCaption();
   SetAnimString(QStringLiteral("0"));
 }
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,14 +31,41 @@ namespace kesta {
 namespace {
 
 constexpr int kTrayIconCount = 11;
-constexpr int kLogoSize = 256;
+// The room a label keeps beside its text.
+constexpr int kLabelPadding = 8;
 // The window's show state as the storage keeps it.
 constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 const char* const kIdleMessage =
     "Mouse-Right-Click to access other functions\nCommon Shortcuts\nCtrl+S - Adjust Settings\nCtrl+I - Select and Index Files";
 
+const char* const kDragHere = "Drag and Drop movies here...";
+const char* const kDragOtherHere = "Drag and Drop other movies here...";
+
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QString DragFoundMessage(qsizetype count) {
+  return QStringLiteral("Found %1 in your selection.\nDrop to start processing\n"
+                        "Press Ctrl key and drop to choose settings before processing")
+      .arg(Utf8(PluralText(static_cast<std::int32_t>(count), "valid file")));
+}
+
+QString DragRefusedMessage() { return QStringLiteral("Please drag only\n%1").arg(SupportedPatterns()); }
+
+// The text with a line-break chance after each ";" and "/", so a list of
+// patterns or a path wraps like words do instead of running past the label.
+QString Breakable(const QString& text) {
+  QString breakable = text;
+  breakable.replace(u';', QStringLiteral(";\u200B")).replace(u'/', QStringLiteral("/\u200B"));
+  return breakable;
+}
+
+// The height of Text word-wrapped at Width in Font, as a word-wrapped label lays it out.
+int WrappedHeight(const QFont& font, const QString& text, int width) {
+  return QFontMetrics(font)
+      .boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::AlignHCenter | Qt::TextWordWrap, Breakable(text))
+      .height();
+}
 
 QFont TrebuchetFont(int pixels) {
   QFont font(QStringLiteral("Trebuchet MS"));
@@ -72,22 +98,17 @@ TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
   CreateControls();
   CreateActions();
   CreateTray();
-
-  OpenFileDlg_ = new QFileDialog(this);
-  OpenFileDlg_->setObjectName(QStringLiteral("OpenFileDlg"));
-  OpenFileDlg_->setFileMode(QFileDialog::ExistingFiles);
-  OpenFileDlg_->setNameFilter(OpenDialogFilter());
-  OpenFileDlg_->setWindowTitle(QStringLiteral("Select and Index"));
-
   ShowTrayIcon();
   FillVersionTexts();
   batch_ = new BatchController(settings_, this);
   ConnectBatch();
   UpdateCaption();
-  SetCurrentFile(QStringLiteral("Drag and Drop movies here..."));
+  SetCurrentFile(QString::fromLatin1(kDragHere));
   SetCurrentMessage(QString::fromLatin1(kIdleMessage));
   SetAnimString(QStringLiteral("0"));
-  resize(658, 514);
+  SetMinimumPanelSize();
+  // The designed size, unless the screen is smaller (a small or highly scaled one).
+  resize(QSize(658, 514).boundedTo(screen()->availableGeometry().size()));
 }
 
 TfrmKestaMain::~TfrmKestaMain() {
@@ -124,8 +145,6 @@ void TfrmKestaMain::CreateControls() {
 
   imgLogo_ = new QLabel(pnlDragAndDrop_);
   imgLogo_->setObjectName(QStringLiteral("imgLogo"));
-  imgLogo_->setPixmap(SvgPixmap(QStringLiteral(":/icons/kesta.svg"), kLogoSize));
-  imgLogo_->resize(kLogoSize, kLogoSize);
   imgLogo_->setCursor(Qt::PointingHandCursor);
   imgLogo_->setContextMenuPolicy(Qt::CustomContextMenu);
   imgLogo_->installEventFilter(this);
@@ -133,6 +152,7 @@ void TfrmKestaMain::CreateControls() {
   lblMessage_ = new QLabel(pnlDragAndDrop_);
   lblMessage_->setObjectName(QStringLiteral("lblMessage"));
   lblMessage_->setAlignment(Qt::AlignCenter);
+  lblMessage_->setTextFormat(Qt::PlainText);
   lblMessage_->setFont(TrebuchetFont(19));
   lblMessage_->setStyleSheet(QStringLiteral("color: rgb(7, 107, 207); background: transparent;"));
 
@@ -147,12 +167,13 @@ void TfrmKestaMain::CreateControls() {
   lblMessageDetail_->setObjectName(QStringLiteral("lblMessageDetail"));
   lblMessageDetail_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   lblMessageDetail_->setWordWrap(true);
+  lblMessageDetail_->setTextFormat(Qt::PlainText);
   lblMessageDetail_->setFont(TrebuchetFont(13));
   lblMessageDetail_->setStyleSheet(QStringLiteral("background: transparent;"));
 
   DropTarget_ = new TDropTarget(
       pnlDragAndDrop_, [this](const QStringList& names) { return DropTargetDragAccept(names); },
-      [this](Qt::KeyboardModifiers shift) { DropTargetDragDrop(shift); });
+      [this](Qt::KeyboardModifiers shift) { DropTargetDragDrop(shift); }, [this] { DropTargetDragLeave(); });
 
   auto make_timer = [this](const char* name, int interval, bool single_shot) {
     auto* timer = new QTimer(this);
@@ -199,6 +220,7 @@ void TfrmKestaMain::CreateActions() {
 
   popTray_ = new QMenu(this);
   popTray_->setObjectName(QStringLiteral("popTray"));
+  popTray_->setToolTipsVisible(true);
   popTray_->addAction(actSettings_);
   popTray_->addAction(actOpenFile_);
   popTray_->addAction(actStop_);
@@ -260,20 +282,22 @@ void TfrmKestaMain::FillVersionTexts() {
   if (about_box_ != nullptr) about_box_->ShowVersionInfo(info);
   settings_.SetCurrentVersion(info.FileVersion);
   app_short_name_ = info.InternalName;
+  SetApplicationHint(info.ProductName);
 }
 
 // --- Properties -------------------------------------------------------------------
 
 void TfrmKestaMain::SetCurrentFile(const QString& text) {
   current_file_ = text;
-  lblMessage_->setText(FilePart(text));
+  // The layout elides the name in the middle to the window's width; the tooltip keeps it whole.
   lblMessage_->setToolTip(text);
   pnlDragAndDropResize();
 }
 
 void TfrmKestaMain::SetCurrentMessage(const QString& text) {
   current_message_ = text;
-  lblMessageDetail_->setText(text);
+  lblMessageDetail_->setText(Breakable(text));
+  pnlDragAndDropResize();
 }
 
 void TfrmKestaMain::SetShowTV(bool value) {
@@ -312,30 +336,70 @@ void TfrmKestaMain::UpdateCaption() {
 
 // --- Layout --------------------------------------------------------------------------
 
-void TfrmKestaMain::pnlDragAndDropResize() {
-  const int w = pnlDragAndDrop_->width();
-  const int h = pnlDragAndDrop_->height();
-  // The designed sizes, widened where the font needs more room.
-  const QFontMetrics message_metrics(lblMessage_->font());
-  lblMessage_->resize(std::max(329, message_metrics.horizontalAdvance(lblMessage_->text()) + 8),
-                      std::max(26, message_metrics.height() + 4));
-  pbarFiles_->resize(257, std::max(13, QFontMetrics(pbarFiles_->font()).height() + 2));
-  const int detail_width = std::max(433, lblMessage_->width());
-  lblMessageDetail_->resize(detail_width, std::max(161, lblMessageDetail_->heightForWidth(detail_width)));
+DropPanelContent TfrmKestaMain::PanelContent(int message_width, const QString& detail, bool gauge) const {
+  const QFont detail_font = lblMessageDetail_->font();
+  return {.Panel = pnlDragAndDrop_->size(),
+          .MessageWidth = message_width,
+          .MessageHeight = std::max(26, QFontMetrics(lblMessage_->font()).height() + 4),
+          .GaugeHeight = gauge ? std::max(13, QFontMetrics(pbarFiles_->font()).height() + 2) : 0,
+          .DetailHeight = [detail_font, detail](int width) { return WrappedHeight(detail_font, detail, width); }};
+}
 
-  imgLogo_->move(w / 2 - imgLogo_->width() / 2, h / 2 - imgLogo_->height() / 2);
-  pbarFiles_->move(w / 2 - pbarFiles_->width() / 2, pbarFiles_->y());
-  lblMessage_->move(w / 2 - lblMessage_->width() / 2, imgLogo_->y() + imgLogo_->height() - 55);
-  pbarFiles_->move(pbarFiles_->x(), lblMessage_->y() + lblMessage_->height() + 4);
-  const QWidget* anchor = pbarFiles_->isVisibleTo(pnlDragAndDrop_) ? static_cast<QWidget*>(pbarFiles_) : lblMessage_;
-  lblMessageDetail_->move(lblMessage_->x() + lblMessage_->width() / 2 - lblMessageDetail_->width() / 2,
-                          anchor->y() + anchor->height() + 3);
-  const int logo_bottom = imgLogo_->y() + imgLogo_->height();
-  JvGradient_->setGeometry(0, logo_bottom, w, h - logo_bottom);
-  imgPreview_->setGeometry(5, 5, w - 10, lblMessage_->y() - 10);
+void TfrmKestaMain::SetMinimumPanelSize() {
+  const QFontMetrics message_metrics(lblMessage_->font());
+  int message_width = 0;
+  for (const char* text : {kDragHere, kDragOtherHere}) {
+    message_width = std::max(message_width, message_metrics.horizontalAdvance(QString::fromLatin1(text)) + kLabelPadding);
+  }
+  // Room for the gauge too, and for the longest of the window's own texts.
+  QSize minimum;
+  for (const QString& detail : {QString::fromLatin1(kIdleMessage), ReadyMessage(), DragFoundMessage(2), DragRefusedMessage()}) {
+    minimum = minimum.expandedTo(MinimumDropPanelSize(PanelContent(message_width, detail, true)));
+  }
+  pnlDragAndDrop_->setMinimumSize(minimum);
+}
+
+void TfrmKestaMain::pnlDragAndDropResize() {
+  const QFontMetrics message_metrics(lblMessage_->font());
+  const QString message = FilePart(current_file_);
+  const int message_width = message_metrics.horizontalAdvance(message) + kLabelPadding;
+  const DropPanelGeometry geometry =
+      LayOutDropPanel(PanelContent(message_width, current_message_, pbarFiles_->isVisibleTo(pnlDragAndDrop_)));
+  lblMessage_->setText(message_width <= geometry.Message.width()
+                           ? message
+                           : message_metrics.elidedText(message, Qt::ElideMiddle, geometry.Message.width() - kLabelPadding));
+  lblMessage_->setGeometry(geometry.Message);
+  if (geometry.Logo.size() != imgLogo_->size() || imgLogo_->pixmap().isNull()) {
+    imgLogo_->setPixmap(SvgPixmap(QStringLiteral(":/icons/kesta.svg"), geometry.Logo.width()));
+  }
+  imgLogo_->setGeometry(geometry.Logo);
+  pbarFiles_->setGeometry(geometry.Gauge);
+  lblMessageDetail_->setGeometry(geometry.Detail);
+  JvGradient_->setGeometry(geometry.Gradient);
+  imgPreview_->setGeometry(geometry.Preview);
   if (batch_ != nullptr) batch_->SetPreviewSize(imgPreview_->size());
   JvGradient_->lower();
   imgPreview_->lower();
+}
+
+void TfrmKestaMain::ShowStatus(const QString& text) {
+  status_text_ = text;
+  statusBar()->setToolTip(text);
+  ElideStatus();
+}
+
+void TfrmKestaMain::ElideStatus() {
+  // The message shares the bar with the queue label and the size grip.
+  constexpr int kBarFurniture = 32;
+  const int queued = lblQueued_->isVisible() ? lblQueued_->width() + kLabelPadding : 0;
+  const int room = std::max(0, statusBar()->width() - kBarFurniture - queued);
+  // A hidden window has no width yet: it elides when it shows.
+  status_shown_ = isVisible() ? statusBar()->fontMetrics().elidedText(status_text_, Qt::ElideMiddle, room) : status_text_;
+  statusBar()->showMessage(status_shown_);
+}
+
+void TfrmKestaMain::RefitStatus() {
+  if (!status_shown_.isEmpty() && statusBar()->currentMessage() == status_shown_) ElideStatus();
 }
 
 void TfrmKestaMain::SetGaugeVisible(bool visible) {
@@ -346,6 +410,7 @@ void TfrmKestaMain::SetGaugeVisible(bool visible) {
 void TfrmKestaMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   pnlDragAndDropResize();
+  RefitStatus();
 }
 
 // --- Drag and drop ---------------------------------------------------------------------
@@ -355,20 +420,21 @@ bool TfrmKestaMain::FilterSupportedFiles() { return kesta::FilterSupportedFiles(
 bool TfrmKestaMain::DropTargetDragAccept(const QStringList& names) {
   file_list_ = names;
   const bool accepted = FilterSupportedFiles();
-  if (accepted) {
-    SetCurrentMessage(
-        QStringLiteral("Found %1 in your selection.\nDrop to start processing\n"
-                       "Press Ctrl key and drop to choose settings before processing")
-            .arg(Utf8(PluralText(static_cast<std::int32_t>(file_list_.size()), "valid file"))));
-  } else {
-    SetCurrentMessage(QStringLiteral("Please drag only\n%1").arg(SupportedPatterns()));
-  }
+  if (!message_before_drag_) message_before_drag_ = current_message_;
+  SetCurrentMessage(accepted ? DragFoundMessage(file_list_.size()) : DragRefusedMessage());
   return accepted;
 }
 
 void TfrmKestaMain::DropTargetDragDrop(Qt::KeyboardModifiers shift) {
+  DropTargetDragLeave();
   drop_shift_ = shift;
   dropTimer_->start();
+}
+
+void TfrmKestaMain::DropTargetDragLeave() {
+  if (!message_before_drag_) return;
+  SetCurrentMessage(*message_before_drag_);
+  message_before_drag_.reset();
 }
 
 void TfrmKestaMain::dropTimerTimer() {
@@ -407,8 +473,8 @@ void TfrmKestaMain::tmrParamsTimer() {
 void TfrmKestaMain::RecentsManagerClick(const QString& name) { RequestIndexing({name}); }
 
 void TfrmKestaMain::actOpenFileExecute() {
-  if (OpenFileDlg_->exec() != QDialog::Accepted) return;
-  RequestIndexing(OpenFileDlg_->selectedFiles());
+  const QStringList files = open_dialog_.Execute();
+  if (!files.isEmpty()) RequestIndexing(files);
 }
 
 void TfrmKestaMain::actSettingsExecute() {
@@ -442,9 +508,11 @@ void TfrmKestaMain::actExitExecute() {
   exit_process_(0);
 }
 
-void TfrmKestaMain::SetUninstall(std::function<void()> uninstall) {
+void TfrmKestaMain::SetUninstall(std::function<void()> uninstall, const QString& where) {
   uninstall_ = std::move(uninstall);
   actUninstall_->setEnabled(static_cast<bool>(uninstall_));
+  actUninstall_->setToolTip(where);
+  actUninstall_->setStatusTip(where);
 }
 
 void TfrmKestaMain::actUninstallExecute() {
@@ -481,6 +549,7 @@ void TfrmKestaMain::hideEvent(QHideEvent* event) {
 void TfrmKestaMain::FormShow() {
   if (!form_storage_loaded_) LoadFormStorage();
   pnlDragAndDropResize();
+  RefitStatus();
   actShow_->setVisible(false);
   actHide_->setVisible(true);
   tmrUpdates_->start();
@@ -503,14 +572,24 @@ void TfrmKestaMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmKestaMain::StopForQuit() {
-  if (!batch_->Busy()) return true;
-  const auto answer = QMessageBox::question(this, windowTitle(), QStringLiteral("Indexing is in progress. Stop and quit?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) return false;
+  if (batch_->Busy()) {
+    const auto answer = QMessageBox::question(this, windowTitle(), QStringLiteral("Indexing is in progress. Stop and quit?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return false;
+  }
+  HideForQuit();
   // The frame being made is finished and the renderer ends its output, so
   // what was written is whole; nothing queued runs.
   batch_->StopAndWait();
   return true;
+}
+
+void TfrmKestaMain::HideForQuit() {
+  hide();
+  tray_->hide();
+  // Nothing is drawn while the batch's last frame is finished: the window
+  // system is told now, not at the next turn of the event loop.
+  QGuiApplication::sync();
 }
 
 void TfrmKestaMain::EndSession() {
@@ -538,13 +617,9 @@ void TfrmKestaMain::LoadFormStorage() {
   TFormStorage(*this, QStringLiteral("MainForm"), {}).Restore();
   const auto storage = OpenAppStorage();
   if (storage->value(StoragePath(QStringLiteral("ShowCmd"))).toInt() == kShowMaximized) setWindowState(Qt::WindowMaximized);
-  const QStringList filters = OpenFileDlg_->nameFilters();
-  const int filter_index = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")), 0).toInt();
-  if (filter_index >= 0 && filter_index < filters.size()) OpenFileDlg_->selectNameFilter(filters[filter_index]);
-  const QString folder = storage->value(StoragePath(QStringLiteral("OpenFileDlg_InitialDir"))).toString();
-  if (!folder.isEmpty()) OpenFileDlg_->setDirectory(folder);
-  const QString file = storage->value(StoragePath(QStringLiteral("OpenFileDlg_FileName"))).toString();
-  if (!file.isEmpty()) OpenFileDlg_->selectFile(file);
+  storage->beginGroup(QStringLiteral("MainForm"));
+  open_dialog_.Load(*storage);
+  storage->endGroup();
   recents_.Load(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
   RebuildRecentMenu();
 }
@@ -553,11 +628,9 @@ void TfrmKestaMain::SaveFormStorage() {
   TFormStorage(*this, QStringLiteral("MainForm"), {}).Save();
   const auto storage = OpenAppStorage();
   storage->setValue(StoragePath(QStringLiteral("ShowCmd")), isMaximized() ? kShowMaximized : kShowNormal);
-  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FilterIndex")),
-                    OpenFileDlg_->nameFilters().indexOf(OpenFileDlg_->selectedNameFilter()));
-  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_InitialDir")), OpenFileDlg_->directory().absolutePath());
-  const QStringList selected = OpenFileDlg_->selectedFiles();
-  storage->setValue(StoragePath(QStringLiteral("OpenFileDlg_FileName")), selected.isEmpty() ? QString() : selected.first());
+  storage->beginGroup(QStringLiteral("MainForm"));
+  open_dialog_.Save(*storage);
+  storage->endGroup();
   recents_.Save(*storage, StoragePath(QStringLiteral("TfrmKestaMain.RecentsManager")));
 }
 

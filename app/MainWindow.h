@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/DropPanelLayout.h"
+#include "app/OpenFileDialog.h"
 #include "app/RecentFiles.h"
 #include "app/TrayAnimation.h"
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -84,6 +86,8 @@ public:
   // Fills FileList with the dragged names and decides whether the drop is accepted.
   bool DropTargetDragAccept(const QStringList& names);
   void DropTargetDragDrop(Qt::KeyboardModifiers shift);
+  // The drag left the window: the text shown before it comes back.
+  void DropTargetDragLeave();
   void dropTimerTimer();
   void animTimerTimer();
   void tmrUpdatesTimer();
@@ -101,8 +105,9 @@ public:
 
   // Hooks for the update check, the uninstall and the end of the process, set by start-up.
   void SetCheckForUpdates(std::function<void()> check) { check_for_updates_ = std::move(check); }
-  // The Uninstall item is enabled once there is an uninstall to run.
-  void SetUninstall(std::function<void()> uninstall);
+  // The Uninstall item is enabled once there is an uninstall to run; Where
+  // (its tooltip and status tip) says where the program is installed.
+  void SetUninstall(std::function<void()> uninstall, const QString& where);
   void SetExitProcess(std::function<void(int)> exit_process) { exit_process_ = std::move(exit_process); }
   // Shows the message of an error that ended a batch; a message box unless replaced.
   void SetErrorHandler(std::function<void(const QString&)> show_error) { show_error_ = std::move(show_error); }
@@ -136,8 +141,23 @@ private:
   void ShowBatchEnded(int count, bool completed);
   void ShowQueueState(int waiting);
   void ShowError(const QString& message);
-  // Asks whether a running batch may be stopped for the end of the program; true when idle.
+  // Asks whether a running batch may be stopped for the end of the program
+  // (true when idle); when it may, the window goes and the batch ends.
   bool StopForQuit();
+  // The window and the tray icon go at once, before the batch's last frame is done.
+  void HideForQuit();
+  // The idle texts once a batch ended.
+  static QString ReadyMessage();
+  // The panel's content with the detail label showing Detail, with or without the gauge.
+  DropPanelContent PanelContent(int message_width, const QString& detail, bool gauge) const;
+  // The window never gets smaller than its texts need.
+  void SetMinimumPanelSize();
+  // Shows Text in the status bar, elided in the middle to the bar's width; the
+  // bar's tooltip holds it whole.
+  void ShowStatus(const QString& text);
+  void ElideStatus();
+  // Elides the status text again for a new width, unless another message replaced it.
+  void RefitStatus();
   void SetGaugeVisible(bool visible);
   void RebuildRecentMenu();
   void ShowTrayIcon();
@@ -170,7 +190,7 @@ private:
   QTimer* tmrUpdates_ = nullptr;
   QTimer* tmrParams_ = nullptr;
   TDropTarget* DropTarget_ = nullptr;
-  QFileDialog* OpenFileDlg_ = nullptr;
+  TOpenFileDialog open_dialog_{this};
   QMenu* popTray_ = nullptr;
   QMenu* mnuRecentDelimiter_ = nullptr;
   QAction* actSettings_ = nullptr;
@@ -188,6 +208,10 @@ private:
   QString application_hint_;
   QString app_short_name_;
   QStringList file_list_;
+  // The detail text a drag replaced, shown again when it leaves or drops.
+  std::optional<QString> message_before_drag_;
+  QString status_text_;
+  QString status_shown_;
   Qt::KeyboardModifiers drop_shift_;
   TTrayAnimation animation_;
   TRecentFiles recents_;

@@ -56,6 +56,10 @@ bool TSingleInstance::Listen() {
   return server_->listen(ServerName());
 }
 
+void TSingleInstance::Close() {
+  if (server_ != nullptr) server_->close();
+}
+
 void TSingleInstance::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

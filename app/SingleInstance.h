@@ -23,6 +23,8 @@ public:
 
   // Starts listening; a socket left behind by a program that ended is replaced.
   bool Listen();
+  // Stops listening and removes the socket (also done when the object goes).
+  void Close();
 
 signals:
   // Files another kesta handed over (possibly none: it only asks to be shown).

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
+#include "app/InstalledProgram.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
 #include "app/SingleInstance.h"
@@ -52,9 +54,17 @@ TKestaProgram::TKestaProgram()
   main_window_->SetCheckForUpdates([this] { settings_->CheckForUpdates(); });
   QObject::connect(settings_.get(), &TfrmSettings::UpdateTimerRequested, main_window_.get(),
                    &TfrmKestaMain::EnableUpdateTimer);
-  // A packaged program is removed by the package manager: its Uninstall item stays disabled.
-  if (!kDistributionPackage) {
-    main_window_->SetUninstall([this] { AskAndUninstall(main_window_.get()); });
+  // Only an installed program can be uninstalled: a build folder is no
+  // installation, and a packaged program is removed by the package manager.
+  const QString program = QCoreApplication::applicationFilePath();
+  const QString prefix = InstallPrefix(program);
+  if (prefix.isEmpty()) {
+    main_window_->SetUninstall({}, QStringLiteral("Kesta is not installed: it runs from ") + QFileInfo(program).path());
+  } else if (kDistributionPackage) {
+    main_window_->SetUninstall({}, QStringLiteral("Kesta is installed in %1 by a package: remove it with the package manager").arg(prefix));
+  } else {
+    main_window_->SetUninstall([this] { AskAndUninstall(main_window_.get()); },
+                               QStringLiteral("Removes Kesta, installed in ") + prefix);
   }
 }
 
@@ -106,6 +116,11 @@ int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& 
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.MainWindow(),
                    [&program] { program.MainWindow().EndSession(); });
   TfrmKestaMain& window = program.MainWindow();
+  // Exit ends the process at once, past every destructor: the socket goes first.
+  window.SetExitProcess([&instance](int code) {
+    instance.Close();
+    std::_Exit(code);
+  });
   QObject::connect(&instance, &TSingleInstance::FilesArrived, &window, [&window](const QStringList& handed) {
     window.actShowExecute();
     if (!handed.isEmpty()) window.RequestIndexing(handed);

@@ -167,10 +167,12 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   }
   options.MovieSize = movie_size_asked || !(texts.Given("FrameWidth") || texts.Given("FrameHeight"));
   if (given("--dir")) {
+    // A missing folder is made, with its parents, when the first movie is written.
     std::error_code error;
     const auto status = std::filesystem::status(raw.dir, error);
-    if (!std::filesystem::exists(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " does not exist");
-    if (!std::filesystem::is_directory(status)) throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+      throw UsageError("--dir: " + Quoted(raw.dir) + " is not a folder");
+    }
     options.CustomFolder = raw.dir;
     texts.Set("IndexLocation", "5", "--dir");
   }

@@ -29,7 +29,7 @@ fs::path BaseFolderFor(std::int32_t location, const fs::path& movie, const fs::p
 }
 
 void MakeLocationFolder(std::int32_t location, const fs::path& base_folder) {
-  if (location != kLocationDesktop && location != kLocationDocuments) return;
+  if (location != kLocationDesktop && location != kLocationDocuments && location != kLocationCustom) return;
   std::error_code error;
   if (fs::is_directory(base_folder, error)) return;
   fs::create_directories(base_folder, error);

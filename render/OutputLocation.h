@@ -14,8 +14,9 @@ namespace kesta {
 std::filesystem::path BaseFolderFor(std::int32_t location, const std::filesystem::path& movie,
                                     const std::filesystem::path& custom_folder);
 
-// Creates the desktop or documents folder (locations 1 and 2) with its parents
-// when missing, as a fresh home may lack it; other locations are left as they
+// Creates the desktop, documents or custom folder (locations 1, 2 and 5) with
+// its parents when missing, as a fresh home may lack the first two and a
+// custom folder may be named before it exists; other locations are left as they
 // are. Throws "Cannot create: <folder>: <the system's reason>" when that fails.
 void MakeLocationFolder(std::int32_t location, const std::filesystem::path& base_folder);
 

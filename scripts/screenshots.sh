@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Shows kesta's windows under Xvfb and writes a PNG of the main window (idle,
-# with its menu, and during a batch with its preview), of each page of the
-# settings dialog and of the About box, at the normal scale and at 200 %, and
-# of the update group in its states.
+# Shows kesta's windows under Xvfb on a 1280x800 screen and writes a PNG of the
+# main window (idle, with its menu, with a refused drag's text, and during a
+# batch of a movie with a long name), of each page of the settings dialog and
+# of the About box, at the normal scale and at 200 %, and of the update group
+# in its states.
 # Usage: scripts/screenshots.sh [build folder] [output folder]
 # The settings come from an empty temporary folder, never the user's own.
 set -euo pipefail
@@ -24,7 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display_number" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display_number"
 for _ in $(seq 50); do
@@ -69,14 +70,19 @@ shoot() {  # shoot WHAT FILE [scale [movie]]
   echo "screenshots: $out/$file"
 }
 
-# A movie long enough that the batch is still running when the picture is taken.
+# A movie long enough that the batch is still running when the picture is
+# taken, with a name too long for the window.
+movie="$work/Holiday in Lisbon with the whole family, summer 2024, the first of three days.mp4"
 "$build/tools/kesta-make-test-movie" --preset mp4 --width 1280 --height 720 --duration 60 \
-  --output "$work/Holiday in Lisbon.mp4" >/dev/null 2>&1
+  --output "$movie" >/dev/null 2>&1
 
 shoot Main main-idle.png
 shoot Menu main-menu.png
-shoot Main main-batch.png 1 "$work/Holiday in Lisbon.mp4"
+shoot Drag main-drag-refused.png
+shoot Main main-batch.png 1 "$movie"
 shoot Main main-idle-200.png 2
+shoot Drag main-drag-refused-200.png 2
+shoot Main main-batch-200.png 2 "$movie"
 
 # First run: the defaults.
 shoot Indexing settings-indexing.png

@@ -102,19 +102,20 @@ private slots:
     RunBatch(window, files);
 
     // The window's own title counts files as the status bar does, names each
-    // movie once it is open and shows the percentages.
+    // movie once it is open and shows the percentages; after the batch it is
+    // the caption of the movie opened last.
     QStringList file_titles;
     for (const QString& title : titles) {
       if (title.contains(u'/') || title.endsWith(QStringLiteral(".avi"))) file_titles << title;
     }
     QCOMPARE(file_titles, (QStringList{"Kesta - Indexing 1/3", "Kesta - one.avi", "Kesta - Indexing 2/3",
                                        "Kesta - two  blanks.avi", "Kesta - Indexing 3/3",
-                                       QString::fromUtf8("Kesta - drei-é#%.avi")}));
+                                       QString::fromUtf8("Kesta - drei-é#%.avi"), QString::fromUtf8("Kesta - drei-é#%.avi")}));
     QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
     QVERIFY(!titles.join(u'|').contains(QStringLiteral("Kesta Video Indexer - ")));
     QCOMPARE(status, (QStringList{"Indexing 1/3 - " + files[0], "Indexing 2/3 - " + files[1], "Indexing 3/3 - " + files[2]}));
     QCOMPARE(window.ApplicationHint(), QStringLiteral("Processed 3 files"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Kesta Video Indexer"));
+    QCOMPARE(window.windowTitle(), QString::fromUtf8("Kesta - drei-é#%.avi"));
     QCOMPARE(window.statusBar()->currentMessage(), "Indexing 3/3 - " + files[2]);
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
@@ -167,7 +168,7 @@ private slots:
     QCOMPARE(window.statusBar()->currentMessage(), "Indexing 1/1 - " + movie);
     QCOMPARE(titles.first(), QStringLiteral("Kesta - Indexing 1/1"));
     QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
-    QCOMPARE(titles.last(), QStringLiteral("Kesta Video Indexer"));
+    QCOMPARE(titles.last(), QStringLiteral("Kesta - recent.avi"));
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }
 
@@ -275,10 +276,12 @@ private slots:
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
     int exit_code = -1;
     std::size_t frames_at_exit = 0;
-    // The process would end here: the page must be whole by then.
+    bool shown_at_exit = true;
+    // The process would end here: the page must be whole by then, and the window gone.
     window.SetExitProcess([&](int code) {
       exit_code = code;
       frames_at_exit = WholePageFrames(kept);
+      shown_at_exit = window.isVisible();
     });
     int reports = 0;
     QObject scope;
@@ -316,15 +319,19 @@ private slots:
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
     QCOMPARE(window.Batch().QueuedRequests(), 0);
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Kesta Video Indexer"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kesta - stopping.avi"));
     QVERIFY(!stop->isVisible());
     if (how == "close" || how == "exit") {
       QCOMPARE(question, QStringLiteral("Indexing is in progress. Stop and quit?"));
       QCOMPARE(default_button, QMessageBox::No);
     }
-    QCOMPARE(window.isVisible(), how != "close");
+    const bool quitting = how == "close" || how == "exit";
+    QCOMPARE(window.isVisible(), !quitting);
     QCOMPARE(exit_code, how == "exit" ? 0 : -1);
-    if (how == "exit") QCOMPARE(frames_at_exit, frames);
+    if (how == "exit") {
+      QCOMPARE(frames_at_exit, frames);
+      QVERIFY(!shown_at_exit);
+    }
   }
 
   // Closing during a run and answering No changes nothing: the batch goes on to its end.

@@ -1,25 +1,32 @@
 // The main window without movies: texts, drag acceptance, menu, tray
 // animation, recent files, progress titles and the close rules.
 #include <QAction>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include "app/SupportedFiles.h"
 #include <QUrl>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "FakeSettingsLink.h"
 #include "app/BatchController.h"
+#include "app/InstalledProgram.h"
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "app/StartUp.h"
+#include "settings/FormStorage.h"
 
 namespace kesta {
 
@@ -28,14 +35,26 @@ class MainWindowTest : public QObject {
 
   AppTestEnvironment environment_;
 
-  // Sends a drag-enter event carrying file URLs, as a file manager does; true when accepted.
+  // Sends a drag-enter event carrying file URLs, as a file manager does; true
+  // when the drop would be accepted.
   static bool DragEnter(QWidget* target, const QStringList& names, QMimeData& data) {
     QList<QUrl> urls;
     for (const QString& name : names) urls << QUrl::fromLocalFile(name);
     data.setUrls(urls);
     QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
-    return event.isAccepted();
+    return event.isAccepted() && event.dropAction() != Qt::IgnoreAction;
+  }
+
+  static QString Path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+  // Whether Label shows its text whole: no line runs past its sides and the
+  // wrapped lines fit its height.
+  static bool TextWhole(const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20), flags, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
   }
 
 private slots:
@@ -43,15 +62,20 @@ private slots:
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
     QCOMPARE(window.windowTitle(), QStringLiteral("Kesta - The Movie Indexer"));
-    QCOMPARE(window.findChild<QLabel*>("lblMessage")->text(), QStringLiteral("Drag and Drop movies here..."));
-    QCOMPARE(window.findChild<QLabel*>("lblMessageDetail")->text(),
-             QStringLiteral("Mouse-Right-Click to access other functions\nCommon Shortcuts\n"
-                            "Ctrl+S - Adjust Settings\nCtrl+I - Select and Index Files"));
+    QCOMPARE(window.ApplicationHint(), QStringLiteral("Kesta Video Indexer"));
     QCOMPARE(settings.current_version, QStringLiteral("1.0.0.9"));
     QCOMPARE(window.TrayIconIndex(), 0);
     for (const char* timer : {"animTimer", "dropTimer", "tmrUpdates", "tmrParams"}) {
       QVERIFY2(!window.findChild<QTimer*>(timer)->isActive(), timer);
     }
+    // The texts as laid out in the shown window.
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    window.findChild<QTimer*>("tmrUpdates")->stop();
+    QCOMPARE(window.findChild<QLabel*>("lblMessage")->text(), QStringLiteral("Drag and Drop movies here..."));
+    QCOMPARE(window.findChild<QLabel*>("lblMessageDetail")->text(),
+             QStringLiteral("Mouse-Right-Click to access other functions\nCommon Shortcuts\n"
+                            "Ctrl+S - Adjust Settings\nCtrl+I - Select and Index Files"));
   }
 
   void DragAcceptance_data() {
@@ -85,6 +109,75 @@ private slots:
     QCOMPARE(DragEnter(window.findChild<QWidget*>("pnlDragAndDrop"), names, data), accepted);
     QCOMPARE(window.FileList(), kept);
     QCOMPARE(window.CurrentMessage(), message);
+    // The drag's text goes when the drag leaves, accepted or not.
+    const QString before = QStringLiteral("Mouse-Right-Click to access other functions\nCommon Shortcuts\n"
+                                          "Ctrl+S - Adjust Settings\nCtrl+I - Select and Index Files");
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window.findChild<QWidget*>("pnlDragAndDrop"), &leave);
+    QCOMPARE(window.CurrentMessage(), before);
+    QCOMPARE(window.findChild<QLabel*>("lblMessageDetail")->text(), before);
+  }
+
+  // At every size the window can take, its texts show whole: a long movie name
+  // is elided in the middle (the tooltip has it whole), the detail text wraps,
+  // and nothing lies outside the panel or over the logo's picture.
+  void LayoutKeepsTextsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("gauge");
+    const QString long_name = QStringLiteral("/movies/") + QString(150, u'x') + QStringLiteral(" the end.avi");
+    const QString refused = QStringLiteral("Please drag only\n") + SupportedPatterns();
+    const QString idle = QStringLiteral("Mouse-Right-Click to access other functions\nCommon Shortcuts\n"
+                                        "Ctrl+S - Adjust Settings\nCtrl+I - Select and Index Files");
+    QTest::newRow("designed size") << QSize(658, 514) << "Drag and Drop movies here..." << idle << false;
+    QTest::newRow("smallest, idle") << QSize(1, 1) << "Drag and Drop other movies here..." << idle << false;
+    QTest::newRow("smallest, refused drag") << QSize(1, 1) << "Drag and Drop movies here..." << refused << false;
+    QTest::newRow("smallest, long name, gauge") << QSize(1, 1) << long_name << "Processing..." << true;
+    QTest::newRow("designed size, long name") << QSize(658, 514) << long_name << refused << true;
+    QTest::newRow("wide and low") << QSize(1400, 1) << long_name << idle << true;
+  }
+
+  void LayoutKeepsTextsWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(bool, gauge);
+    FakeSettingsLink settings;
+    TfrmKestaMain window(settings, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QTimer*>("tmrParams")->stop();
+    window.resize(size);
+    // The status bar names the movie as a batch does.
+    emit window.Batch().FileStarted(0, 1, file);
+    window.SetCurrentFile(file);
+    window.SetCurrentMessage(message);
+    window.findChild<QProgressBar*>("pbarFiles")->setVisible(gauge);
+    window.pnlDragAndDropResize();
+
+    const QWidget* panel = window.findChild<QWidget*>("pnlDragAndDrop");
+    const auto* label = window.findChild<QLabel*>("lblMessage");
+    const auto* detail = window.findChild<QLabel*>("lblMessageDetail");
+    const auto* logo = window.findChild<QLabel*>("imgLogo");
+    for (const QWidget* child : {static_cast<const QWidget*>(label), static_cast<const QWidget*>(detail),
+                                 static_cast<const QWidget*>(logo),
+                                 static_cast<const QWidget*>(window.findChild<QProgressBar*>("pbarFiles"))}) {
+      if (child->isVisible()) QVERIFY2(panel->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    QVERIFY(TextWhole(label));
+    QVERIFY(TextWhole(detail));
+    const QString name = file.mid(file.lastIndexOf(u'/') + 1);
+    if (label->text() != name) {
+      QVERIFY(label->text().contains(QChar(0x2026)));
+      QVERIFY(label->text().endsWith(QStringLiteral("end.avi")));
+    }
+    QCOMPARE(label->toolTip(), file);
+    const QStatusBar* bar = window.statusBar();
+    QVERIFY(bar->fontMetrics().horizontalAdvance(bar->currentMessage()) < bar->width() - 16);
+    QCOMPARE(bar->toolTip(), "Indexing 1/1 - " + file);
+    // The picture fills the logo's upper 201 of 256 rows; the texts start below it.
+    QVERIFY(label->y() >= logo->y() + logo->height() * 201 / 256 - 1);
   }
 
   // A drop with Ctrl held shows the settings first and then starts the batch at once.
@@ -272,6 +365,88 @@ private slots:
     QFETCH(QString, path);
     QFETCH(bool, accepted);
     QCOMPARE(ExecutableNameAccepted(path), accepted);
+  }
+
+  // The Open dialog is made only when used, since Qt's file dialog writes its
+  // own state file when it goes; it starts in the folder used last, or home.
+  void OpenDialogFolder_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("starts_there");
+    QTest::newRow("nothing stored") << "" << false;
+    QTest::newRow("a folder used before") << "earlier" << true;
+    QTest::newRow("that folder is gone") << "gone" << false;
+  }
+
+  void OpenDialogFolder() {
+    QFETCH(QString, stored);
+    QFETCH(bool, starts_there);
+    OpenAppStorage()->clear();
+    const QString qt_state = Path(environment_.Folder() / "config" / "QtProject.conf");
+    QFile::remove(qt_state);
+    const QString folder = stored.isEmpty() ? QString() : Path(environment_.Folder() / stored.toStdString());
+    if (stored == "earlier") QDir().mkpath(folder);
+    if (!folder.isEmpty()) OpenAppStorage()->setValue("MainForm/OpenFileDlg_InitialDir", folder);
+    const QString picked_folder = Path(environment_.NewFolder("picked " + stored.toStdString()));
+    const QString picked = picked_folder + QStringLiteral("/Fête #1.avi");
+    QFile(picked).open(QIODevice::WriteOnly);
+
+    FakeSettingsLink settings;
+    {
+      TfrmKestaMain window(settings, nullptr);
+      window.show();
+      window.findChild<QTimer*>("tmrParams")->stop();
+    }
+    QVERIFY(!QFile::exists(qt_state));
+
+    TfrmKestaMain window(settings, nullptr);
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    QStringList errors;
+    window.SetErrorHandler([&](const QString& error) { errors << error; });
+    QString started_in;
+    // Picks the file once the dialog shows.
+    std::function<void()> pick = [&] {
+      auto* dialog = window.findChild<QFileDialog*>();
+      if (dialog == nullptr || !dialog->isVisible()) return QTimer::singleShot(50, &window, pick);
+      started_in = dialog->directory().absolutePath();
+      // Typed as a user does (selectFile leaves a focused name field alone).
+      dialog->setDirectory(picked_folder);
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QStringLiteral("Fête #1.avi"));
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it; its checks still run
+    };
+    QTimer::singleShot(50, &window, pick);
+    window.actOpenFileExecute();
+    QCOMPARE(started_in, starts_there ? folder : QDir::homePath());
+    // The file chosen was handed to the batch (it is no movie, so it fails).
+    QTRY_COMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(picked), qPrintable(errors[0]));
+    window.SaveFormStorage();
+    QCOMPARE(OpenAppStorage()->value("MainForm/OpenFileDlg_InitialDir").toString(), picked_folder);
+  }
+
+  // Only a program in an installed layout can uninstall itself.
+  void InstallPrefixFromTheLayout_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("installed");
+    const QString entry = "share/applications/org.orlanfield.Kesta.desktop";
+    QTest::newRow("installed") << "bin/kesta" << entry << true;
+    QTest::newRow("a build folder") << "build/app/kesta" << entry << false;
+    QTest::newRow("bin without the desktop entry") << "bin/kesta" << "" << false;
+    QTest::newRow("another folder beside the entry") << "libexec/kesta" << entry << false;
+  }
+
+  void InstallPrefixFromTheLayout() {
+    QFETCH(QString, program);
+    QFETCH(QString, entry);
+    QFETCH(bool, installed);
+    const std::filesystem::path prefix = environment_.NewFolder(std::string("prefix ") + QTest::currentDataTag());
+    for (const QString& file : {program, entry}) {
+      if (file.isEmpty()) continue;
+      std::filesystem::create_directories((prefix / file.toStdString()).parent_path());
+      QFile(Path(prefix / file.toStdString())).open(QIODevice::WriteOnly);
+    }
+    QCOMPARE(InstallPrefix(Path(prefix / program.toStdString())), installed ? Path(prefix) : QString());
   }
 
   void ExitEndsAtOnce() {

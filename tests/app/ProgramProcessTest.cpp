@@ -1,5 +1,6 @@
 // The real kesta program as a user starts it: a second kesta hands its movie
-// to the first, a missing movie writes nothing, and an unknown option is refused.
+// to the first, a missing movie writes nothing, an unknown option is refused,
+// and Exit leaves nothing behind.
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -41,9 +42,10 @@ class ProgramProcessTest : public QObject {
     return environment;
   }
 
-  static void Start(QProcess& process, const QProcessEnvironment& environment, const QStringList& arguments) {
+  static void Start(QProcess& process, const QProcessEnvironment& environment, const QStringList& arguments,
+                    const QString& program = KESTA_PROGRAM) {
     process.setProcessEnvironment(environment);
-    process.start(KESTA_PROGRAM, arguments);
+    process.start(program, arguments);
     QVERIFY(process.waitForStarted());
   }
 
@@ -125,6 +127,35 @@ private slots:
     std::getline(page, text);
     QCOMPARE(text, std::string("the earlier page"));
     QVERIFY(!fs::exists(movies_ / "Index of gone"));
+  }
+
+  // Exit ends the program at once: its single-instance socket goes with it,
+  // and nothing is left in the temporary folder or the home but its settings.
+  void ExitLeavesNothingBehind() {
+    QProcessEnvironment environment = FreshHome("home-exit");
+    const fs::path temp = Folder() / "tmp-exit";
+    fs::create_directories(temp);
+    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
+    // Without it Qt itself makes a runtime folder in the temporary folder, as for every program.
+    const fs::path runtime = Folder() / "runtime-exit";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    environment.insert("KESTA_DEV_SHOW", "Exit");
+    const fs::path home = environment.value("HOME").toStdString();
+    const std::vector<std::string> before = Entries(home);
+
+    QProcess kesta;
+    Start(kesta, environment, {}, KESTA_SCREENS_PROGRAM);
+    // The program listens while it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(!fs::is_empty(temp), 20000);
+    QVERIFY(kesta.waitForFinished(30000));
+    QCOMPARE(kesta.exitCode(), 0);
+    QCOMPARE(Entries(temp), std::vector<std::string>{});
+    QCOMPARE(Entries(runtime), std::vector<std::string>{});
+    std::vector<std::string> after = Entries(home);
+    std::erase_if(after, [](const std::string& name) { return name.find("/.config/Orlanfield") != std::string::npos; });
+    QCOMPARE(after, before);
   }
 
   // Qt's own options go to Qt; any other "-" argument that names no file is

@@ -122,10 +122,12 @@ TEST(CommandLine, FontAndFlags) {
 }
 
 TEST(CommandLine, DirSelectsTheCustomLocation) {
-  const auto folder = std::filesystem::temp_directory_path();
-  const CliOptions options = Parse({"--dir", folder.string()});
-  EXPECT_EQ(options.Settings.Get("IndexLocation"), "5");
-  EXPECT_EQ(options.CustomFolder, folder);
+  // A folder that does not exist yet is accepted: the run makes it.
+  for (const auto& folder : {std::filesystem::temp_directory_path(), std::filesystem::path("/no/such/folder")}) {
+    const CliOptions options = Parse({"--dir", folder.string()});
+    EXPECT_EQ(options.Settings.Get("IndexLocation"), "5");
+    EXPECT_EQ(options.CustomFolder, folder);
+  }
 }
 
 TEST(CommandLine, EveryOptionTakesOnlyItsOwnValuesWhereverTheFilesStand) {
@@ -187,7 +189,6 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--output", "pdf", "m.avi"}, "--output: 'pdf' is not one of files, html, gallery"},
       {{"--resampler", "nearest", "m.avi"}, "--resampler: 'nearest' is not one of Lanczos, Box"},
       {{"--color", "red", "m.avi"}, "--color: expected RRGGBB, found 'red'"},
-      {{"--dir", "/no/such/folder", "m.avi"}, "--dir: '/no/such/folder' does not exist"},
       {{"--dir", "/etc/passwd", "m.avi"}, "--dir: '/etc/passwd' is not a folder"},
       {{"--set", "Colour=1", "m.avi"}, "--set: 'Colour' is not a setting key (kesta-cli --list-keys lists them)"},
       {{"--set", "FrameWidth=0", "m.avi"}, "--set: FrameWidth='0': FrameWidth takes a whole number from 1 to 5000"},

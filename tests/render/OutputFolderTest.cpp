@@ -59,7 +59,8 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   EXPECT_EQ(in_temp.FinalFolder(), temp / "Index of trip" / "");
   EXPECT_TRUE(fs::is_directory(in_temp.OutputFolder()));
 
-  const fs::path custom = FreshFolder("custom");
+  // A custom folder that does not exist yet is made with its parents.
+  const fs::path custom = FreshFolder("custom") / "made" / "with parents";
   NamedRenderer in_custom("/nowhere/trip.avi");
   const TSettings custom_settings = SettingsWith({{"IndexLocation", "5"}});
   in_custom.ApplySettings(custom_settings);

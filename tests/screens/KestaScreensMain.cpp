@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
@@ -14,9 +15,20 @@ namespace {
 // alone: a page of the settings dialog ("Indexing", "Output", "Other"), "About",
 // "Hint" for a queued balloon hint at the schedule's count field, "Templates"
 // for the open list of resolution templates, or the main window's "Menu"; the
-// main window itself shows otherwise.
+// main window itself shows otherwise. "Drag" shows the main window with the
+// text of a refused drag (the file dragged is no movie). "Exit" runs the window's Exit action once
+// it shows, for tests of what quitting leaves behind.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
+  if (what == "Exit") {
+    QTimer::singleShot(500, &program.MainWindow(),
+                       [&program] { program.MainWindow().findChild<QAction*>("actExit")->trigger(); });
+    return;
+  }
+  if (what == "Drag") {
+    program.MainWindow().DropTargetDragAccept({QStringLiteral("/home/user/notes.txt")});
+    return;
+  }
   if (what == "Menu") {
     QTimer::singleShot(300, &program.MainWindow(), [&program] {
       auto* menu = program.MainWindow().findChild<QMenu*>("popTray");
