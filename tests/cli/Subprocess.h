@@ -17,10 +17,11 @@ struct RunResult {
   std::string err;
 };
 
-// A kesta-cli process whose standard output and error go to files.
+// A kesta-cli process whose standard output and error go to files; its
+// standard input reads Input.
 class CliProcess {
 public:
-  explicit CliProcess(const std::vector<std::string>& args);
+  explicit CliProcess(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null");
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -35,7 +36,7 @@ private:
   std::filesystem::path err_file_;
 };
 
-// Runs kesta-cli with Args to the end.
-RunResult RunCli(const std::vector<std::string>& args);
+// Runs kesta-cli with Args to the end, its standard input reading Input.
+RunResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null");
 
 }  // namespace kesta::testing
