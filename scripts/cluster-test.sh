@@ -16,7 +16,7 @@ cli=$build/cli/kesta-cli
 maker=$build/tools/kesta-make-test-movie
 array_job=$PWD/packaging/cluster/kesta-array.sbatch
 
-deadline=$((SECONDS + 270))  # the whole test, cluster start and stop included
+deadline=$((SECONDS + 240))  # the whole test, cluster start and stop included
 fail() {
   echo "cluster-test: FAILED: $*" >&2
   exit 1
@@ -117,7 +117,7 @@ echo "cluster-test: the catalogue links 11 index pages that exist"
 # --- second run, cancelled part-way and submitted again ---
 results=$work/results-2
 mkdir -p "$results"
-slow=(--dir "$results" --output html --every 3f --size 1280x720)
+slow=(--dir "$results" --output html --every 5f --size 640x480)
 job=$(submit "$work/reports-2" "${slow[@]}")
 until compgen -G "$results/*/kesta.json" >/dev/null; do
   [ -n "$(squeue -h -j "$job" 2>/dev/null)" ] || fail "the second run ended before a movie was finished"
