@@ -23,6 +23,7 @@ elapsed() { awk -v a="$1" -v b="$(seconds)" 'BEGIN { printf "%.2f", b - a }'; }
 source scripts/slurm-cluster.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-cluster-bench.XXXXXX")
 trap 'cluster_stop; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP  # the daemons are stopped on these too
 
 # --- the catalogue of 10,000 records: each a result folder with its record, page and poster ---
 records=$work/records

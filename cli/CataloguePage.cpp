@@ -24,11 +24,31 @@ constexpr const char* kStyle =
     "img,.none{display:block;width:200px;height:150px;object-fit:contain;background:#eee}"
     "h2{font-size:1em;margin:.4em 0}p{margin:.2em 0;font-size:.9em}";
 
-// Lower-case ASCII letters, so names sort the same on every machine.
+// The base letters of U+00C0 to U+00FF in lower case; null for the two signs there.
+constexpr const char* kLatin1Letters[64] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "d", "n", "o", "o", "o", "o", "o", nullptr, "o", "u", "u", "u", "u", "y", "th", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+    "d", "n", "o", "o", "o", "o", "o", nullptr, "o", "u", "u", "u", "u", "y", "th", "y"};
+
+// The name in lower case with accented Latin letters as their base letters
+// ("Été" sorts as "ete"), so names sort as a reader expects, the same on every machine.
 std::string SortKey(const fs::path& movie) {
-  std::string key = movie.filename().string();
-  std::transform(key.begin(), key.end(), key.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string name = movie.filename().string();
+  std::string key;
+  key.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == 0xC3 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0xBF && kLatin1Letters[next - 0x80] != nullptr) {
+        key += kLatin1Letters[next - 0x80];
+        ++i;
+        continue;
+      }
+    }
+    key += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : name[i];
+  }
   return key;
 }
 
@@ -73,14 +93,16 @@ std::string RelativeUrl(const fs::path& target, const fs::path& from) {
   return url;
 }
 
-std::string CataloguePage(std::vector<CatalogueEntry> entries, const fs::path& page_folder) {
-  std::sort(entries.begin(), entries.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
-    const std::string key_a = SortKey(a.Movie);
-    const std::string key_b = SortKey(b.Movie);
-    return key_a != key_b ? key_a < key_b : a.Movie < b.Movie;
-  });
+std::string CataloguePage(const std::vector<CatalogueEntry>& entries, const fs::path& page_folder) {
+  std::vector<std::pair<std::string, const CatalogueEntry*>> sorted;
   double total = 0;
-  for (const CatalogueEntry& entry : entries) total += entry.Duration;
+  for (const CatalogueEntry& entry : entries) {
+    sorted.emplace_back(SortKey(entry.Movie), &entry);
+    total += entry.Duration;
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->Movie < b.second->Movie;
+  });
 
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -90,7 +112,7 @@ std::string CataloguePage(std::vector<CatalogueEntry> entries, const fs::path& p
   page += fmt::format("<p>{} {}, total duration {}</p>\n", entries.size(), entries.size() == 1 ? "movie" : "movies",
                       DurationText(total));
   page += "<ul>\n";
-  for (const CatalogueEntry& entry : entries) AddEntry(page, entry, page_folder);
+  for (const auto& [key, entry] : sorted) AddEntry(page, *entry, page_folder);
   page += "</ul>\n</body>\n</html>\n";
   return page;
 }

@@ -27,6 +27,7 @@ command -v jq >/dev/null || fail "jq is missing (scripts/install-deps.sh install
 source scripts/slurm-cluster.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-cluster-test.XXXXXX")
 trap 'cluster_stop; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP  # the daemons are stopped on these too
 cluster_start "$work/cluster" || fail "the one-machine Slurm cluster did not start"
 echo "cluster-test: cluster up ($(nproc) processors)"
 
