@@ -50,12 +50,11 @@ void DefineArchiveOptions(CLI::App& app, ArchiveOptions& options) {
                             "Skip a movie whose result is complete and was made from the same file with the same "
                             "settings by this version (its record kesta.json says so)");
   auto* report = app.add_option("--report", options.Report,
-                                "Append one JSON line per movie to FILE as each one ends (safe to share between "
-                                "tasks)")
+                                "Append one JSON line per movie to FILE as each one ends, each line in one write")
                      ->type_name("FILE");
   app.add_option("--catalogue", options.Catalogue,
-                 "Instead of indexing, write one HTML page (FILE) of every movie whose result lies under the FILE "
-                 "folders given")
+                 "Instead of indexing, write to FILE one HTML page of every result recorded (kesta.json) under the "
+                 "folders given in place of movies")
       ->type_name("FILE")
       ->excludes(files_from)
       ->excludes(shard)
