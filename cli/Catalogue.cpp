@@ -30,12 +30,14 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   entry.Width = facts.value("width", 0);
   entry.Height = facts.value("height", 0);
   entry.Codec = facts.value("codec", "");
-  entry.Link = (folder / (*record)["result"].get<std::string>()).lexically_normal();
+  const fs::path result = (folder / (*record)["result"].get<std::string>()).lexically_normal();
   std::error_code error;
-  if (!fs::exists(entry.Link, error)) {
-    problems.push_back(path.string() + ": its result " + entry.Link.string() + " is gone, left out");
+  if (!fs::exists(result, error)) {
+    problems.push_back(path.string() + ": its result " + result.string() + " is gone, left out");
     return std::nullopt;
   }
+  // A page opens in the browser; a gallery description or a folder of files is shown as the folder.
+  entry.Link = result.extension() == ".html" ? result : folder / "";
   if (const auto poster = record->find("poster"); poster != record->end() && poster->is_string()) {
     const fs::path picture = folder / poster->get<std::string>();
     if (fs::is_regular_file(picture, error)) entry.Poster = picture;

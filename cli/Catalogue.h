@@ -17,7 +17,7 @@ struct CatalogueEntry {
   std::int32_t Height = 0;
   std::string Codec;
   std::uintmax_t Size = 0;      // bytes
-  std::filesystem::path Link;   // the index page, or the result folder
+  std::filesystem::path Link;   // the result's page, or its folder
   std::optional<std::filesystem::path> Poster;
 };
 
