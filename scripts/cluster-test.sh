@@ -26,7 +26,23 @@ command -v jq >/dev/null || fail "jq is missing (scripts/install-deps.sh install
 
 source scripts/slurm-cluster.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-cluster-test.XXXXXX")
-trap 'cluster_stop; rm -rf "$work"' EXIT
+submitted=()
+# Jobs still running when the test ends (a failure) are cancelled before the
+# daemons stop, so none of their processes outlive the test.
+finish() {
+  if [ ${#submitted[@]} -gt 0 ]; then
+    scancel "${submitted[@]}" 2>/dev/null || true
+    local ids
+    ids=$(IFS=,; echo "${submitted[*]}")
+    for _ in $(seq 1 100); do
+      [ -z "$(squeue -h -j "$ids" 2>/dev/null)" ] && break
+      sleep 0.2
+    done
+  fi
+  cluster_stop
+  rm -rf "$work"
+}
+trap finish EXIT
 trap 'exit 1' INT TERM HUP  # the daemons are stopped on these too
 cluster_start "$work/cluster" || fail "the one-machine Slurm cluster did not start"
 echo "cluster-test: cluster up ($(nproc) processors)"
@@ -85,6 +101,7 @@ results=$work/results
 reports=$work/reports
 mkdir -p "$results"
 job=$(submit "$reports" --dir "$results" --output html --every 20)
+submitted+=("$job")
 echo "cluster-test: job $job submitted"
 wait_job "$job"
 bad_task=$(($(index_of "$bad") % 4))
@@ -120,6 +137,7 @@ results=$work/results-2
 mkdir -p "$results"
 slow=(--dir "$results" --output html --every 5f --size 640x480)
 job=$(submit "$work/reports-2" "${slow[@]}")
+submitted+=("$job")
 until compgen -G "$results/*/kesta.json" >/dev/null; do
   [ -n "$(squeue -h -j "$job" 2>/dev/null)" ] || fail "the second run ended before a movie was finished"
   [ "$SECONDS" -lt "$deadline" ] || fail "no movie of the second run finished in time"
@@ -135,6 +153,7 @@ for i in "${!finished[@]}"; do stamps "${finished[$i]}" >"$work/before-$i"; done
 echo "cluster-test: run cancelled with ${#finished[@]} of 11 movies finished"
 
 job=$(submit "$work/reports-3" "${slow[@]}")
+submitted+=("$job")
 wait_job "$job"
 for i in "${!finished[@]}"; do
   stamps "${finished[$i]}" | cmp -s - "$work/before-$i" || fail "${finished[$i]} was written again"
