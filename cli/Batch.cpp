@@ -63,11 +63,12 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   }
   TFileSource source(FFmpegDetectors(decoder_threads));
   progress.StartFile(index, file);
+  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file);
   FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
-  if (!options.Plan && outcome.Error.empty() && outcome.Warning.empty() && !InterruptRequested()) {
+  if (!options.Plan && outcome.Error.empty() && outcome.Warning.empty() && !InterruptRequested() && stamp) {
     // Written last: a movie without its record is indexed again by --skip-existing.
     try {
-      WriteResultRecord(options, outcome, source);
+      WriteResultRecord(options, outcome, source, *stamp);
     } catch (const Error& error) {
       outcome.Error = error.what();
     }

@@ -116,14 +116,13 @@ bool FilesUnchanged(const Json& record, const fs::path& folder) {
 
 }  // namespace
 
-void WriteResultRecord(const CliOptions& options, const FileOutcome& outcome, const TFileSource& source) {
-  const fs::path folder = Bare(outcome.OutputFolder);
-  const fs::path movie = fs::absolute(outcome.File);
-  const fs::path path = folder / kRecordName;
-  const std::optional<Json> movie_stamp = Stamp(movie);
-  if (!movie_stamp) throw Error(CannotWriteText(path, "the movie can no longer be read"));
+std::optional<Json> MovieStamp(const fs::path& movie) { return Stamp(fs::absolute(movie)); }
 
-  Json record = Making(options, movie, *movie_stamp);
+void WriteResultRecord(const CliOptions& options, const FileOutcome& outcome, const TFileSource& source,
+                       const Json& stamp) {
+  const fs::path folder = Bare(outcome.OutputFolder);
+  const fs::path path = folder / kRecordName;
+  Json record = Making(options, fs::absolute(outcome.File), stamp);
   Json files = Json::array();
   std::vector<std::string> names;
   for (const fs::path& file : outcome.FilesWritten) {
@@ -172,7 +171,7 @@ std::optional<Json> ReadResultRecord(const fs::path& path) {
 
 std::optional<EarlierResult> FindUpToDateResult(const CliOptions& options, const fs::path& movie) {
   const fs::path absolute = fs::absolute(movie);
-  const std::optional<Json> movie_stamp = Stamp(absolute);
+  const std::optional<Json> movie_stamp = MovieStamp(absolute);
   if (!movie_stamp) return std::nullopt;
   const Json making = Making(options, absolute, *movie_stamp);
   fs::path wanted;
