@@ -93,34 +93,35 @@ std::string FirstListedFile(const fs::path& folder) {
 
 TEST_F(ArchiveRunTest, SharesOfAListIndexEveryMovieOnce) {
   const fs::path list = WriteList(kOddNames, true);
-  const fs::path results = out_ / "results";
-  fs::create_directories(results);
-  constexpr int kShares = 3;
-  std::map<std::string, int> indexed;
-  for (int share = 0; share < kShares; ++share) {
-    const fs::path report = out_ / ("report-" + std::to_string(share) + ".jsonl");
-    // The first task reads the list from standard input.
-    const std::string from = share == 0 ? "-" : list.string();
-    const auto result = RunCli({"--files-from", from, "--null", "--shard", std::to_string(share) + "/3", "--dir",
-                                results.string(), "--output", "files", "--every", "50", "--quiet", "--report",
-                                report.string()},
-                               share == 0 ? list : fs::path("/dev/null"));
-    ASSERT_EQ(result.status, 0) << result.err;
-    const auto reports = Reports(report);
-    // Position p of the list goes to share p % 3.
-    EXPECT_EQ(reports.size(), (kOddNames.size() + kShares - 1 - static_cast<std::size_t>(share)) / kShares);
-    for (const auto& [name, line] : reports) {
-      ++indexed[name];
-      const fs::path folder = line["output"]["folder"].get<std::string>();
-      std::ifstream record_file(folder / "kesta.json");
-      const nlohmann::json record = nlohmann::json::parse(record_file);
-      EXPECT_EQ(record["movie"]["path"], (folder_ / name).string());
-      EXPECT_EQ(record["movie"]["size"], fs::file_size(folder_ / name));
+  for (const std::size_t shares : {3u, 5u}) {
+    const fs::path results = out_ / ("results of " + std::to_string(shares));
+    fs::create_directories(results);
+    std::map<std::string, int> indexed;
+    for (std::size_t share = 0; share < shares; ++share) {
+      const fs::path report = results.string() + "-" + std::to_string(share) + ".jsonl";
+      // The first task reads the list from standard input.
+      const std::string from = share == 0 ? "-" : list.string();
+      const auto result = RunCli({"--files-from", from, "--null", "--shard",
+                                  std::to_string(share) + "/" + std::to_string(shares), "--dir", results.string(),
+                                  "--output", "files", "--every", "50", "--quiet", "--report", report.string()},
+                                 share == 0 ? list : fs::path("/dev/null"));
+      ASSERT_EQ(result.status, 0) << result.err;
+      const auto reports = Reports(report);
+      // Position p of the list goes to share p % shares.
+      EXPECT_EQ(reports.size(), (kOddNames.size() + shares - 1 - share) / shares);
+      for (const auto& [name, line] : reports) {
+        ++indexed[name];
+        const fs::path folder = line["output"]["folder"].get<std::string>();
+        std::ifstream record_file(folder / "kesta.json");
+        const nlohmann::json record = nlohmann::json::parse(record_file);
+        EXPECT_EQ(record["movie"]["path"], (folder_ / name).string());
+        EXPECT_EQ(record["movie"]["size"], fs::file_size(folder_ / name));
+      }
     }
+    for (const std::string& name : kOddNames) EXPECT_EQ(indexed[name], 1) << name << " in " << shares << " shares";
+    EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(kOddNames.size()));
   }
-  for (const std::string& name : kOddNames) EXPECT_EQ(indexed[name], 1) << name;
-  EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()),
-            static_cast<std::ptrdiff_t>(kOddNames.size()));
 }
 
 TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
