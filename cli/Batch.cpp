@@ -15,6 +15,9 @@
 #include "cli/JsonReport.h"
 #include "cli/PlanText.h"
 #include "core/Platform.h"
+#include "cli/ReportLines.h"
+#include "cli/ResultRecord.h"
+#include "core/Error.h"
 #include "core/Version.h"
 #include "media/FileSource.h"
 #include "media/MovieLimits.h"
@@ -32,14 +35,47 @@ struct FileResult {
   bool Interrupted = false;
 };
 
+// A file whose earlier result is complete for these settings: its folder stays
+// claimed, so no later movie of the batch takes it.
+FileResult SkippedResult(const CliOptions& options, const std::string& file, const EarlierResult& earlier,
+                         OutputFolderClaims& claims) {
+  claims.Claim(earlier.Folder);
+  FileResult result;
+  FileOutcome outcome;
+  outcome.File = file;
+  outcome.OutputFolder = earlier.Folder;
+  outcome.ResultPath = earlier.ResultPath;
+  outcome.FilesWritten = earlier.Files;
+  result.Report = FileReport(outcome, TFileSource(FFmpegDetectors(1)));
+  result.Report["skipped"] = "up to date";
+  if (!options.Json) result.Out = file + ": " + earlier.ResultPath.string() + " (up to date)\n";
+  return result;
+}
+
 // Indexes one file with a source of its own and words what becomes of it.
 FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
                     OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
   const MovieLimitsScope limits(options.Limits);
+  if (options.Archive.SkipExisting) {
+    if (const std::optional<EarlierResult> earlier = FindUpToDateResult(options, file)) {
+      FileResult result = SkippedResult(options, file, *earlier, claims);
+      claimed();
+      return result;
+    }
+  }
   TFileSource source(FFmpegDetectors(decoder_threads));
   progress.StartFile(index, file);
-  const FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
+  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file);
+  FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
+  if (!options.Plan && outcome.Error.empty() && outcome.Warning.empty() && !InterruptRequested() && stamp) {
+    // Written last: a movie without its record is indexed again by --skip-existing.
+    try {
+      WriteResultRecord(options, outcome, source, *stamp);
+    } catch (const Error& error) {
+      outcome.Error = error.what();
+    }
+  }
   FileResult result;
   result.Interrupted = outcome.Interrupted || InterruptRequested();
   std::ostringstream err;
@@ -63,8 +99,12 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   if (options.Open && outcome.Error.empty() && !outcome.ResultPath.empty()) OpenDocument(outcome.ResultPath);
   result.Err = err.str();
   std::ostringstream out;
-  if (options.Json) {
+  if (options.Json || !options.Archive.Report.empty()) {
     result.Report = FileReport(outcome, source);
+    result.Report["skipped"] = nullptr;
+  }
+  if (options.Json) {
+    // The report says it all, at the end.
   } else if (options.Plan && outcome.Scheduled) {
     PrintPlan(out, outcome, source);
   } else if (outcome.Error.empty() && !outcome.ResultPath.empty()) {
@@ -72,6 +112,17 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   }
   result.Out = out.str();
   return result;
+}
+
+// Adds the file's report to the report file as soon as the file ends; a line
+// that cannot be written fails the file, as its report is lost.
+void AppendReportLine(ReportLines& lines, FileResult& result) {
+  try {
+    lines.Append(result.Report);
+  } catch (const Error& error) {
+    result.Err += "kesta-cli: --report: " + std::string(error.what()) + "\n";
+    result.Failed = true;
+  }
 }
 
 std::int32_t CoreCount() { return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::thread::hardware_concurrency())); }
@@ -97,6 +148,15 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   bool interrupted = false;
   const std::int32_t workers = WorkerCount(options, file_count);
   const std::int32_t decoder_threads = DecoderThreads(workers);
+  std::optional<ReportLines> report_lines;
+  if (!options.Archive.Report.empty()) {
+    try {
+      report_lines.emplace(options.Archive.Report);
+    } catch (const Error& error) {
+      err << "kesta-cli: --report: " << error.what() << '\n';
+      return kExitUsage;
+    }
+  }
 
   // Files are taken in command-line order; each result is printed once every
   // earlier file has printed, so the output reads as if they ran one by one.
@@ -140,6 +200,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         claim_turn.notify_all();
       };
       FileResult result = IndexOne(options, index, decoder_threads, claims, progress, mark_claimed);
+      if (report_lines) AppendReportLine(*report_lines, result);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);
       print_ready();

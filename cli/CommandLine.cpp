@@ -233,7 +233,8 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
                           throw CLI::Success();
                         })
       ->group("");
-  app.add_option("FILE", options.Files, "Movie files to index, one after another")->required();
+  // Required unless --files-from names them; checked after parsing.
+  app.add_option("FILE", options.Files, "Movie files to index, one after another (with --catalogue: folders of results)");
 
   app.add_flag("--plan", options.Plan, "Analyse and print each movie's facts and capture schedule; write nothing");
   app.add_flag("--json", options.Json, "Write a JSON report on standard output");
@@ -243,6 +244,8 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
       ->type_name("N")
       ->check(CLI::Range(0, 256));
   AddMovieLimitOptions(app, options.Limits);
+
+  DefineArchiveOptions(app, options.Archive);
 
   app.add_option("--settings", raw.settings_file, "Read KEY=VALUE lines of stored setting texts")->type_name("FILE");
   // One value per --set, so the files that follow stay files.
@@ -351,6 +354,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     throw UsageError(PlainParseMessage(error.what()));
   }
   RefuseEmptyValues(app);
+  if (options.Files.empty() && options.Archive.FilesFrom.empty()) throw UsageError("FILE is required");
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);

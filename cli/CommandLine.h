@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ArchiveOptions.h"
 #include "cli/MovieLimitOptions.h"
 #include "cli/SettingTexts.h"
 #include "graphics/CaptionFont.h"
@@ -27,6 +28,7 @@ struct CliOptions {
   bool Open = false;
   std::int32_t Jobs = 1;  // movies indexed at a time; 0 = one per processor core
   MovieLimits Limits = kDefaultMovieLimits;  // what one movie may cost
+  ArchiveOptions Archive;
 };
 
 // Parses the arguments after the program name. Returns nothing when --help or

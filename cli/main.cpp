@@ -12,8 +12,11 @@
 #endif
 
 #include "cli/Batch.h"
+#include "cli/Catalogue.h"
 #include "cli/Interrupt.h"
 #include "cli/UsageError.h"
+#include "cli/WorkList.h"
+#include "core/Platform.h"
 #include "media/FFmpegLog.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +24,13 @@ int main(int argc, char** argv) {
   std::optional<CliOptions> options;
   try {
     options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout);
+    if (options) CompleteFileList(options->Archive, std::cin, options->Files);
   } catch (const UsageError& error) {
     std::cerr << "kesta-cli: " << error.what() << "\nRun kesta-cli --help to see the options.\n";
     return kExitUsage;
   }
   if (!options) return kExitIndexed;  // --help or --version answered
+  if (!options->Archive.Catalogue.empty()) return WriteCatalogue(options->Archive.Catalogue, options->Files, std::cout, std::cerr);
 
   InstallInterruptHandler();
   RouteFFmpegLogToDebugTrace();  // FFmpeg's own lines reach the terminal only with KESTA_DEBUG

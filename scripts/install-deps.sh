@@ -15,6 +15,7 @@ packages=(
   libcli11-dev libfmt-dev nlohmann-json3-dev
   ffmpeg libxml2-utils ccache time
   help2man appstream desktop-file-utils dpkg-dev file lintian man-db bash-completion
+  slurm-wlm munge jq
 )
 
 missing=()

@@ -26,7 +26,11 @@ cmake --build "$nogui_build" -j "$(nproc)" --target kesta-cli kesta-sign-update
 # The Debian package: built, checked, installed, used and removed again.
 bash scripts/package-check.sh
 
-# The test suite last, so its summary closes the output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# kesta-cli as a job array on a one-machine Slurm cluster the script starts and stops.
+bash scripts/cluster-test.sh "$build"
+
+# The test suite last, so its summary closes the output.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600

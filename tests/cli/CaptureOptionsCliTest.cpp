@@ -103,8 +103,8 @@ TEST_F(CaptureOptionsCliTest, WebvttWritesSpritesTheTrackAndItsPreview) {
   const nlohmann::json file = Report({"--output", "webvtt", "--collage", "4x2", "--thumb", "50%"});
   const fs::path folder = IndexFolder();
   EXPECT_EQ(fs::path(file["output"]["result"].get<std::string>()), folder / "preview.html");
-  EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"preview.html", "show_Sprite_0.jpg", "show_Sprite_1.jpg",
-                                                           "thumbnails.vtt"}));
+  EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"kesta.json", "preview.html", "show_Sprite_0.jpg",
+                                                           "show_Sprite_1.jpg", "thumbnails.vtt"}));
   const std::string track = FileBytes(folder / "thumbnails.vtt");
   EXPECT_TRUE(track.starts_with("WEBVTT\n\n00:00:00.000 --> 00:00:00.640\nshow_Sprite_0.jpg#xywh=0,0,160,120\n"))
       << track;

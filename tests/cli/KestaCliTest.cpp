@@ -144,10 +144,10 @@ TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
                 std::string::npos) << result.err;
     }
   }
-  // Each folder holds one whole result: its page, 5 frames and 5 thumbnails.
+  // Each folder holds one whole result: its page, 5 frames, 5 thumbnails and the record.
   for (const char* folder : {"Index of clip", "Index of clip (2)", "Index of clip (3)"}) {
     const auto names = Tree(sheets / folder);
-    EXPECT_EQ(names.size(), 11u) << folder;
+    EXPECT_EQ(names.size(), 12u) << folder;
     EXPECT_EQ(Count(names, "tmb_"), 5u) << folder;
     EXPECT_EQ(Count(names, ".tmp"), 0u) << folder;
   }
@@ -346,11 +346,14 @@ TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
 namespace kesta {
 namespace {
 
-// Every file below Folder with its bytes, by path relative to Folder.
+// Every file below Folder with its bytes, by path relative to Folder; of a
+// result's record only that it is there, as it holds the times of the files.
 std::map<std::string, std::string> Contents(const fs::path& folder) {
   std::map<std::string, std::string> contents;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
+    if (!entry.is_regular_file()) continue;
+    const bool record = entry.path().filename() == "kesta.json";
+    contents[fs::relative(entry.path(), folder).string()] = record ? "" : FileBytes(entry.path());
   }
   return contents;
 }
@@ -384,7 +387,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
     }
     EXPECT_EQ(Contents(out_ / jobs), Contents(out_ / "1"));
   }
-  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 21u);  // four movies: 10 frames, 10 thumbnails and the page each
+  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 22u);  // four movies: 10 frames, 10 thumbnails, the page and the record each
 }
 
 TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {

@@ -28,7 +28,7 @@ fs::path KestaCli() {
   return fs::path(build != nullptr ? build : "build") / "cli" / "kesta-cli";
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const fs::path& input) {
   static int counter = 0;
   const fs::path base = fs::temp_directory_path() / ("kesta-cli-" + std::to_string(getpid()) + "-" +
                                                      std::to_string(++counter));
@@ -46,7 +46,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args) {
   if (pid_ == 0) {
     const int out = open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(input.c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
@@ -81,6 +81,6 @@ RunResult CliProcess::Wait() {
   return result;
 }
 
-RunResult RunCli(const std::vector<std::string>& args) { return CliProcess(args).Wait(); }
+RunResult RunCli(const std::vector<std::string>& args, const fs::path& input) { return CliProcess(args, input).Wait(); }
 
 }  // namespace kesta::testing

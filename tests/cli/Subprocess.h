@@ -21,10 +21,11 @@ struct RunResult {
   std::int64_t peak_memory_kib = 0;  // the most the process held in RAM
 };
 
-// A kesta-cli process whose standard output and error go to files.
+// A kesta-cli process whose standard output and error go to files; its
+// standard input reads Input.
 class CliProcess {
 public:
-  explicit CliProcess(const std::vector<std::string>& args);
+  explicit CliProcess(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null");
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
@@ -40,7 +41,7 @@ private:
   std::filesystem::path err_file_;
 };
 
-// Runs kesta-cli with Args to the end.
-RunResult RunCli(const std::vector<std::string>& args);
+// Runs kesta-cli with Args to the end, its standard input reading Input.
+RunResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null");
 
 }  // namespace kesta::testing

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# kesta-cli as the task of a real batch scheduler. Starts a one-machine Slurm
+# cluster of its own, runs the ready job array (packaging/cluster) in 4 tasks
+# over 12 movies with odd names, one of them unreadable, and checks the
+# results, the task exit statuses, the merged reports and the catalogue page.
+# Then it cancels a second run part-way, submits it again and checks that the
+# finished movies were left untouched and the others completed. When the
+# cluster cannot start (no root, a daemon failing) it fails: it never passes
+# without running the jobs.
+#
+#   scripts/cluster-test.sh [BUILD_DIR]     (default build-test)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build-test}")
+cli=$build/cli/kesta-cli
+maker=$build/tools/kesta-make-test-movie
+array_job=$PWD/packaging/cluster/kesta-array.sbatch
+
+deadline=$((SECONDS + 240))  # the whole test, cluster start and stop included
+fail() {
+  echo "cluster-test: FAILED: $*" >&2
+  exit 1
+}
+for program in "$cli" "$maker"; do [ -x "$program" ] || fail "$program is not built"; done
+command -v jq >/dev/null || fail "jq is missing (scripts/install-deps.sh installs it)"
+
+source scripts/slurm-cluster.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/kesta-cluster-test.XXXXXX")
+submitted=()
+# Jobs still running when the test ends (a failure) are cancelled before the
+# daemons stop, so none of their processes outlive the test.
+finish() {
+  if [ ${#submitted[@]} -gt 0 ]; then
+    scancel "${submitted[@]}" 2>/dev/null || true
+    local ids
+    ids=$(IFS=,; echo "${submitted[*]}")
+    for _ in $(seq 1 100); do
+      [ -z "$(squeue -h -j "$ids" 2>/dev/null)" ] && break
+      sleep 0.2
+    done
+  fi
+  cluster_stop
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP  # the daemons are stopped on these too
+cluster_start "$work/cluster" || fail "the one-machine Slurm cluster did not start"
+echo "cluster-test: cluster up ($(nproc) processors)"
+
+# --- 12 movies, one unreadable, listed with names relative to the list ---
+movies=$work/movies
+mkdir -p "$movies"
+names=("clip 01.avi" "#2 hash.avi" "50% off.avi" "it's \"quoted\".avi" "été à Zürich.avi" "-dash.avi"
+  "plain.avi" "broken.avi" "a&b<c>.avi" "space  two.avi" "日本語.avi" "last one.avi")
+bad="broken.avi"
+for name in "${names[@]}"; do
+  if [ "$name" = "$bad" ]; then
+    echo "this is text, not a movie" >"$movies/$name"
+  else
+    "$maker" --preset avi-mpeg4 --frames 150 --width 320 --height 240 --output "$movies/$name" >/dev/null
+  fi
+done
+# A name that starts with '#' is written as ./#..., since such a line is a comment.
+list=$movies/list.txt
+{
+  echo "# the test's movies"
+  for name in "${names[@]}"; do
+    if [[ $name == \#* ]]; then echo "./$name"; else echo "$name"; fi
+  done
+} >"$list"
+
+# Submits the array job with Args after LIST REPORTS; prints the job id.
+submit() {
+  local reports=$1
+  shift
+  KESTA_CLI=$cli sbatch --parsable --array=0-3 --chdir="$work" --output="$work/task-%A_%a.out" \
+    "$array_job" "$list" "$reports" "$@"
+}
+
+# Waits until job $1 has left the queue, or fails at the deadline.
+wait_job() {
+  while [ -n "$(squeue -h -j "$1" 2>/dev/null)" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "job $1 did not end in time"
+    sleep 0.3
+  done
+}
+
+# "task exit-code" of each task of job $1.
+task_exits() {
+  scontrol -o show job "$1" | sed -n 's/.*ArrayTaskId=\([0-9]*\) .*ExitCode=\([0-9]*\):.*/\1 \2/p' | sort -n
+}
+
+# The absolute path of a listed name, as kesta-cli names it in a report.
+index_of() {
+  local i
+  for i in "${!names[@]}"; do [ "${names[$i]}" = "$1" ] && echo "$i" && return; done
+}
+
+# --- first run: every readable movie once, the unreadable one failing in its task ---
+results=$work/results
+reports=$work/reports
+mkdir -p "$results"
+job=$(submit "$reports" --dir "$results" --output html --every 20)
+submitted+=("$job")
+echo "cluster-test: job $job submitted"
+wait_job "$job"
+bad_task=$(($(index_of "$bad") % 4))
+expected=""
+for task in 0 1 2 3; do expected+="$task $([ "$task" -eq "$bad_task" ] && echo 1 || echo 0)"$'\n'; done
+exits=$(task_exits "$job")
+[ "$exits"$'\n' = "$expected" ] || fail "task exit statuses: got [$exits], want [${expected%$'\n'}] (the unreadable movie is in task $bad_task)"
+
+all_reports=$work/first.jsonl
+cat "$reports"/*.jsonl >"$all_reports"
+[ "$(wc -l <"$all_reports")" -eq 12 ] || fail "the reports hold $(wc -l <"$all_reports") lines, not 12"
+[ "$(jq -r .file "$all_reports" | sort -u | wc -l)" -eq 12 ] || fail "a movie is reported twice or missing"
+[ "$(jq -r 'select(.error != null) | .file' "$all_reports")" = "$movies/$bad" ] || fail "the failures reported are not exactly the unreadable movie"
+[ "$(ls "$results" | wc -l)" -eq 11 ] || fail "$(ls "$results" | wc -l) result folders instead of 11: $(ls "$results")"
+while IFS= read -r page; do
+  [ -f "$page" ] && [ -f "$(dirname "$page")/kesta.json" ] || fail "$page or its record is missing"
+done < <(jq -r 'select(.error == null) | .output.result' "$all_reports")
+echo "cluster-test: 11 movies indexed once each, the unreadable one failed in task $bad_task"
+
+# --- the catalogue links the 11 index pages ---
+mkdir -p "$work/site"
+"$cli" --catalogue "$work/site/catalogue.html" "$results" >/dev/null || fail "the catalogue was not written"
+decode() { printf '%b' "${1//%/\\x}"; }
+links=$(grep -o 'href="[^"]*"' "$work/site/catalogue.html" | sed 's/^href="//; s/"$//' | sort -u)
+[ "$(echo "$links" | grep -c 'index.html$')" -eq 11 ] || fail "the catalogue links $(echo "$links" | grep -c 'index.html$') index pages, not 11"
+while IFS= read -r link; do
+  [ -f "$work/site/$(decode "$link")" ] || fail "the catalogue's link $link leads nowhere"
+done <<<"$links"
+echo "cluster-test: the catalogue links 11 index pages that exist"
+
+# --- second run, cancelled part-way and submitted again ---
+results=$work/results-2
+mkdir -p "$results"
+slow=(--dir "$results" --output html --every 5f --size 640x480)
+job=$(submit "$work/reports-2" "${slow[@]}")
+submitted+=("$job")
+until compgen -G "$results/*/kesta.json" >/dev/null; do
+  [ -n "$(squeue -h -j "$job" 2>/dev/null)" ] || fail "the second run ended before a movie was finished"
+  [ "$SECONDS" -lt "$deadline" ] || fail "no movie of the second run finished in time"
+  sleep 0.1
+done
+scancel "$job"
+wait_job "$job"
+finished=()
+for record in "$results"/*/kesta.json; do finished+=("$(dirname "$record")"); done
+[ "${#finished[@]}" -lt 11 ] || fail "the second run finished every movie before it was cancelled"
+stamps() { (cd "$1" && find . -type f -printf '%p %s %T@\n' | sort); }
+for i in "${!finished[@]}"; do stamps "${finished[$i]}" >"$work/before-$i"; done
+echo "cluster-test: run cancelled with ${#finished[@]} of 11 movies finished"
+
+job=$(submit "$work/reports-3" "${slow[@]}")
+submitted+=("$job")
+wait_job "$job"
+for i in "${!finished[@]}"; do
+  stamps "${finished[$i]}" | cmp -s - "$work/before-$i" || fail "${finished[$i]} was written again"
+done
+again=$work/again.jsonl
+cat "$work/reports-3"/*.jsonl >"$again"
+[ "$(jq -r 'select(.skipped == "up to date") | .file' "$again" | wc -l)" -eq "${#finished[@]}" ] ||
+  fail "the resubmitted run did not skip exactly the finished movies"
+[ "$(jq -r 'select(.error == null) | .file' "$again" | wc -l)" -eq 11 ] || fail "the resubmitted run did not complete every readable movie"
+[ "$(ls "$results"/*/kesta.json | wc -l)" -eq 11 ] || fail "not every readable movie has its record after the resubmitted run"
+echo "cluster-test: resubmitted run skipped the ${#finished[@]} finished movies and completed the rest"
+echo "cluster-test: passed in ${SECONDS}s"

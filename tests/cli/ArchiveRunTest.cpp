@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Subprocess.h"
+#include "SuiteFolderTest.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+namespace {
+namespace fs = std::filesystem;
+using testing::CliProcess;
+using testing::RunCli;
+
+// Names that break careless quoting, URLs and option parsing.
+const std::vector<std::string> kOddNames = {"blank name.avi", "#1 hash.avi", "50% off.avi", "it's \"q\".avi",
+                                            "été.avi", "-dash.avi", "a&b<c>.avi"};
+
+// Short movies under odd names, and one long enough to be killed while it is indexed.
+class ArchiveRunTest : public testing::SuiteFolderTest<ArchiveRunTest> {
+protected:
+  static void SetUpTestSuite() {
+    MakeSuiteFolder("kesta-archive-test");
+    TestMovieOptions movie = TestMoviePreset("avi-mpeg4");
+    movie.frame_count = 30;
+    movie.width = 64;
+    movie.height = 48;
+    movie.audio_codec.clear();
+    MakeTestMovie(folder_ / kOddNames[0], movie);
+    for (std::size_t i = 1; i < kOddNames.size(); ++i) fs::copy_file(folder_ / kOddNames[0], folder_ / kOddNames[i]);
+    movie.frame_count = 900;
+    movie.width = 320;
+    movie.height = 240;
+    MakeTestMovie(folder_ / "long.avi", movie);
+  }
+
+  // A list of Names (in the suite's folder), NUL-separated or one a line.
+  fs::path WriteList(const std::vector<std::string>& names, bool null_separated) const {
+    const fs::path list = out_ / (null_separated ? "list0" : "list.txt");
+    std::ofstream out(list, std::ios::binary);
+    for (const std::string& name : names) out << (folder_ / name).string() << (null_separated ? '\0' : '\n');
+    return list;
+  }
+
+  // The report lines of File, by the movie's file name.
+  static std::map<std::string, nlohmann::json> Reports(const fs::path& file) {
+    std::map<std::string, nlohmann::json> reports;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json report = nlohmann::json::parse(line);
+      const std::string name = fs::path(report["file"].get<std::string>()).filename().string();
+      EXPECT_FALSE(reports.contains(name)) << name << " reported twice";
+      reports[name] = report;
+    }
+    return reports;
+  }
+
+  // Names of the movies File reports as skipped.
+  static std::set<std::string> Skipped(const fs::path& file) {
+    std::set<std::string> skipped;
+    for (const auto& [name, report] : Reports(file)) {
+      EXPECT_TRUE(report["error"].is_null()) << name << ": " << report["error"];
+      if (report["skipped"] == "up to date") skipped.insert(name);
+    }
+    return skipped;
+  }
+};
+
+// Every file below Folder with its size and modification time.
+std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> Stamps(const fs::path& folder) {
+  std::map<fs::path, std::pair<std::uintmax_t, fs::file_time_type>> stamps;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) stamps[entry.path()] = {entry.file_size(), entry.last_write_time()};
+  }
+  return stamps;
+}
+
+// The first file a result folder's record lists.
+std::string FirstListedFile(const fs::path& folder) {
+  std::ifstream in(folder / "kesta.json");
+  return nlohmann::json::parse(in)["files"].at(0)["name"];
+}
+
+TEST_F(ArchiveRunTest, SharesOfAListIndexEveryMovieOnce) {
+  const fs::path list = WriteList(kOddNames, true);
+  for (const std::size_t shares : {3u, 5u}) {
+    const fs::path results = out_ / ("results of " + std::to_string(shares));
+    fs::create_directories(results);
+    std::map<std::string, int> indexed;
+    for (std::size_t share = 0; share < shares; ++share) {
+      const fs::path report = results.string() + "-" + std::to_string(share) + ".jsonl";
+      // The first task reads the list from standard input.
+      const std::string from = share == 0 ? "-" : list.string();
+      const auto result = RunCli({"--files-from", from, "--null", "--shard",
+                                  std::to_string(share) + "/" + std::to_string(shares), "--dir", results.string(),
+                                  "--output", "files", "--every", "50", "--quiet", "--report", report.string()},
+                                 share == 0 ? list : fs::path("/dev/null"));
+      ASSERT_EQ(result.status, 0) << result.err;
+      const auto reports = Reports(report);
+      // Position p of the list goes to share p % shares.
+      EXPECT_EQ(reports.size(), (kOddNames.size() + shares - 1 - share) / shares);
+      for (const auto& [name, line] : reports) {
+        ++indexed[name];
+        const fs::path folder = line["output"]["folder"].get<std::string>();
+        std::ifstream record_file(folder / "kesta.json");
+        const nlohmann::json record = nlohmann::json::parse(record_file);
+        EXPECT_EQ(record["movie"]["path"], (folder_ / name).string());
+        EXPECT_EQ(record["movie"]["size"], fs::file_size(folder_ / name));
+      }
+    }
+    for (const std::string& name : kOddNames) EXPECT_EQ(indexed[name], 1) << name << " in " << shares << " shares";
+    EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(kOddNames.size()));
+  }
+}
+
+TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
+  const std::vector<std::string> names = {kOddNames[1], kOddNames[3]};
+  fs::copy_file(folder_ / names[0], out_ / names[0]);  // a copy this test may touch
+  const fs::path list = out_ / "list.txt";
+  // A relative name from the list's folder; one starting with '#' is written ./#..., as such a line is a comment.
+  std::ofstream(list) << "./" << names[0] << "\n" << (folder_ / names[1]).string() << "\n";
+  const fs::path results = out_ / "results";
+  fs::create_directories(results);
+  int run = 0;
+  const auto index = [&](const std::vector<std::string>& extra) {
+    const fs::path report = out_ / ("run-" + std::to_string(++run) + ".jsonl");
+    std::vector<std::string> args = {"--files-from", list.string(), "--skip-existing", "--dir", results.string(),
+                                     "--output", "html", "--quiet", "--report", report.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (std::find(args.begin(), args.end(), "--every") == args.end()) args.insert(args.end(), {"--every", "25"});
+    const auto result = RunCli(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return Skipped(report);
+  };
+  const fs::path first = results / "Index of #1 hash";
+  const fs::path second = results / "Index of it's \"q\"";
+  EXPECT_EQ(index({}), std::set<std::string>{});
+  const auto stamps = Stamps(results);
+
+  // Each change, then what the next run must leave alone.
+  struct Case {
+    std::string change;
+    std::function<void()> make;
+    std::vector<std::string> extra;
+    std::set<std::string> skipped;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {}, {names[0], names[1]}},
+      {"the movie's time", [&] { fs::last_write_time(out_ / names[0], fs::file_time_type::clock::now()); }, {},
+       {names[1]}},
+      {"a file of the result removed", [&] { fs::remove(second / FirstListedFile(second)); }, {}, {names[0]}},
+      {"a record cut short", [&] { fs::resize_file(first / "kesta.json", 40); }, {}, {names[1]}},
+      {"the record's settings changed", [] {}, {"--every", "20"}, {}},
+      {"a caption font setting", [] {}, {"--every", "20", "--bold"}, {}},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    EXPECT_EQ(index(c.extra), c.skipped) << c.change;
+    if (c.change == "nothing") {
+      EXPECT_EQ(Stamps(results), stamps) << "a skipped result was written again";
+    }
+  }
+}
+
+
+TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
+  const fs::path list = WriteList({kOddNames[2], "long.avi"}, false);
+  const fs::path results = out_ / "results";
+  fs::create_directories(results);
+  std::vector<std::string> args = {"--files-from", list.string(), "--skip-existing", "--dir", results.string(),
+                                   "--every", "1s", "--quiet", "--report", (out_ / "killed.jsonl").string()};
+  const fs::path finished = results / "Index of 50% off";
+  const fs::path killed = results / "Index of long";
+  {
+    CliProcess process(args);
+    // Killed once the short movie is done and the long one has written a capture.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(fs::exists(finished / "kesta.json") && fs::exists(killed) && !fs::is_empty(killed))) {
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the long movie never started";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(process.Pid(), SIGKILL);
+    EXPECT_EQ(process.Wait().status, 128 + SIGKILL);
+  }
+  EXPECT_FALSE(fs::exists(killed / "kesta.json"));
+  const auto stamps = Stamps(finished);
+
+  args.back() = (out_ / "again.jsonl").string();
+  const auto result = RunCli(args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Stamps(finished), stamps);
+  const auto reports = Reports(out_ / "again.jsonl");
+  EXPECT_EQ(reports.at(kOddNames[2])["skipped"], "up to date");
+  const nlohmann::json& redone = reports.at("long.avi");
+  EXPECT_TRUE(redone["skipped"].is_null());
+  // 30 seconds less 3 percent at each end, a capture a second: every one written, with its thumbnail.
+  const std::size_t captures = redone["schedule"]["positions"].size();
+  EXPECT_GT(captures, 20u);
+  std::size_t images = 0;
+  for (const auto& entry : fs::directory_iterator(killed)) images += entry.path().extension() == ".jpg";
+  EXPECT_EQ(images, 2 * captures);
+  EXPECT_TRUE(fs::exists(killed / "kesta.json"));
+}
+
+// The value of each Attribute="..." in Page.
+std::vector<std::string> Attributes(const std::string& page, const std::string& attribute) {
+  std::vector<std::string> values;
+  const std::string lead = " " + attribute + "=\"";
+  for (std::size_t at = page.find(lead); at != std::string::npos; at = page.find(lead, at)) {
+    at += lead.size();
+    values.push_back(page.substr(at, page.find('"', at) - at));
+  }
+  return values;
+}
+
+// A percent-encoded URL path back to the file name bytes.
+std::string Decoded(const std::string& url) {
+  std::string text;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      text += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(url[i])) || std::string("-._~/").find(url[i]) != std::string::npos)
+          << url << " holds '" << url[i] << "' unencoded";
+      text += url[i];
+    }
+  }
+  return text;
+}
+
+TEST_F(ArchiveRunTest, TheCatalogueLinksEveryResultAndShowsItsMiddleCapture) {
+  const std::vector<std::string> names = {kOddNames[6], kOddNames[3], kOddNames[4]};
+  const fs::path results = out_ / "results";
+  fs::create_directories(results / "Index of broken");
+  std::ofstream(results / "Index of broken" / "kesta.json") << "{\"movie\":";
+  std::vector<std::string> args = {"--dir", results.string(), "--every", "20", "--quiet"};
+  for (const std::string& name : names) args.push_back((folder_ / name).string());
+  ASSERT_EQ(RunCli(args).status, 0);
+
+  const fs::path site = out_ / "site";
+  fs::create_directories(site);
+  const auto result = RunCli({"--catalogue", (site / "catalogue.html").string(), results.string()});
+  EXPECT_EQ(result.status, 1) << "a broken record is named and left out";
+  EXPECT_NE(result.err.find("Index of broken/kesta.json: not a complete result record"), std::string::npos) << result.err;
+  std::ifstream in(site / "catalogue.html");
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("<p>3 movies, total duration"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --html --noout '" + (site / "catalogue.html").string() + "' 2>" +
+                         (out_ / "xmllint.txt").string()).c_str()),
+            0);
+  EXPECT_TRUE(fs::is_empty(out_ / "xmllint.txt")) << "the page is not clean HTML";
+
+  // Sorted by name; each entry links its index page and shows the middle thumbnail, loaded lazily.
+  // Accented letters sort with their base letter.
+  const std::vector<std::string> sorted = {"a&b<c>.avi", "été.avi", "it's \"q\".avi"};
+  std::vector<std::string> pages;
+  for (const std::string& href : Attributes(page, "href")) {
+    const fs::path target = site / Decoded(href);
+    EXPECT_TRUE(fs::is_regular_file(target)) << href;
+    if (pages.empty() || pages.back() != target) pages.push_back(target);
+  }
+  ASSERT_EQ(pages.size(), sorted.size());
+  const std::vector<std::string> posters = Attributes(page, "src");
+  ASSERT_EQ(posters.size(), sorted.size());
+  EXPECT_EQ(Attributes(page, "loading"), std::vector<std::string>(sorted.size(), "lazy"));
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const fs::path folder = results / ("Index of " + fs::path(sorted[i]).stem().string());
+    EXPECT_EQ(fs::path(pages[i]).lexically_normal(), (folder / "index.html").lexically_normal());
+    std::vector<std::string> thumbnails;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with("tmb_")) thumbnails.push_back(entry.path().filename().string());
+    }
+    std::sort(thumbnails.begin(), thumbnails.end());
+    ASSERT_FALSE(thumbnails.empty());
+    EXPECT_EQ((site / Decoded(posters[i])).lexically_normal(), folder / thumbnails[(thumbnails.size() - 1) / 2]);
+  }
+}
+
+}  // namespace
+}  // namespace kesta
