@@ -17,9 +17,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <png.h>
 
 #include "core/Error.h"
+#include "PngPixels.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
@@ -140,18 +140,6 @@ JpegFile DecodeJpegFile(const fs::path& path) {
   return file;
 }
 
-// The pixels of a PNG file as libpng reads them.
-Bitmap32 DecodePngFile(const fs::path& path) {
-  const Bytes data = ReadFile(path);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, data.data(), data.size())) << image.message;
-  image.format = PNG_FORMAT_BGRA;
-  Bitmap32 pixels(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.Data(), 0, nullptr)) << image.message;
-  return pixels;
-}
-
 struct GifFile {
   int image_count = 0;
   int color_count = 0;
@@ -263,7 +251,7 @@ TEST(ImageFile, ReplacesAnOlderFileOfTheSameName) {
   ScratchFolder folder;
   WriteFile(folder / "frame.png", "older picture");
   SaveImage(Bands(), folder / "frame.png", 85);
-  EXPECT_EQ(DecodePngFile(folder / "frame.png"), Bands());
+  EXPECT_EQ(DecodedPngPixels(ReadFile(folder / "frame.png")), Bands());
   EXPECT_EQ(folder.Names(), std::set<std::string>{"frame.png"});
 }
 

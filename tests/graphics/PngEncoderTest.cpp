@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "graphics/ImageFile.h"
+#include "PngPixels.h"
 
 namespace kesta {
 namespace {
@@ -118,16 +119,6 @@ Bytes InflatedRows(const Bytes& file, const Bitmap32& bitmap) {
   return rows;
 }
 
-Bitmap32 DecodedPixels(const Bytes& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
-  image.format = PNG_FORMAT_BGRA;
-  Bitmap32 pixels(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.Data(), 0, nullptr)) << image.message;
-  return pixels;
-}
-
 std::set<int> RowFilters(const Bytes& rows, const Bitmap32& bitmap) {
   std::set<int> filters;
   const std::size_t stride = static_cast<std::size_t>(bitmap.Width()) * 3 + 1;
@@ -158,7 +149,7 @@ TEST(PngEncoder, EveryQualityGivesTheReferenceRowsTheExactPixelsAndNoLargerFile)
       SCOPED_TRACE(std::string(name) + " at quality " + std::to_string(quality));
       const Bytes file = EncodedPng(picture, quality);
       const Bytes reference = ReferencePng(picture, zlib_level);
-      EXPECT_EQ(DecodedPixels(file), Opaque(picture));
+      EXPECT_EQ(DecodedPngPixels(file), Opaque(picture));
       EXPECT_EQ(InflatedRows(file, picture), InflatedRows(reference, picture));
       if (size_matters) {
         EXPECT_LE(file.size(), reference.size());
@@ -201,7 +192,7 @@ TEST(PngEncoder, FileIsSignatureHeaderDataAndEndWithTheirCrcs) {
     const auto type_crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.type.data()), 4);
     EXPECT_EQ(chunk.crc, crc32(type_crc, chunk.data.data(), static_cast<uInt>(chunk.data.size())));
   }
-  EXPECT_EQ(DecodedPixels(file), noise);
+  EXPECT_EQ(DecodedPngPixels(file), noise);
 }
 
 }  // namespace
