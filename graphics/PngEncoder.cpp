@@ -18,11 +18,11 @@ namespace kesta {
 namespace {
 
 // libdeflate's level (0 to 12) for each of zlib's levels 0 to 9: the fastest
-// that still makes every movie frame measured no larger than zlib made it at
-// that level. libdeflate's levels up to 7 take short matches that zlib's
-// filtered-data strategy leaves as literals, so zlib's 6 needs libdeflate's 7
-// and zlib's 7 ("Normal") its 8, which costs about what zlib's 7 did; every
-// other level is two to three times as fast.
+// that made every frame of the benchmark's movie no larger than zlib did at
+// that level. zlib's strategy for filtered rows leaves short matches as
+// literals, which libdeflate's levels up to 7 take, so zlib's 6 needs
+// libdeflate's 7 and zlib's 7 ("Normal") its 8, which costs about what zlib's
+// 7 did; every other level is 1.7 to 3 times as fast as zlib's.
 constexpr std::array<int, 10> kDeflateLevels = {0, 1, 1, 2, 3, 5, 7, 8, 9, 10};
 
 // A chunk holds at most 2^31 - 1 bytes; the image data is cut into IDAT chunks of this size.
