@@ -48,7 +48,9 @@ std::array<std::uint8_t, 4> BigEndian(std::uint32_t value) {
 
 // One chunk: its length, its four-letter type, the data and the CRC-32 of type and data.
 void WriteChunk(std::ostream& out, std::string_view type, std::span<const std::uint8_t> data) {
-  const std::uint32_t crc = libdeflate_crc32(libdeflate_crc32(0, type.data(), 4), data.data(), data.size());
+  std::uint32_t crc = libdeflate_crc32(0, type.data(), 4);
+  // libdeflate_crc32 takes a null buffer to ask for the initial value, which an empty span may pass.
+  if (!data.empty()) crc = libdeflate_crc32(crc, data.data(), data.size());
   WriteBytes(out, BigEndian(static_cast<std::uint32_t>(data.size())).data(), 4);
   WriteBytes(out, type.data(), 4);
   WriteBytes(out, data.data(), data.size());

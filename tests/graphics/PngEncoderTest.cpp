@@ -189,9 +189,11 @@ TEST(PngEncoder, FileIsSignatureHeaderDataAndEndWithTheirCrcs) {
   EXPECT_TRUE(chunks.back().data.empty());
   for (const Chunk& chunk : chunks) {
     SCOPED_TRACE(chunk.type);
-    const auto type_crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.type.data()), 4);
-    EXPECT_EQ(chunk.crc, crc32(type_crc, chunk.data.data(), static_cast<uInt>(chunk.data.size())));
+    Bytes covered(chunk.type.begin(), chunk.type.end());
+    covered.insert(covered.end(), chunk.data.begin(), chunk.data.end());
+    EXPECT_EQ(chunk.crc, crc32(0, covered.data(), static_cast<uInt>(covered.size())));
   }
+  EXPECT_EQ(chunks.back().crc, 0xAE426082u);  // every PNG file's IEND
   EXPECT_EQ(DecodedPngPixels(file), noise);
 }
 
