@@ -4,13 +4,16 @@
 # For each piece of work, ffmpeg makes the captures twice: one process per
 # capture (seeking to its time), and one process whose select filter picks the
 # same frames in a single decoding pass (for PNG also at the compression kesta
-# uses). For the index pages it counts the frames kesta-cli decodes and times a
-# pass decoding only the reference frames, the floor of any exact grabber.
-# Then kesta-cli --jobs 2 against --jobs 1 on a batch of short movies, and
+# uses, with the sizes of both programs' files). For the index pages it counts
+# the frames kesta-cli decodes and times a pass decoding only the reference
+# frames, the floor of any exact grabber. Then the PNG files of every quality,
+# kesta-cli --jobs 2 against --jobs 1 on a batch of short movies, and
 # kesta-cli's peak memory for 500 captures against 50.
 #
 #   bash bench/run_bench.sh             # each time the median of KESTA_BENCH_RUNS runs (default 3)
 #   KESTA_BENCH_ONLY=VP9 bash bench/run_bench.sh   # only the work whose label holds "VP9" (or "--jobs", "memory")
+#   KESTA_BENCH_BASELINE=../old/build bash bench/run_bench.sh   # also sets the PNG files of each
+#                                        # quality beside those of another build's kesta-cli
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +28,7 @@ cli=$build/cli/kesta-cli
 work=${KESTA_BENCH_DIR:-$build/bench-run}
 runs=${KESTA_BENCH_RUNS:-3}
 only=${KESTA_BENCH_ONLY:-}
+baseline=${KESTA_BENCH_BASELINE:-}
 mkdir -p "$work"
 
 # make_movie FILE PRESET WIDTH HEIGHT FRAMES: a silent movie at 30 frames per
@@ -81,6 +85,10 @@ select_expression() {
   echo "$expression"
 }
 
+# png_bytes FOLDER: the total size of the PNG files below FOLDER.
+png_bytes() { find "$1" -name '*.png' -printf '%s\n' | awk '{ n += $1 } END { printf "%d", n }'; }
+megabytes() { awk -v n="$1" 'BEGIN { printf "%.1f MB", n / 1e6 }'; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%5.2f", a / b }'; }
 
 report() {  # LABEL KESTA LOOP SELECT
@@ -126,11 +134,13 @@ compare() {
     png)
       loop=$(median_time ffmpeg_loop "$movie" "" png "${frames[@]}")
       select_time=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough "$out/frame_%03d.png")
+      select_bytes=$(png_bytes "$out")
       # ffmpeg's PNG defaults (level 6, unfiltered rows) do far less work than the
       # compression level "Normal" quality asks for (7, adaptive row filters), so
       # the same pass is also timed at those settings.
       same_settings=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough -compression_level 7 -pred mixed \
-        "$out/frame_%03d.png") ;;
+        "$out/frame_%03d.png")
+      same_settings_bytes=$(png_bytes "$out") ;;
     gif)
       loop=$(median_time ffmpeg_loop "$movie" 320:240 gif "${frames[@]}")
       select_time=$(median_time ffmpeg_select "$movie" ",scale=320:240" -fps_mode passthrough "$out/frame_%03d.gif") ;;
@@ -139,6 +149,8 @@ compare() {
   if [ "$kind" = png ]; then
     printf '%-44s select pass at level 7 with row filters %7.2f s (%sx)\n' "" "$same_settings" \
       "$(ratio "$same_settings" "$kesta")"
+    printf '%-44s files: kesta %s | select pass %s | at level 7 with row filters %s\n' "" \
+      "$(megabytes "$(png_bytes "$work/kesta")")" "$(megabytes "$select_bytes")" "$(megabytes "$same_settings_bytes")"
   fi
   [ "$kind" != page ] || decoding_floor "${options[@]}" "$movie"
 }
@@ -146,7 +158,7 @@ compare() {
 h264=$work/bench-1080p-h264.mp4
 hevc=$work/bench-1080p-hevc.mkv
 vp9=$work/bench-1080p-vp9.webm
-wanted "H.264 memory" && make_movie "$h264" mp4 1920 1080 3600
+wanted "H.264 memory PNG" && make_movie "$h264" mp4 1920 1080 3600
 wanted "HEVC" && make_movie "$hevc" mkv-hevc 1920 1080 1800
 wanted "VP9" && make_movie "$vp9" webm-vp9 1920 1080 1800
 
@@ -156,6 +168,38 @@ compare "PNG frames, 2-min 1080p H.264" "$h264" png
 compare "GIF frames, 2-min 1080p H.264" "$h264" gif
 compare "JPEG page, 1-min 1080p HEVC" "$hevc" page
 compare "JPEG page, 1-min 1080p VP9" "$vp9" page
+
+# png_files CLI FOLDER QUALITY MOVIE: the PNG frames of the movie at the quality
+# made by that kesta-cli in FOLDER; prints their total size in bytes and leaves
+# in FOLDER.md5 ffmpeg's checksum of each decoded picture.
+png_files() {
+  rm -rf "$2" && mkdir -p "$2"
+  "$1" --quiet --dir "$2" --every 2 --size movie --type png --quality "$3" --output files "$4" >/dev/null
+  ffmpeg -nostdin -loglevel error -pattern_type glob -i "$2/*/*.png" -f framemd5 - | sed -n 's/^[^#].*, //p' >"$2.md5"
+  png_bytes "$2"
+}
+
+# The PNG files of every quality, beside those of another build's kesta-cli when
+# KESTA_BENCH_BASELINE names its build folder: sizes, and whether they decode to
+# the same pixels.
+png_qualities() {
+  local movie=$1 quality bytes old_bytes line
+  for quality in normal best medium low poor; do
+    bytes=$(png_files "$cli" "$work/png-$quality" "$quality" "$movie")
+    line="kesta $(megabytes "$bytes")"
+    if [ -n "$baseline" ]; then
+      old_bytes=$(png_files "$baseline/cli/kesta-cli" "$work/png-$quality-baseline" "$quality" "$movie")
+      line+=" | baseline $(megabytes "$old_bytes") (kesta $(awk -v a="$bytes" -v b="$old_bytes" 'BEGIN { printf "%+.2f", 100 * (a - b) / b }') %)"
+      if [ -s "$work/png-$quality.md5" ] && cmp -s "$work/png-$quality.md5" "$work/png-$quality-baseline.md5"; then
+        line+=", same pixels"
+      else
+        line+=", PIXELS DIFFER"
+      fi
+    fi
+    printf '%-44s %s\n' "PNG files of quality $quality" "$line"
+  done
+}
+wanted "PNG sizes" && png_qualities "$h264"
 
 # Several movies at once: 8 movies of 20 s at 1280x720, a capture every 10 percent.
 if wanted "--jobs"; then

@@ -17,11 +17,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <png.h>
-#include <zlib.h>
 
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
+#include "PngPixels.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 
@@ -67,7 +66,7 @@ Bitmap32 Bands() {
   return bitmap;
 }
 
-// Random pixels: the rows for which a PNG encoder free to choose picks no filter.
+// Random pixels: no encoder makes them small.
 Bitmap32 Noise() {
   Bitmap32 bitmap(300, 200);
   std::uint32_t state = 12345;
@@ -107,12 +106,6 @@ Bitmap32 BlockMeans(const Bitmap32& bitmap) {
   return means;
 }
 
-Bitmap32 Opaque(Bitmap32 bitmap) {
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
-    for (std::uint32_t& pixel : bitmap.Row(y)) pixel |= 0xFF000000u;
-  return bitmap;
-}
-
 struct JpegFile {
   bool progressive = true;
   int components = 0;
@@ -145,66 +138,6 @@ JpegFile DecodeJpegFile(const fs::path& path) {
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return file;
-}
-
-struct PngChunk {
-  std::string type;
-  Bytes data;
-};
-
-std::vector<PngChunk> PngChunks(const Bytes& file) {
-  std::vector<PngChunk> chunks;
-  for (std::size_t at = 8; at + 12 <= file.size();) {
-    const std::size_t length = (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
-    chunks.push_back({std::string(file.begin() + at + 4, file.begin() + at + 8),
-                      Bytes(file.begin() + at + 8, file.begin() + at + 8 + length)});
-    at += 12 + length;
-  }
-  return chunks;
-}
-
-struct PngFile {
-  int bit_depth = 0, color_type = -1, interlace = -1;
-  int zlib_level_flags = -1;     // FLEVEL of the zlib header
-  std::size_t deflated_size = 0;  // all IDAT bytes
-  std::set<int> row_filters;      // filter type bytes found in the inflated rows
-  Bitmap32 pixels;
-};
-
-PngFile DecodePngFile(const fs::path& path) {
-  const Bytes data = ReadFile(path);
-  PngFile file;
-  Bytes deflated;
-  for (const PngChunk& chunk : PngChunks(data)) {
-    if (chunk.type == "IDAT") deflated.insert(deflated.end(), chunk.data.begin(), chunk.data.end());
-  }
-  file.deflated_size = deflated.size();
-  if (deflated.size() >= 2) file.zlib_level_flags = deflated[1] >> 6;
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, data.data(), data.size())) << image.message;
-  image.format = PNG_FORMAT_BGRA;
-  file.pixels.SetSize(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, file.pixels.Data(), 0, nullptr)) << image.message;
-
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  png_init_io(png, in);
-  png_read_info(png, info);
-  file.bit_depth = png_get_bit_depth(png, info);
-  file.color_type = png_get_color_type(png, info);
-  file.interlace = png_get_interlace_type(png, info);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(in);
-
-  const std::size_t stride = static_cast<std::size_t>(file.pixels.Width()) * 3 + 1;
-  Bytes raw(stride * static_cast<std::size_t>(file.pixels.Height()));
-  uLongf raw_size = raw.size();
-  EXPECT_EQ(uncompress(raw.data(), &raw_size, deflated.data(), deflated.size()), Z_OK);
-  for (std::size_t at = 0; at < raw_size; at += stride) file.row_filters.insert(raw[at]);
   return file;
 }
 
@@ -255,38 +188,6 @@ TEST(ImageFile, JpegIsBaselineColourAndCloseToTheSource) {
   SaveImage(source, folder / "best.jpg", 100);
   SaveImage(source, folder / "poor.jpg", 10);
   EXPECT_GT(fs::file_size(folder / "best.jpg"), 2 * fs::file_size(folder / "poor.jpg"));
-}
-
-TEST(ImageFile, PngIsExactTruecolourWithTheCompressionLevelOfTheQuality) {
-  ScratchFolder folder;
-  const Bitmap32 source = Gradient(64, 48);
-  // zlib's header records the level class: 0 for levels 0-1, 1 for 2-5, 3 for 7-9.
-  const struct {
-    int quality;
-    int level_flags;
-  } cases[] = {{100, 3}, {85, 3}, {60, 1}, {25, 0}, {10, 0}, {5, 0}, {150, 3}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.quality);
-    SaveImage(source, folder / "frame.png", c.quality);
-    const PngFile file = DecodePngFile(folder / "frame.png");
-    EXPECT_EQ(file.color_type, PNG_COLOR_TYPE_RGB);
-    EXPECT_EQ(file.bit_depth, 8);
-    EXPECT_EQ(file.interlace, PNG_INTERLACE_NONE);
-    EXPECT_EQ(file.zlib_level_flags, c.level_flags);
-    EXPECT_EQ(file.pixels, Opaque(source));
-  }
-  // Rows of noise are best left unfiltered, but only Sub, Up, Average and Paeth are offered.
-  SaveImage(Noise(), folder / "noise.png", 85);
-  const PngFile noise = DecodePngFile(folder / "noise.png");
-  EXPECT_FALSE(noise.row_filters.contains(0));
-  EXPECT_LE(*noise.row_filters.rbegin(), 4);
-  EXPECT_EQ(noise.pixels, Noise());
-  // Level 0 stores the rows; level 1 (quality 25) already compresses them.
-  SaveImage(source, folder / "stored.png", 10);
-  SaveImage(source, folder / "fast.png", 25);
-  const std::size_t rows = 48 * (64 * 3 + 1);
-  EXPECT_GE(DecodePngFile(folder / "stored.png").deflated_size, rows);
-  EXPECT_LT(DecodePngFile(folder / "fast.png").deflated_size, rows / 2);
 }
 
 TEST(ImageFile, GifKeepsFewColoursExactlyAndReducesManyToAPalette) {
@@ -351,7 +252,7 @@ TEST(ImageFile, ReplacesAnOlderFileOfTheSameName) {
   ScratchFolder folder;
   WriteFile(folder / "frame.png", "older picture");
   SaveImage(Bands(), folder / "frame.png", 85);
-  EXPECT_EQ(DecodePngFile(folder / "frame.png").pixels, Bands());
+  EXPECT_EQ(DecodedPngPixels(ReadFile(folder / "frame.png")), Bands());
   EXPECT_EQ(folder.Names(), std::set<std::string>{"frame.png"});
 }
 
@@ -410,7 +311,7 @@ TEST(ImageFile, EncoderAndFolderErrorsNameThePath) {
       {Gradient(), folder / "not-a-folder" / "frame.png", "Not a directory"},
       {Gradient(), folder / "not-a-folder" / "frame.gif", "Not a directory"},
       {Bitmap32(), folder / "empty.jpg", "Empty JPEG image"},
-      {Bitmap32(), folder / "empty.png", "Invalid IHDR data"},
+      {Bitmap32(), folder / "empty.png", "Empty PNG image"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
