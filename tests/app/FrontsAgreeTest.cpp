@@ -24,11 +24,12 @@ namespace kesta {
 namespace fs = std::filesystem;
 namespace {
 
-// Every file under Folder by its path relative to Folder, with its bytes.
+// Every file under Folder by its path relative to Folder, with its bytes. The
+// record kesta-cli leaves for --skip-existing is the command line's own and is left out.
 std::map<std::string, std::string> Tree(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || entry.path().filename() == "kesta.json") continue;
     QFile file(QString::fromStdString(entry.path().string()));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + entry.path().string());
     files[fs::relative(entry.path(), folder).string()] = file.readAll().toStdString();
