@@ -7,6 +7,7 @@
 #include "app/BatchWorker.h"
 #include "app/SettingsLink.h"
 #include "core/Format.h"
+#include "core/Globals.h"
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
 #include "core/Platform.h"
@@ -35,6 +36,12 @@ QString NamingTheFile(const QString& file, const QString& message) {
   return file + QStringLiteral(": ") + message;
 }
 
+// "; 2 files not indexed" for the files a stop dropped; empty for none.
+QString DroppedText(int dropped) {
+  if (dropped <= 0) return {};
+  return QStringLiteral("; %1 not indexed").arg(QString::fromStdString(PluralText(dropped, "file")));
+}
+
 }  // namespace
 
 BatchController::BatchController(TSettingsLink& settings, QObject* parent)
@@ -57,14 +64,22 @@ void BatchController::Request(const QStringList& files) {
 }
 
 void BatchController::Stop() {
+  if (busy_) {
+    // The files after the one being indexed, this batch's and the queued ones'.
+    if (dropped_by_stop_ < 0) dropped_by_stop_ = static_cast<int>(files_.size()) - index_ - 1;
+    for (const QStringList& request : queue_) dropped_by_stop_ += static_cast<int>(request.size());
+  }
   if (!queue_.empty()) {
     queue_.clear();
     emit QueueLengthChanged(0);
   }
-  if (busy_) worker_->RequestStop();
+  if (!busy_ || worker_->StopRequested()) return;
+  worker_->RequestStop();
+  emit Stopping(QStringLiteral("Stopping after this frame\u2026") + DroppedText(dropped_by_stop_));
 }
 
 void BatchController::StopAndWait() {
+  quitting_ = true;
   Stop();
   worker_->Wait();
 }
@@ -111,7 +126,7 @@ void BatchController::WorkFinished() {
     if (const std::exception_ptr failure = worker_->TakeFailure()) std::rethrow_exception(failure);
   } catch (const TBatchStopped&) {
     // The renderer has ended its output already: the page lists the frames done.
-    EndBatch(false);
+    EndStopped(files_[index_] + QStringLiteral(": stopped"));
     return;
   } catch (const std::exception& error) {
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -120,7 +135,7 @@ void BatchController::WorkFinished() {
   if (step == Step::Rendering) {
     RenderDone();
   } else if (worker_->StopRequested()) {
-    EndBatch(false);
+    EndStopped(files_[index_] + QStringLiteral(": stopped before its frames were made"));
   } else {
     OpenDone();
   }
@@ -190,15 +205,19 @@ void BatchController::RenderDone() {
     return;
   }
   if (outcome.Stopped) {
-    emit FileStopped(files_[index_], kept);
-    EndBatch(false);
+    QString where = files_[index_] +
+                    QStringLiteral(": stopped after %1 of %2 frames").arg(outcome.FramesDone).arg(outcome.FrameTotal);
+    if (!kept.isEmpty()) where += QStringLiteral("; the frames done are in ") + kept;
+    EndStopped(where);
     return;
   }
-  if (!outcome.ResultPath.empty()) OpenDocument(outcome.ResultPath);
+  // The program is ending: a result finished meanwhile is not opened over the desktop.
+  if (!outcome.ResultPath.empty() && !quitting_) OpenDocument(outcome.ResultPath);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
   emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
   if (worker_->StopRequested()) {
-    EndBatch(false);  // asked after the last frame: the movie is done, the next is not started
+    // Asked after the last frame: the movie is done, the next is not started.
+    EndStopped(files_[index_] + QStringLiteral(": indexed; stopped before the next file"));
     return;
   }
   ++index_;
@@ -210,8 +229,14 @@ void BatchController::Fail(const QString& message) {
   EndBatch(false);
 }
 
+void BatchController::EndStopped(const QString& where) {
+  emit Stopped(where + DroppedText(dropped_by_stop_));
+  EndBatch(false);
+}
+
 void BatchController::EndBatch(bool completed) {
   busy_ = false;
+  dropped_by_stop_ = -1;
   claims_.reset();
   const int count = static_cast<int>(files_.size());
   emit BatchEnded(count, completed);
