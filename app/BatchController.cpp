@@ -30,8 +30,12 @@ QString UnitText(const TSettings& settings) {
 
 // The media layer's messages speak of the data, not of the file: a message
 // shown to the user names the file it is about.
+QString FileNameOf(const QString& file) {
+  return QString::fromStdString(std::filesystem::path(file.toStdString()).filename().string());
+}
+
 QString NamingTheFile(const QString& file, const QString& message) {
-  const QString name = QString::fromStdString(std::filesystem::path(file.toStdString()).filename().string());
+  const QString name = FileNameOf(file);
   if (message.contains(file) || message.contains(name)) return message;
   return file + QStringLiteral(": ") + message;
 }
@@ -126,7 +130,7 @@ void BatchController::WorkFinished() {
     if (const std::exception_ptr failure = worker_->TakeFailure()) std::rethrow_exception(failure);
   } catch (const TBatchStopped&) {
     // The renderer has ended its output already: the page lists the frames done.
-    EndStopped(files_[index_] + QStringLiteral(": stopped"));
+    EndStopped(QStringLiteral("Stopped during ") + FileNameOf(files_[index_]), {});
     return;
   } catch (const std::exception& error) {
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -135,7 +139,7 @@ void BatchController::WorkFinished() {
   if (step == Step::Rendering) {
     RenderDone();
   } else if (worker_->StopRequested()) {
-    EndStopped(files_[index_] + QStringLiteral(": stopped before its frames were made"));
+    EndStopped(QStringLiteral("Stopped before the frames of %1 were made").arg(FileNameOf(files_[index_])), {});
   } else {
     OpenDone();
   }
@@ -205,10 +209,11 @@ void BatchController::RenderDone() {
     return;
   }
   if (outcome.Stopped) {
-    QString where = files_[index_] +
-                    QStringLiteral(": stopped after %1 of %2 frames").arg(outcome.FramesDone).arg(outcome.FrameTotal);
-    if (!kept.isEmpty()) where += QStringLiteral("; the frames done are in ") + kept;
-    EndStopped(where);
+    EndStopped(QStringLiteral("Stopped after %1 of %2 frames of %3")
+                   .arg(outcome.FramesDone)
+                   .arg(outcome.FrameTotal)
+                   .arg(FileNameOf(files_[index_])),
+               kept);
     return;
   }
   // The program is ending: a result finished meanwhile is not opened over the desktop.
@@ -217,7 +222,7 @@ void BatchController::RenderDone() {
   emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
   if (worker_->StopRequested()) {
     // Asked after the last frame: the movie is done, the next is not started.
-    EndStopped(files_[index_] + QStringLiteral(": indexed; stopped before the next file"));
+    EndStopped(QStringLiteral("Stopped after %1 was indexed").arg(FileNameOf(files_[index_])), {});
     return;
   }
   ++index_;
@@ -229,8 +234,11 @@ void BatchController::Fail(const QString& message) {
   EndBatch(false);
 }
 
-void BatchController::EndStopped(const QString& where) {
-  emit Stopped(where + DroppedText(dropped_by_stop_));
+void BatchController::EndStopped(const QString& where, const QString& kept) {
+  // What matters most comes first: the status bar elides long texts in the middle.
+  QString text = where + DroppedText(dropped_by_stop_);
+  if (!kept.isEmpty()) text += QStringLiteral("; the frames done are in ") + kept;
+  emit Stopped(text);
   EndBatch(false);
 }
 

@@ -76,9 +76,9 @@ signals:
   // A stop was asked for: "Stopping after this frame…", and how many files
   // that were still to come will not be indexed.
   void Stopping(const QString& text);
-  // The stop took effect: where the batch stopped ("<movie>: stopped after N
-  // of M frames; the frames done are in <folder>"; the earlier result is
-  // untouched) and how many files were dropped. BatchEnded follows.
+  // The stop took effect: where the batch stopped ("Stopped after N of M
+  // frames of <movie>"), how many files were dropped and the folder of the
+  // frames done (the earlier result is untouched). BatchEnded follows.
   void Stopped(const QString& text);
   // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
@@ -95,8 +95,9 @@ private:
   // Shows the job's schedule decision in the dialog: the hint and the reset to every 5 percent.
   void CheckIndexingTime();
   void Fail(const QString& message);
-  // Says where the stop took effect (Stopped) and ends the batch.
-  void EndStopped(const QString& where);
+  // Says where the stop took effect and the folder Kept of the frames done
+  // (empty for none), then ends the batch.
+  void EndStopped(const QString& where, const QString& kept);
   void EndBatch(bool completed);
 
   TSettingsLink& settings_;

@@ -322,10 +322,10 @@ private slots:
     // A stopped run's page is not opened, whether the program goes on or quits.
     for (const fs::path& opened : environment_.Opened()) QVERIFY(opened.parent_path() != kept);
     if (how == "menu" || how == "escape") {
-      QCOMPARE(window.statusBar()->toolTip(), Text(movie) + QStringLiteral(": stopped after %1 of 100 frames; the frames "
-                                                                           "done are in %2; 1 file not indexed")
-                                                              .arg(frames)
-                                                              .arg(Text(kept)));
+      QCOMPARE(window.statusBar()->toolTip(),
+               QStringLiteral("Stopped after %1 of 100 frames of stopping.avi; 1 file not indexed; the frames done are in %2")
+                   .arg(frames)
+                   .arg(Text(kept)));
     }
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
     QCOMPARE(window.Batch().QueuedRequests(), 0);
