@@ -7,6 +7,7 @@
 #include "app/BatchWorker.h"
 #include "app/SettingsLink.h"
 #include "core/Format.h"
+#include "core/Globals.h"
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
 #include "core/Platform.h"
@@ -29,10 +30,20 @@ QString UnitText(const TSettings& settings) {
 
 // The media layer's messages speak of the data, not of the file: a message
 // shown to the user names the file it is about.
+QString FileNameOf(const QString& file) {
+  return QString::fromStdString(std::filesystem::path(file.toStdString()).filename().string());
+}
+
 QString NamingTheFile(const QString& file, const QString& message) {
-  const QString name = QString::fromStdString(std::filesystem::path(file.toStdString()).filename().string());
+  const QString name = FileNameOf(file);
   if (message.contains(file) || message.contains(name)) return message;
   return file + QStringLiteral(": ") + message;
+}
+
+// "; 2 files not indexed" for the files a stop dropped; empty for none.
+QString DroppedText(int dropped) {
+  if (dropped <= 0) return {};
+  return QStringLiteral("; %1 not indexed").arg(QString::fromStdString(PluralText(dropped, "file")));
 }
 
 }  // namespace
@@ -57,14 +68,22 @@ void BatchController::Request(const QStringList& files) {
 }
 
 void BatchController::Stop() {
+  if (busy_) {
+    // The files after the one being indexed, this batch's and the queued ones'.
+    if (dropped_by_stop_ < 0) dropped_by_stop_ = static_cast<int>(files_.size()) - index_ - 1;
+    for (const QStringList& request : queue_) dropped_by_stop_ += static_cast<int>(request.size());
+  }
   if (!queue_.empty()) {
     queue_.clear();
     emit QueueLengthChanged(0);
   }
-  if (busy_) worker_->RequestStop();
+  if (!busy_ || worker_->StopRequested()) return;
+  worker_->RequestStop();
+  emit Stopping(QStringLiteral("Stopping after this frame\u2026") + DroppedText(dropped_by_stop_));
 }
 
 void BatchController::StopAndWait() {
+  quitting_ = true;
   Stop();
   worker_->Wait();
 }
@@ -111,7 +130,7 @@ void BatchController::WorkFinished() {
     if (const std::exception_ptr failure = worker_->TakeFailure()) std::rethrow_exception(failure);
   } catch (const TBatchStopped&) {
     // The renderer has ended its output already: the page lists the frames done.
-    EndBatch(false);
+    EndStopped(QStringLiteral("Stopped during ") + FileNameOf(files_[index_]), {});
     return;
   } catch (const std::exception& error) {
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -120,7 +139,7 @@ void BatchController::WorkFinished() {
   if (step == Step::Rendering) {
     RenderDone();
   } else if (worker_->StopRequested()) {
-    EndBatch(false);
+    EndStopped(QStringLiteral("Stopped before the frames of %1 were made").arg(FileNameOf(files_[index_])), {});
   } else {
     OpenDone();
   }
@@ -190,15 +209,20 @@ void BatchController::RenderDone() {
     return;
   }
   if (outcome.Stopped) {
-    emit FileStopped(files_[index_], kept);
-    EndBatch(false);
+    EndStopped(QStringLiteral("Stopped after %1 of %2 frames of %3")
+                   .arg(outcome.FramesDone)
+                   .arg(outcome.FrameTotal)
+                   .arg(FileNameOf(files_[index_])),
+               kept);
     return;
   }
-  if (!outcome.ResultPath.empty()) OpenDocument(outcome.ResultPath);
+  // The program is ending: a result finished meanwhile is not opened over the desktop.
+  if (!outcome.ResultPath.empty() && !quitting_) OpenDocument(outcome.ResultPath);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
   emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
   if (worker_->StopRequested()) {
-    EndBatch(false);  // asked after the last frame: the movie is done, the next is not started
+    // Asked after the last frame: the movie is done, the next is not started.
+    EndStopped(QStringLiteral("Stopped after %1 was indexed").arg(FileNameOf(files_[index_])), {});
     return;
   }
   ++index_;
@@ -210,8 +234,17 @@ void BatchController::Fail(const QString& message) {
   EndBatch(false);
 }
 
+void BatchController::EndStopped(const QString& where, const QString& kept) {
+  // What matters most comes first: the status bar elides long texts in the middle.
+  QString text = where + DroppedText(dropped_by_stop_);
+  if (!kept.isEmpty()) text += QStringLiteral("; the frames done are in ") + kept;
+  emit Stopped(text);
+  EndBatch(false);
+}
+
 void BatchController::EndBatch(bool completed) {
   busy_ = false;
+  dropped_by_stop_ = -1;
   claims_.reset();
   const int count = static_cast<int>(files_.size());
   emit BatchEnded(count, completed);

@@ -32,9 +32,11 @@ public:
   // line or a second program: started at once when idle, otherwise queued.
   void Request(const QStringList& files);
   // Ends the running batch after the frame being made (its page lists the
-  // frames done) and drops what is queued. BatchEnded follows.
+  // frames done) and drops what is queued: Stopping at once, Stopped and
+  // BatchEnded when the worker is done.
   void Stop();
-  // Stop, and block until the worker has written what it had; for the end of the program.
+  // Stop, and block until the worker has written what it had; for the end of
+  // the program: a movie finished meanwhile is not opened.
   void StopAndWait();
 
   // True from a batch's start to its end.
@@ -71,9 +73,13 @@ signals:
   // read, or its run failed ("N of M pictures could not be written: ..."), and
   // then the message also names the folder that keeps the run's pages.
   void FileFailed(const QString& name, const QString& message);
-  // The batch was stopped during this file; Folder keeps the pages of the
-  // frames done (empty when there were none), the earlier result is untouched.
-  void FileStopped(const QString& name, const QString& folder);
+  // A stop was asked for: "Stopping after this frame…", and how many files
+  // that were still to come will not be indexed.
+  void Stopping(const QString& text);
+  // The stop took effect: where the batch stopped ("Stopped after N of M
+  // frames of <movie>"), how many files were dropped and the folder of the
+  // frames done (the earlier result is untouched). BatchEnded follows.
+  void Stopped(const QString& text);
   // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);
@@ -89,6 +95,9 @@ private:
   // Shows the job's schedule decision in the dialog: the hint and the reset to every 5 percent.
   void CheckIndexingTime();
   void Fail(const QString& message);
+  // Says where the stop took effect and the folder Kept of the frames done
+  // (empty for none), then ends the batch.
+  void EndStopped(const QString& where, const QString& kept);
   void EndBatch(bool completed);
 
   TSettingsLink& settings_;
@@ -105,6 +114,9 @@ private:
   Step step_ = Step::Idle;
   bool busy_ = false;
   bool opening_ = false;
+  bool quitting_ = false;
+  // Files of the batch and of the queue that a stop dropped; -1 while no stop was asked for.
+  int dropped_by_stop_ = -1;
 };
 
 }  // namespace kesta

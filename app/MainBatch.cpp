@@ -44,9 +44,12 @@ void TfrmKestaMain::ConnectBatch() {
           });
   connect(batch, &BatchController::FileDone, this, &TfrmKestaMain::ShowFileDone);
   connect(batch, &BatchController::FileFailed, this, [this](const QString&, const QString& message) { ShowError(message); });
-  connect(batch, &BatchController::FileStopped, this, [this](const QString& name, const QString& folder) {
-    if (!folder.isEmpty()) statusBar()->showMessage(name + QStringLiteral(": stopped; the frames done are in ") + folder);
+  // The worker may need seconds for the frame it is making: the window says at once that the stop was heard.
+  connect(batch, &BatchController::Stopping, this, [this](const QString& text) {
+    SetCurrentMessage(text);
+    ShowStatus(text);
   });
+  connect(batch, &BatchController::Stopped, this, &TfrmKestaMain::ShowStatus);
   connect(batch, &BatchController::BatchEnded, this, &TfrmKestaMain::ShowBatchEnded);
   connect(batch, &BatchController::QueueLengthChanged, this, &TfrmKestaMain::ShowQueueState);
 }

@@ -215,7 +215,9 @@ void TfrmKestaMain::CreateActions() {
   actUninstall_ = make_action("actUninstall", "&Uninstall Kesta", QKeySequence(), &TfrmKestaMain::actUninstallExecute);
   actUninstall_->setEnabled(false);
   actExit_ = make_action("actExit", "&Exit", QKeySequence(Qt::ALT | Qt::Key_X), &TfrmKestaMain::actExitExecute);
-  actStop_ = make_action("actStop", "Stop Indexing", QKeySequence(), &TfrmKestaMain::actStopExecute);
+  // Esc is the window's key (keyPressEvent), not a shortcut of the whole
+  // program, so it still closes dialogs; the menu shows it after the tab.
+  actStop_ = make_action("actStop", "Stop Indexing\tEsc", QKeySequence(), &TfrmKestaMain::actStopExecute);
   actStop_->setVisible(false);
 
   popTray_ = new QMenu(this);

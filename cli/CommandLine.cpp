@@ -21,6 +21,7 @@
 #include "core/SettingReaders.h"
 #include "core/TextCompare.h"
 #include "core/Version.h"
+#include "render/RendererSettings.h"
 
 namespace kesta {
 namespace {
@@ -261,7 +262,7 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--random", raw.random, "Shift each capture after the first by a random number of frames");
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
-               "up to 2 seconds away and less than half the way to the next capture");
+               "less than half the way to the neighbouring captures");
   app.add_option("--size", raw.size,
                  FormatText("Frame size (%d to %d each), or 'movie' (the default) for each movie's own size as a "
                             "player shows it; a movie larger than the limit gets %sx%s",
@@ -276,7 +277,8 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
                                               LimitsHelp(SettingId::PicturesPerRow) + " x" + LimitsHelp(SettingId::RowsPerPage))
       ->type_name("COLSxROWS");
   app.add_flag("--header", raw.header,
-               "Print the movie's name, size, length, picture and sound facts above each collage page");
+               "Print the movie's name, size, length, picture and sound facts above each contact-sheet page "
+               "(--output files with --collage only)");
   app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width" +
                                               LimitsHelp(SettingId::ThumbSize, "%") + ", or pixels" +
                                               LimitsHelp(SettingId::ThumbWidth, "px"))->type_name("N%|Npx");
@@ -318,6 +320,15 @@ std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& ar
 }
 
 // Only the texts may be empty; every other option needs something to work with.
+// The facts header is drawn above contact-sheet pages only: with another form
+// --header would change nothing, so it is refused rather than ignored.
+void RefuseHeaderWithoutPages(const SettingTexts& texts) {
+  TSettings store;
+  texts.Store(store);
+  if (ReadItem(store, SettingId::Renderer) == kRendererFileSequence && ReadFlag(store, SettingId::Collage)) return;
+  throw UsageError("--header: the movie facts go above contact-sheet pages only: use it with --output files --collage COLSxROWS");
+}
+
 void RefuseEmptyValues(const CLI::App& app) {
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
@@ -358,6 +369,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
+  if (raw.header) RefuseHeaderWithoutPages(options.Settings);
   if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
   return options;
 }

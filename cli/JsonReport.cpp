@@ -59,6 +59,11 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
                        {"blank_time", Seconds(capture.MovedFrom->start)}});
     }
     schedule["moved"] = moved;
+    nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+    for (const CaptureRecord& capture : outcome.Captures) {
+      if (capture.BlankKept) kept.push_back(capture.Capture);
+    }
+    schedule["blank_kept"] = kept;
   }
   return schedule;
 }

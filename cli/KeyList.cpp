@@ -37,7 +37,7 @@ constexpr std::array<std::string_view, 28> kMeanings = {
     "collage page colour",
     "text under the movie's name on the index page",
     "shift each capture after the first by a random number of frames",
-    "replace a nearly one-colour frame by the nearest frame that is not, up to 2 seconds away",
+    "replace a nearly one-colour frame by the nearest frame that is not, up to half the way to the next capture",
     "print the movie's facts above each collage page",
 };
 

@@ -23,11 +23,11 @@ struct BlankSearchReach {
   friend bool operator==(const BlankSearchReach&, const BlankSearchReach&) = default;
 };
 
-// The reach of a capture at frame `index` of a movie of `rate` frames a second
-// whose last frame is `last_frame`: 2 seconds each way at most, and less than
-// half the way to the previous and the next capture's frames (when there are
-// such), so moved captures keep their order and never meet.
-BlankSearchReach BlankSearchReachOf(std::int64_t index, double rate, std::optional<std::int64_t> previous,
+// The reach of a capture at frame `index` of a movie whose last frame is
+// `last_frame`: less than half the way to the previous and the next capture's
+// frames (when there are such, else to the movie's ends), so moved captures
+// keep their order and never meet, however long a blank stretch lasts.
+BlankSearchReach BlankSearchReachOf(std::int64_t index, std::optional<std::int64_t> previous,
                                     std::optional<std::int64_t> next, std::int64_t last_frame);
 
 // Grabs the movie's own frame `index`; empty when no picture can be delivered.
@@ -35,9 +35,9 @@ using MovieFrameGrab = std::function<std::optional<GrabbedFrame>(std::int64_t in
 
 // The frame nearest to the blank frame `blank` that is not blank, in whole
 // frames within reach; at equal distance the later one. Looks ahead first,
-// then back from the far end of the window towards the blank frame, so a
-// movie is read forward after at most one seek. Empty when every frame within
-// reach is blank or cannot be read.
+// then behind in stretches of 64, 128, 256... frames, the nearest first, each
+// read forward from its far end, so a movie is read forward between a few
+// seeks. Empty when every frame within reach is blank or cannot be read.
 std::optional<GrabbedFrame> NearestNonBlankFrame(const ShownFrame& blank, BlankSearchReach reach,
                                                  const MovieFrameGrab& grab);
 

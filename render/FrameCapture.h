@@ -19,6 +19,8 @@ struct CaptureRecord {
   std::optional<ShownFrame> Captured;
   // The blank frame the capture moved away from; empty when it did not move.
   std::optional<ShownFrame> MovedFrom;
+  // The capture is blank and no frame within its reach was not: it stayed as planned.
+  bool BlankKept = false;
 };
 
 // One capture as the driver hands it to the renderer: the driver fills in the

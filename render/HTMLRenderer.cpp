@@ -31,7 +31,7 @@ void THTMLRenderer::BeginRender(std::int32_t frame_total) {
 void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
   // The page links a frame only once both its file and its thumbnail are written.
   thumb_file_name_ = WriteFrameAndThumbnail(
-      frame, [this, note = MovedCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
+      frame, [this, note = BlankCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
         lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
       });
 }

@@ -73,6 +73,7 @@ void TFrameRenderer::PrepareFrame(FrameCapture& frame, const std::optional<Shown
   const RendererSettings& s = settings_;
   frame.Captured.reset();
   frame.MovedFrom.reset();
+  frame.BlankKept = false;
   if (source_ == nullptr) {
     frame.Picture.SetSize(s.FrameWidth, s.FrameHeight, 0xFF000000u);
     return;
@@ -104,8 +105,7 @@ void TFrameRenderer::SkipBlankFrame(FrameCapture& frame, const std::optional<Sho
   std::optional<std::int64_t> before;
   if (previous) before = previous->index;
   const StreamFacts& facts = source_->Facts();
-  const BlankSearchReach reach = BlankSearchReachOf(blank.index, facts.MovieFrameRate.Value(), before, next,
-                                                    facts.MovieFrameCount - 1);
+  const BlankSearchReach reach = BlankSearchReachOf(blank.index, before, next, facts.MovieFrameCount - 1);
   std::optional<GrabbedFrame> found =
       NearestNonBlankFrame(blank, reach, [this](std::int64_t index) -> std::optional<GrabbedFrame> {
         GrabbedFrame grabbed;
@@ -115,13 +115,19 @@ void TFrameRenderer::SkipBlankFrame(FrameCapture& frame, const std::optional<Sho
         grabbed.Shown = *shown;
         return grabbed;
       });
-  if (!found) return;
+  if (!found) {
+    frame.BlankKept = true;
+    return;
+  }
   source_bitmap_ = std::move(found->Picture);
   frame.Captured = found->Shown;
   frame.MovedFrom = blank;
 }
 
-std::string TFrameRenderer::MovedCaptureNote(const CaptureRecord& capture) {
+std::string TFrameRenderer::BlankCaptureNote(const CaptureRecord& capture) {
+  if (capture.BlankKept && capture.Captured) {
+    return FormatText("Frame %d stays blank: no frame within reach is not blank", {capture.Captured->index});
+  }
   if (!capture.MovedFrom || !capture.Captured) return {};
   return FormatText("Frame %d in place of blank frame %d", {capture.Captured->index, capture.MovedFrom->index});
 }

@@ -104,8 +104,9 @@ public:
   // Collage pages (or sprites) a run of FrameTotal captures fills.
   std::int32_t PageCount(std::int32_t frame_total) const;
 
-  // "Frame <n> in place of blank frame <m>" when the capture moved; empty otherwise.
-  static std::string MovedCaptureNote(const CaptureRecord& capture);
+  // "Frame <n> in place of blank frame <m>" when the capture moved off a blank
+  // frame, "Frame <n> stays blank: ..." when it could not; empty otherwise.
+  static std::string BlankCaptureNote(const CaptureRecord& capture);
 
   // The result EndRender made: index.html, gallery.xml, preview.html or the
   // output folder itself; empty before.
@@ -158,7 +159,8 @@ protected:
 
 private:
   // Replaces a blank grabbed picture by the nearest frame that is not blank
-  // within reach of the previous capture's frame and the next capture's.
+  // within reach of the previous capture's frame and the next capture's; marks
+  // the capture BlankKept when there is none.
   void SkipBlankFrame(FrameCapture& frame, const std::optional<ShownFrame>& previous);
   void RecordFailure(const CannotWrite& failure, bool picture);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shows kesta's windows under Xvfb on a 1280x800 screen and writes a PNG of the
-# main window (idle, with its menu, with a refused drag's text, and during a
-# batch of a movie with a long name), of each page of the settings dialog and
+# main window (idle, with its menu, with a refused drag's text, during a batch
+# of a movie with a long name, and after that batch was stopped), of each page of the settings dialog and
 # of the About box, at the normal scale and at 200 %, and of the update group
 # in its states.
 # Usage: scripts/screenshots.sh [build folder] [output folder]
@@ -54,13 +54,17 @@ wait_for_files() {  # wait_for_files FOLDER COUNT
 
 shoot() {  # shoot WHAT FILE [scale [movie]]
   local what=$1 file=$2 scale=${3:-1} movie=${4:-}
+  # Each batch starts from an empty desktop, so its files are counted alone.
+  rm -rf "$HOME/Desktop/"*
   KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" ${movie:+"$movie"} >"$work/kesta.log" 2>&1 &
   local pid=$!
   sleep 4
   # With a movie, the picture is taken once a few frames are written, while the batch goes on.
   if [ -n "$movie" ]; then
-    wait_for_files "$HOME/Desktop/Index of $(basename "${movie%.*}")" 6
+    wait_for_files "$HOME/Desktop" 6
     sleep 0.5
+    # A stopped batch is shown once the stop took effect.
+    if [ "$what" = Stopped ]; then sleep 3; fi
   fi
   # No window manager runs, so the window is the only thing on the black screen.
   import -window root "$work/screen.png"
@@ -83,6 +87,8 @@ shoot Main main-batch.png 1 "$movie"
 shoot Main main-idle-200.png 2
 shoot Drag main-drag-refused-200.png 2
 shoot Main main-batch-200.png 2 "$movie"
+shoot Stopped main-stopped.png 1 "$movie"
+shoot Stopped main-stopped-200.png 2 "$movie"
 
 # First run: the defaults.
 shoot Indexing settings-indexing.png

@@ -211,6 +211,7 @@ void TfrmSettings::ConnectHandlers() {
   connect(pages, &QTabWidget::currentChanged, this, &TfrmSettings::pagesChange);
   connect(cbAvoidStartEnd, &QCheckBox::toggled, this, &TfrmSettings::cbAvoidStartEndClick);
   connect(cbRenderer, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbRendererChange);
+  connect(cbCollage, &QCheckBox::toggled, this, [this] { UpdateStackInPages(cbRenderer->currentIndex()); });
   connect(cbThumbnailSizeType, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbThumbnailSizeTypeChange);
   connect(cbActivateWatermark, &QCheckBox::toggled, this, &TfrmSettings::cbActivateWatermarkClick);
   connect(btnFont, &QPushButton::clicked, this, &TfrmSettings::btnFontClick);
@@ -484,7 +485,14 @@ void TfrmSettings::SetAvoidanceVisible(bool value) {
   lblAvoid2->setVisible(value);
 }
 
-void TfrmSettings::UpdateStackInPages(int position) { pnlStackInPages->setVisible(position == 0); }
+void TfrmSettings::UpdateStackInPages(int position) {
+  pnlStackInPages->setVisible(position == 0);
+  // Only contact sheets have pages for the facts to go above; the box keeps its value meanwhile.
+  const bool pages_made = position == 0 && cbCollage->isChecked();
+  cbCollageHeader->setEnabled(pages_made);
+  const QString tip = QStringLiteral("Name, file size, duration, picture and sound of the movie, in the caption font");
+  cbCollageHeader->setToolTip(pages_made ? tip : tip + QStringLiteral("; only for File Sequence with Stack in Pages"));
+}
 
 void TfrmSettings::SetWatermarkEnabled(bool value) {
   edtWatermark->setEnabled(value);

@@ -127,7 +127,7 @@ void TfrmSettings::BuildIndexingPage() {
   lblSkipBlankFrames = MakeLabel("lblSkipBlankFrames", "Skip blank frames", GroupBox1);
   cbSkipBlankFrames = MakeCheckBox("cbSkipBlankFrames", QString(), GroupBox1);
   cbSkipBlankFrames->setToolTip(
-      "A capture that is nearly one colour takes the nearest frame that is not, up to 2 seconds away");
+      "A capture that is nearly one colour takes the nearest frame that is not, up to half the way to the next capture");
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
   grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox1);
@@ -228,7 +228,6 @@ void TfrmSettings::BuildOutputPage() {
   paging_grid->addWidget(Label16, 2, 0);
   paging_grid->addWidget(collageBackColor, 2, 1, Qt::AlignLeft);
   cbCollageHeader = MakeCheckBox("cbCollageHeader", "Movie facts above each page", GroupBox6);
-  cbCollageHeader->setToolTip("Name, file size, duration, picture and sound of the movie, in the caption font");
   paging_grid->addWidget(cbCollageHeader, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->setColumnStretch(2, 1);
   page_layout->addWidget(GroupBox6);

@@ -248,7 +248,8 @@ private slots:
   // Stopping a run, by the menu's "Stop Indexing", by Esc, or by closing the
   // window and answering Yes, finishes the frame being made and writes the page
   // of the frames done beside the earlier result, which stays as it was;
-  // nothing queued runs and the idle look comes back.
+  // nothing queued runs and the idle look comes back. The window says at once
+  // that it stops and how many files it drops, and afterwards where it stopped.
   void StopDuringABatch_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("menu") << "menu";
@@ -296,6 +297,11 @@ private slots:
         } else if (how == "escape") {
           QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
           QApplication::sendEvent(&window, &escape);
+        }
+        if (how == "menu" || how == "escape") {
+          // Before the worker has finished its frame.
+          QVERIFY(window.Batch().Busy());
+          QCOMPARE(window.CurrentMessage(), QStringLiteral("Stopping after this frame\u2026; 1 file not indexed"));
         } else if (how == "close") {
           AnswerNextQuestion(QMessageBox::Yes, &question, &default_button);
           window.close();
@@ -313,8 +319,13 @@ private slots:
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(earlier)) left.push_back(entry.path().filename().string());
     QCOMPARE(left, std::vector<std::string>{"index.html"});
+    // A stopped run's page is not opened, whether the program goes on or quits.
+    for (const fs::path& opened : environment_.Opened()) QVERIFY(opened.parent_path() != kept);
     if (how == "menu" || how == "escape") {
-      QVERIFY2(window.statusBar()->currentMessage().contains(Text(kept)), qPrintable(window.statusBar()->currentMessage()));
+      QCOMPARE(window.statusBar()->toolTip(),
+               QStringLiteral("Stopped after %1 of 100 frames of stopping.avi; 1 file not indexed; the frames done are in %2")
+                   .arg(frames)
+                   .arg(Text(kept)));
     }
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
     QCOMPARE(window.Batch().QueuedRequests(), 0);

@@ -213,7 +213,7 @@ private slots:
     const std::vector<Item> expected{
         {"actSettings", "1 - Adjust Settings", QKeySequence("Ctrl+S")},
         {"actOpenFile", "2 - Select and Index", QKeySequence("Ctrl+I")},
-        {"actStop", "Stop Indexing", {}},
+        {"actStop", "Stop Indexing\tEsc", {}},
         {"", "", {}},
         {"", "Recent Files", {}},
         {"", "", {}},

@@ -78,6 +78,7 @@ TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMov
                                 {{"capture", 6}, {"blank_frame", 100}, {"blank_time", 4.0}},
                                 {{"capture", 8}, {"blank_frame", 133}, {"blank_time", 5.32}}};
   EXPECT_EQ(schedule["moved"], moved);
+  EXPECT_EQ(schedule["blank_kept"], nlohmann::json::array({7}));
   EXPECT_EQ(err, "kesta-cli: " + Movie().string() +
                      ": moved off blank frames: frame 16 to 13, frame 50 to 52, frame 100 to 94, frame 133 to 140\n");
   for (std::size_t k = 0; k < used.size(); ++k) {
@@ -97,6 +98,7 @@ TEST_F(CaptureOptionsCliTest, WithoutSkipBlankTheReportIsAsBefore) {
   const std::vector<std::int64_t> planned = {0, 16, 33, 50, 66, 83, 100, 116, 133, 150, 166, 183};
   EXPECT_EQ(file["schedule"]["frames"].get<std::vector<std::int64_t>>(), planned);
   EXPECT_FALSE(file["schedule"].contains("moved"));
+  EXPECT_FALSE(file["schedule"].contains("blank_kept"));
 }
 
 TEST_F(CaptureOptionsCliTest, WebvttWritesSpritesTheTrackAndItsPreview) {

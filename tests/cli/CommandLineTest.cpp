@@ -211,6 +211,12 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--size", "1x1", "--output", "files", "--collage", "2x2", "m.avi"}, "that works is 2x2"},
       {{"--size", "5000x1", "--thumb", "1px", "m.avi"}, "no frame size of this shape works; choose larger thumbnails"},
       {{"--set", "Renderer", "m.avi"}, "--set: expected KEY=VALUE, found 'Renderer'"},
+      // The facts header acts above contact-sheet pages only.
+      {{"--header", "m.avi"}, "--header: the movie facts go above contact-sheet pages only"},
+      {{"--header", "--output", "html", "--collage", "4x2", "m.avi"}, "--header: the movie facts go above"},
+      {{"--header", "--output", "webvtt", "--collage", "4x2", "m.avi"}, "--header: the movie facts go above"},
+      {{"--header", "--output", "gallery", "m.avi"}, "--header: the movie facts go above"},
+      {{"--header", "--output", "files", "m.avi"}, "use it with --output files --collage COLSxROWS"},
       {{"--frobnicate", "m.avi"}, "--frobnicate"},
       {{"--font-size", "0", "m.avi"}, "--font-size: 0 is not within 1 to 500"},
       {{"--font-size", "x", "m.avi"}, "--font-size: 'x' is not a whole number"},

@@ -82,6 +82,24 @@ TEST(BlankFrameSearch, LooksAheadThenReadsTheWindowBehindForwardOnce) {
   EXPECT_EQ(movie.grabs, (std::vector<std::int64_t>{51, 52, 53, 54, 55, 56, 57, 58, 43, 44, 45, 46, 47, 48, 49}));
 }
 
+TEST(BlankFrameSearch, ALongReachBehindIsReadNearestStretchFirst) {
+  FakeMovie movie;
+  movie.count = 5000;
+  movie.blank = {{900, 4000}};
+  // Behind: 1..64, then 65..192, then 193..448 frames back, each forward; 899 is 201 back.
+  EXPECT_EQ(Found(movie, 1100, {1000, 300}), 899);
+  std::vector<std::int64_t> expected;
+  for (std::int64_t i = 1101; i <= 1400; ++i) expected.push_back(i);
+  for (const auto& [near, far] : {std::pair{1, 64}, std::pair{65, 192}, std::pair{193, 448}}) {
+    for (std::int64_t d = far; d >= near; --d) expected.push_back(1100 - d);
+  }
+  EXPECT_EQ(movie.grabs, expected);
+  // Nothing within reach: every frame of it is read once.
+  movie.grabs.clear();
+  EXPECT_EQ(Found(movie, 2000, {900, 900}), std::nullopt);
+  EXPECT_EQ(movie.grabs.size(), 1800u);
+}
+
 TEST(BlankFrameSearch, FramesPastTheReadableEndAreNotTaken) {
   FakeMovie movie;
   movie.blank = {{90, 100}};
@@ -91,27 +109,25 @@ TEST(BlankFrameSearch, FramesPastTheReadableEndAreNotTaken) {
   EXPECT_EQ(Found(movie, 95, {6, 30}), 89);
 }
 
-TEST(BlankFrameSearch, ReachIsTwoSecondsAndLessThanHalfWayToTheNeighbours) {
+TEST(BlankFrameSearch, ReachIsLessThanHalfWayToTheNeighboursOrToTheMovieEnds) {
   const struct {
     const char* name;
     std::int64_t index;
-    double rate;
     std::optional<std::int64_t> previous, next;
     std::int64_t last;
     BlankSearchReach expected;
   } cases[] = {
-      {"two seconds at 25", 1000, 25, std::nullopt, std::nullopt, 5000, {50, 50}},
-      {"two seconds at 29.97", 1000, 30000.0 / 1001, std::nullopt, std::nullopt, 5000, {59, 59}},
-      {"two seconds at 30", 1000, 30, std::nullopt, std::nullopt, 5000, {60, 60}},
-      {"neighbours 100 away", 100, 25, 0, 200, 5000, {49, 49}},
-      {"neighbours 10 and 30 away", 100, 30, 90, 130, 5000, {4, 14}},
-      {"neighbours 2 away meet nowhere", 100, 30, 98, 102, 5000, {0, 0}},
-      {"adjacent neighbours", 100, 30, 99, 101, 5000, {0, 0}},
-      {"the movie's first frames", 10, 30, std::nullopt, 100, 5000, {10, 44}},
-      {"the movie's last frames", 995, 30, 900, std::nullopt, 1000, {47, 5}},
+      {"a lone capture reaches both ends", 1000, std::nullopt, std::nullopt, 5000, {1000, 4000}},
+      {"neighbours 100 away", 100, 0, 200, 5000, {49, 49}},
+      {"neighbours a minute away at 30", 3000, 1200, 4800, 9000, {899, 899}},
+      {"neighbours 10 and 30 away", 100, 90, 130, 5000, {4, 14}},
+      {"neighbours 2 away meet nowhere", 100, 98, 102, 5000, {0, 0}},
+      {"adjacent neighbours", 100, 99, 101, 5000, {0, 0}},
+      {"the first capture reaches the start", 10, std::nullopt, 100, 5000, {10, 44}},
+      {"the last capture reaches the end", 995, 900, std::nullopt, 1000, {47, 5}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BlankSearchReachOf(c.index, c.rate, c.previous, c.next, c.last), c.expected) << c.name;
+    EXPECT_EQ(BlankSearchReachOf(c.index, c.previous, c.next, c.last), c.expected) << c.name;
   }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "MovieRun.h"
@@ -22,6 +21,9 @@ struct BlankMovie {
   std::int32_t rate_num, rate_den;
   std::int64_t frames;
   std::vector<TestMovieOptions::FlatStretch> flats;
+  std::int32_t every;     // positions (30 a second) or seconds between two captures
+  CaptureUnit unit;
+  std::int32_t captures;  // how many the schedule makes
 
   double Rate() const { return static_cast<double>(rate_num) / rate_den; }
   bool IsBlank(std::int64_t frame) const {
@@ -41,23 +43,27 @@ struct BlankMovie {
 };
 
 // Black fades, a white flash and a long one-colour card placed where an every-20
-// schedule lands; the card is longer than any capture may move.
+// schedule lands; the card is longer than any capture may move. The "long"
+// movie has black stretches of 4 to 12 seconds between captures 5 seconds
+// apart: frame 125 goes 26 back to 99, 250 goes 56 back to 194 (310, 60
+// ahead, is farther), 500 goes 61 back to 439, and 625 stays black, as black
+// runs from 440 to the end.
 const BlankMovie kMovies[] = {
-    {"pal", "avi-mpeg4", 25, 1, 200, {{14, 24, 16}, {48, 52, 235}, {95, 140, 90}}},
-    {"ntsc", "mp4", 30000, 1001, 240, {{15, 25, 16}, {55, 62, 235}, {95, 150, 60}}},
+    {"pal", "avi-mpeg4", 25, 1, 200, {{14, 24, 16}, {48, 52, 235}, {95, 140, 90}}, 20, kUnitFrame, 12},
+    {"ntsc", "mp4", 30000, 1001, 240, {{15, 25, 16}, {55, 62, 235}, {95, 150, 60}}, 20, kUnitFrame, 12},
+    {"long", "avi-mpeg4", 25, 1, 750, {{100, 190, 16}, {195, 310, 16}, {440, 750, 16}}, 5, kUnitSecond, 6},
 };
 
 // The frame each capture should show, worked out from the planned frames: a
-// blank one goes to the nearest frame that is not blank, at most 2 seconds
-// away and less than half the way to the previous capture's frame and the
-// next one's planned frame; at equal distance the later frame.
+// blank one goes to the nearest frame that is not blank, less than half the
+// way to the previous capture's frame and the next one's planned frame (the
+// first and the last reach to the movie's ends); at equal distance the later frame.
 std::vector<std::int64_t> ExpectedFrames(const BlankMovie& movie, const std::vector<std::int64_t>& planned) {
   std::vector<std::int64_t> used;
-  const auto longest = static_cast<std::int64_t>(std::floor(2 * movie.Rate()));
   for (std::size_t k = 0; k < planned.size(); ++k) {
     const std::int64_t f = planned[k];
-    std::int64_t back = std::min(longest, f);
-    std::int64_t ahead = std::min(longest, movie.frames - 1 - f);
+    std::int64_t back = f;
+    std::int64_t ahead = movie.frames - 1 - f;
     if (!used.empty()) back = std::min(back, (f - used.back() - 1) / 2);
     if (k + 1 < planned.size()) ahead = std::min(ahead, (planned[k + 1] - f - 1) / 2);
     std::int64_t chosen = f;
@@ -76,7 +82,10 @@ std::vector<std::int64_t> ExpectedFrames(const BlankMovie& movie, const std::vec
   return used;
 }
 
-std::string CaptureName(std::int32_t k) { return "show" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".jpg"; }
+// Capture numbers are zero-filled to the width of the run's last one.
+std::string CaptureName(std::int32_t k, std::int32_t total) {
+  return "show" + std::string(total > 10 && k < 10 ? "0" : "") + std::to_string(k) + ".jpg";
+}
 
 TEST(BlankFrameSkip, EveryBlankCaptureMovesToTheNearestRealFrameAndThePictureIsThatFrame) {
   for (const BlankMovie& m : kMovies) {
@@ -86,9 +95,9 @@ TEST(BlankFrameSkip, EveryBlankCaptureMovesToTheNearestRealFrameAndThePictureIsT
     TFileSource source;
     const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"OutputQuality", "1"}, {"FrameWidth", "320"},
                                              {"FrameHeight", "240"}, {"SkipBlankFrames", "1"}});
-    const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 20);
+    const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, m.every, {}, m.unit);
     ASSERT_EQ(run.Error, "");
-    ASSERT_EQ(run.FramesDone, 12);
+    ASSERT_EQ(run.FramesDone, m.captures);
 
     std::vector<std::int64_t> planned;
     for (const std::int64_t position : run.Positions) planned.push_back(FrameOnScreenAtPosition(position, m.Rate()));
@@ -99,8 +108,9 @@ TEST(BlankFrameSkip, EveryBlankCaptureMovesToTheNearestRealFrameAndThePictureIsT
       EXPECT_EQ(run.Captured[k].index, expected[k]);
       EXPECT_NEAR(run.Captured[k].start, static_cast<double>(expected[k]) * m.rate_den / m.rate_num, 1e-3);
       EXPECT_EQ(run.Moved[k], expected[k] != planned[k]);
+      EXPECT_EQ(run.Kept[k], m.IsBlank(expected[k]));
       moved += expected[k] != planned[k] ? 1 : 0;
-      const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of show" / CaptureName(k));
+      const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of show" / CaptureName(k, m.captures));
       if (m.IsBlank(expected[k])) {
         ++stayed_blank;
         EXPECT_TRUE(IsBlankPicture(picture));
@@ -130,14 +140,14 @@ TEST(BlankFrameSkip, WithoutTheOptionEveryCaptureIsThePlannedFrameBlankOrNot) {
     const std::int64_t planned = FrameOnScreenAtPosition(run.Positions[k], m.Rate());
     EXPECT_EQ(run.Captured[k].index, planned) << k;
     EXPECT_FALSE(run.Moved[k]) << k;
-    const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of show" / CaptureName(k));
+    const Bitmap32 picture = ReadJpeg(movie.parent_path() / "Index of show" / CaptureName(k, m.captures));
     EXPECT_EQ(IsBlankPicture(picture), m.IsBlank(planned)) << k;
     blank += m.IsBlank(planned) ? 1 : 0;
   }
   EXPECT_GE(blank, 4);
 }
 
-TEST(BlankFrameSkip, TheIndexPageSaysWhichCapturesMoved) {
+TEST(BlankFrameSkip, TheIndexPageSaysWhichCapturesMovedAndWhichStayedBlank) {
   const BlankMovie& m = kMovies[0];
   const fs::path movie = MovieCopy(m.Make(), "skip_page", "show.avi");
   RecordedEffects effects;
@@ -151,10 +161,13 @@ TEST(BlankFrameSkip, TheIndexPageSaysWhichCapturesMoved) {
   const std::vector<std::string>& lines = run.Renderer<THTMLRenderer>().Lines();
   std::int32_t notes = 0;
   for (std::size_t k = 0; k < planned.size(); ++k) {
-    const std::string note = "title=\"Frame " + std::to_string(expected[k]) + " in place of blank frame " +
-                             std::to_string(planned[k]) + "\"";
+    const std::string note = m.IsBlank(expected[k])
+                                 ? "title=\"Frame " + std::to_string(expected[k]) +
+                                       " stays blank: no frame within reach is not blank\""
+                                 : "title=\"Frame " + std::to_string(expected[k]) + " in place of blank frame " +
+                                       std::to_string(planned[k]) + "\"";
     const bool noted = std::ranges::any_of(lines, [&](const std::string& line) { return line.find(note) != std::string::npos; });
-    EXPECT_EQ(noted, expected[k] != planned[k]) << k;
+    EXPECT_EQ(noted, expected[k] != planned[k] || m.IsBlank(expected[k])) << k;
     notes += noted ? 1 : 0;
   }
   EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(" title=") != std::string::npos; }),

@@ -28,11 +28,12 @@ fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::
 
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source, const fs::path& movie,
                      const TSettings& settings, std::int32_t every,
-                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame) {
+                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame,
+                     CaptureUnit unit) {
   source.SetFileName(movie);
   // The schedule's keys go first: the store answers with the first entry of a name.
   TSettings scheduled;
-  scheduled.Add("IndexEveryUnit", std::to_string(kUnitFrame), "0");
+  scheduled.Add("IndexEveryUnit", std::to_string(unit), "0");
   scheduled.Add("IndexEveryCount", std::to_string(every), "5");
   scheduled.Add("AvoidIndexingStartEnd", "0", "0");
   scheduled.Add("PickRandom", "0", "0");
@@ -59,6 +60,7 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
     run.Positions.push_back(capture.Position);
     run.Captured.push_back(capture.Captured.value_or(ShownFrame{-1, 0, false}));
     run.Moved.push_back(capture.MovedFrom.has_value());
+    run.Kept.push_back(capture.BlankKept);
   }
   return run;
 }

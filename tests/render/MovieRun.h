@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CaptureSchedule.h"
 #include "core/Settings.h"
 #include "graphics/Bitmap32.h"
 #include "media/FileSource.h"
@@ -29,6 +30,7 @@ struct MovieRun {
   std::vector<std::int64_t> Positions;  // capture positions, in frame order
   std::vector<ShownFrame> Captured;     // the movie's own frame each capture shows ({-1} when unknown)
   std::vector<bool> Moved;              // whether each capture moved away from a blank frame
+  std::vector<bool> Kept;               // whether each capture stayed on a blank frame
   std::int32_t FramesDone = 0;          // as the last progress report gave it
   std::string Error;                    // what ended the run early; empty after a complete run
   std::unique_ptr<TKestaFrameRenderer> Driver;
@@ -42,13 +44,14 @@ struct MovieRun {
 };
 
 // Analyses the movie and has the indexing driver run the renderer over it,
-// capturing every `every` frames from frame 0 (the settings' schedule keys are
-// replaced). Whatever ends the run, before or during the frames or at the end,
+// capturing every `every` frames (or units of Unit) from frame 0 (the settings'
+// schedule keys are replaced). Whatever ends the run, before or during the frames or at the end,
 // is reported in Error. AfterFrame, when given, runs after each frame's
 // progress report with the renderer and the index of the frame just done.
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source,
                      const std::filesystem::path& movie, const TSettings& settings, std::int32_t every,
-                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame = {});
+                     const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame = {},
+                     CaptureUnit unit = kUnitFrame);
 
 // The picture in a JPEG file; fails the test when it cannot be read.
 Bitmap32 ReadJpeg(const std::filesystem::path& file);

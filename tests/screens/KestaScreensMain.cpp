@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -17,9 +18,20 @@ namespace {
 // for the open list of resolution templates, or the main window's "Menu"; the
 // main window itself shows otherwise. "Drag" shows the main window with the
 // text of a refused drag (the file dragged is no movie). "Exit" runs the window's Exit action once
-// it shows, for tests of what quitting leaves behind.
+// it shows, for tests of what quitting leaves behind. "Stopped" (with a movie) asks for one more
+// movie and then stops at the fifth frame, so the window shows where the batch stopped.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
+  if (what == "Stopped") {
+    kesta::TfrmKestaMain& window = program.MainWindow();
+    auto* gauge = window.findChild<QProgressBar*>("pbarFiles");
+    QObject::connect(gauge, &QProgressBar::valueChanged, &window, [&window, reports = 0]() mutable {
+      if (++reports != 5) return;
+      window.RequestIndexing({QStringLiteral("/home/user/the next movie.mp4")});
+      window.findChild<QAction*>("actStop")->trigger();
+    });
+    return;
+  }
   if (what == "Exit") {
     QTimer::singleShot(500, &program.MainWindow(),
                        [&program] { program.MainWindow().findChild<QAction*>("actExit")->trigger(); });

@@ -571,6 +571,26 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("Renderer"), std::string("2"));
   }
 
+  // The facts go above contact-sheet pages only: the box is enabled for the
+  // File Sequence stacked in pages and keeps its value while disabled.
+  void factsHeaderBoxIsEnabledOnlyForContactSheets() {
+    TfrmSettings dialog;
+    dialog.cbCollageHeader->setChecked(true);
+    const struct {
+      int position;
+      bool collage;
+      bool enabled;
+    } cases[] = {{0, false, false}, {0, true, true}, {1, true, false}, {2, true, false},
+                 {3, true, false},  {0, true, true}, {0, false, false}};
+    for (const auto& c : cases) {
+      dialog.cbRenderer->setCurrentIndex(c.position);
+      dialog.cbCollage->setChecked(c.collage);
+      QCOMPARE(dialog.cbCollageHeader->isEnabled(), c.enabled);
+    }
+    dialog.StoreSettings();
+    QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("1"));
+  }
+
 private:
   testing::TemporarySettings settings_;
 };
