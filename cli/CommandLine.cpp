@@ -79,7 +79,7 @@ std::int32_t ItemFor(const ListOption& list, std::string_view name) {
     const std::string_view item = items[static_cast<std::size_t>(offered.Position)];
     const std::string_view first_word = item.substr(0, item.find(' '));
     if (SameText(offered.Word, name) || SameText(first_word, name)) return offered.Position;
-    choices += (choices.empty() ? "" : ", ") + (list.Words.empty() ? std::string(first_word) : offered.Word);
+    choices += (choices.empty() ? "" : ", ") + (list.Words ? offered.Word : std::string(first_word));
   }
   throw UsageError(FormatText("%s: %s is not one of %s", {list.Option, Quoted(name), choices}));
 }

@@ -4,6 +4,9 @@
 
 #include "core/CaptureSchedule.h"
 #include "core/Convert.h"
+#include "graphics/ImageTypes.h"
+#include "render/OutputForms.h"
+#include "render/RendererSettings.h"
 
 namespace kesta {
 namespace {
@@ -31,13 +34,33 @@ std::string ItemWord(std::string_view item) {
   return word == "botomright" ? "bottomright" : word;
 }
 
+std::vector<OfferedItem> OutputFormWords() {
+  std::vector<OfferedItem> words;
+  for (const OutputForm& form : OutputForms()) {
+    if (!form.CliWord.empty()) words.push_back({form.Value, std::string(form.CliWord)});
+  }
+  return words;
+}
+
+std::vector<OfferedItem> ImageTypeWords() {
+  std::vector<OfferedItem> words;
+  for (const ImageType& type : ImageTypes()) {
+    words.push_back({static_cast<std::int32_t>(&type - ImageTypes().data()), std::string(type.CliWord)});
+  }
+  return words;
+}
+
+std::vector<OfferedItem> LocationWords() {
+  return {{kLocationSourceFolder, "source"}, {kLocationDesktop, "desktop"}, {kLocationDocuments, "documents"},
+          {kLocationTemp, "temp"}};
+}
+
 std::vector<OfferedItem> OfferedItems(const ListOption& list) {
+  if (list.Words) return list.Words();
   std::vector<OfferedItem> offered;
   const auto items = KeyOf(list.Id).Items;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].starts_with(';')) continue;
-    const std::size_t n = offered.size();
-    offered.push_back({static_cast<std::int32_t>(i), list.Words.empty() ? ItemWord(items[i]) : std::string(list.Words[n])});
+    if (!items[i].starts_with(';')) offered.push_back({static_cast<std::int32_t>(i), ItemWord(items[i])});
   }
   return offered;
 }

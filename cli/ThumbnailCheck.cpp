@@ -3,6 +3,7 @@
 #include "cli/UsageError.h"
 #include "core/Format.h"
 #include "core/SettingReaders.h"
+#include "render/OutputForms.h"
 #include "render/RendererSettings.h"
 #include "render/ThumbnailSize.h"
 
@@ -26,8 +27,8 @@ void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin) {
 
 void CheckThumbnailsFit(const TSettings& store, std::string_view origin) {
   const RendererSettings settings = RendererSettings::Read(store);
-  const std::int32_t renderer = ReadItem(store, SettingId::Renderer);
-  const bool makes_thumbnails = renderer == kRendererFileSequence ? settings.Collage : renderer != kRendererThirdParty;
+  const ResultKind result = OutputFormOf(ReadItem(store, SettingId::Renderer)).Result;
+  const bool makes_thumbnails = result == ResultKind::Files ? settings.Collage : result != ResultKind::Nothing;
   if (!makes_thumbnails) return;
   const std::int32_t width = settings.FrameWidth;
   const std::int32_t height = settings.FrameHeight;

@@ -16,10 +16,9 @@ struct EncodedImage {
   std::exception_ptr failure;
 };
 
-// Encodes bitmap as a JPEG, PNG or GIF file, chosen by the extension of path
-// without regard to case (".jpg", ".png", ".gif"); any other extension gives
-// no bytes. quality (1 to 100) sets the JPEG quality and the PNG compression
-// level (quality div 10 - 1, kept within zlib's 0 to 9); GIF does not use it.
+// Encodes bitmap with the image type (graphics/ImageTypes.h) whose extension
+// path has, without regard to case; any other extension gives no bytes.
+// quality (1 to 100) goes to the type's encoder.
 // Never throws: a failure is kept in the result. Safe on any thread.
 EncodedImage EncodeImage(const Bitmap32& bitmap, std::filesystem::path path, int quality);
 

@@ -1,6 +1,7 @@
 #include "render/RendererSettings.h"
 
 #include "core/SettingReaders.h"
+#include "graphics/ImageTypes.h"
 #include "render/ThumbnailSize.h"
 
 namespace kesta {
@@ -18,7 +19,7 @@ RendererSettings RendererSettings::Read(const TSettings& settings) {
   s.FrameHeight = ReadNumber(settings, SettingId::FrameHeight);
   s.ResamplerIndex = ReadItem(settings, SettingId::Resampler);
   s.FileType = ReadItem(settings, SettingId::FileType);
-  s.FileExt = kImageExtensions.at(static_cast<std::size_t>(s.FileType));
+  s.FileExt = ImageTypeOf(s.FileType).Extension;
   s.PageBackColor = ReadColour(settings, SettingId::PageBackColor);
   s.ThumbnailSizeType = static_cast<ThumbnailSizing>(ReadItem(settings, SettingId::ThumbnailSizeType));
   s.Aspect = static_cast<double>(s.FrameHeight) / s.FrameWidth;

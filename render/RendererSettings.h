@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "render/CollageGeometry.h"
 
@@ -11,7 +10,7 @@ namespace kesta {
 
 class TSettings;
 
-// Values of the "Renderer" setting: positions of its list.
+// Values of the "Renderer" setting: positions of its list (render/OutputForms.cpp has a row for each).
 enum RendererKind : std::int32_t {
   kRendererFileSequence = 0,
   kRendererHTMLIndexPage = 1,
@@ -40,8 +39,6 @@ enum class ThumbnailSizing : std::int32_t { PercentOfOutput = 0, Pixels = 1 };
 
 // Per item of "OutputQuality" (Normal, Best, Medium, Low, Poor): the encoder quality.
 inline constexpr std::array<std::int32_t, 5> kEncoderQualities = {85, 100, 60, 25, 10};
-// Per item of "FileType" (JPEG, PNG, GIF): the extension of every image written.
-inline constexpr std::array<std::string_view, 3> kImageExtensions = {".jpg", ".png", ".gif"};
 
 // Everything a renderer reads from the settings store, read once.
 struct RendererSettings {

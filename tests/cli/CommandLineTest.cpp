@@ -156,9 +156,6 @@ TEST(CommandLine, ListOptionsOfferEveryOfferedItemOfTheirKey) {
     std::size_t offered = 0;
     for (std::string_view item : KeyOf(list.Id).Items) offered += item.starts_with(';') ? 0 : 1;
     EXPECT_EQ(OfferedItems(list).size(), offered) << list.Option;
-    if (!list.Words.empty()) {
-      EXPECT_EQ(list.Words.size(), offered) << list.Option;
-    }
     for (const OfferedItem& item : OfferedItems(list)) {
       EXPECT_FALSE(KeyOf(list.Id).Items[static_cast<std::size_t>(item.Position)].starts_with(';')) << item.Word;
       std::ostringstream out;

@@ -74,7 +74,6 @@ TEST(RendererSettingsTest, NamedPositionsFollowTheKeyTable) {
   EXPECT_EQ(item(SettingId::ThumbnailSizeType, static_cast<std::int32_t>(ThumbnailSizing::Pixels)),
             "Horizontal Pixels (Width)");
   EXPECT_EQ(kEncoderQualities.size(), KeyOf(SettingId::OutputQuality).Items.size());
-  EXPECT_EQ(kImageExtensions.size(), KeyOf(SettingId::FileType).Items.size());
 }
 
 TEST(RendererSettingsTest, DefaultsBeforeSettings) {

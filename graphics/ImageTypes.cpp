@@ -1,0 +1,53 @@
+#include "graphics/ImageTypes.h"
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <string>
+
+#include "core/AtomicFileWriter.h"
+#include "core/TextCompare.h"
+#include "graphics/GifEncoder.h"
+#include "graphics/JpegCodec.h"
+#include "graphics/PngEncoder.h"
+
+namespace kesta {
+namespace {
+
+void EncodeJPEGFile(const Bitmap32& bitmap, int quality, std::ostream& out) {
+  const std::vector<std::uint8_t> data = EncodeJPEG(bitmap, quality, false);
+  WriteBytes(out, data.data(), data.size());
+}
+
+// The quality picks zlib's compression level: quality div 10 - 1, within 0 to 9.
+void EncodePNGFile(const Bitmap32& bitmap, int quality, std::ostream& out) {
+  WritePNG(bitmap, std::clamp(quality / 10 - 1, 0, 9), out);
+}
+
+void EncodeGIFFile(const Bitmap32& bitmap, int, std::ostream& out) { WriteGIF(bitmap, out); }
+
+// Stored values are positions in the "FileType" items, so a new type goes at the end.
+constexpr std::array<ImageType, 3> kTypes = {{
+    {"JPEG", EncodeJPEGFile, ".jpg", "JPEG (Fast)", "jpg"},
+    {"PNG", EncodePNGFile, ".png", "PNG", "png"},
+    {"GIF", EncodeGIFFile, ".gif", "GIF", "gif"},
+}};
+
+}  // namespace
+
+std::span<const ImageType> ImageTypes() { return kTypes; }
+
+const ImageType& ImageTypeOf(std::int32_t value) {
+  const bool listed = value >= 0 && static_cast<std::size_t>(value) < kTypes.size();
+  return kTypes[listed ? static_cast<std::size_t>(value) : 0];
+}
+
+const ImageType* ImageTypeOfPath(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  for (const ImageType& type : kTypes) {
+    if (SameText(extension, type.Extension)) return &type;
+  }
+  return nullptr;
+}
+
+}  // namespace kesta
