@@ -126,6 +126,12 @@ FrameGrabber::~FrameGrabber() {
 
 bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   if (width <= 0 || height <= 0) return false;
+  if (keyframe_grabbed_) {
+    shown_.valid = false;
+    next_.valid = false;
+    ended_ = false;
+    keyframe_grabbed_ = false;
+  }
   input_.StartOperation();
   const std::int64_t limit = LimitFor(seconds);
   const std::int64_t delay = stream_->codecpar->video_delay;
