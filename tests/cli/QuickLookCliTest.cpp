@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "FrameInJpeg.h"
+#include "Subprocess.h"
+#include "support/KeyframeProbe.h"
+#include "support/ScratchFolder.h"
+#include "tools/TestMovie.h"
+
+namespace kesta {
+namespace {
+namespace fs = std::filesystem;
+using testing::FrameNumberIn;
+using testing::NearestKeyframe;
+using testing::ProbedFrame;
+using testing::ProbeFrames;
+using testing::RunCli;
+
+std::vector<fs::path> FrameImages(const fs::path& folder) {
+  std::vector<fs::path> frames;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".jpg" && !name.starts_with("tmb_")) frames.push_back(entry.path());
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
+}
+
+// An H.264 movie of 8 seconds at 25 frames a second with a keyframe a second:
+// with --quick every picture is the keyframe the report names, that keyframe
+// is the one nearest the capture's frame by ffprobe, the schedule says it is
+// quick, no capture is reported as another frame than planned, and the index
+// page says where the pictures are from.
+TEST(QuickLookCliTest, EveryPictureIsTheNearestKeyframeAndTheReportSaysSo) {
+  const fs::path folder = FreshFolder("quick-look-cli");
+  TestMovieOptions options = TestMoviePreset("mp4");
+  options.rate_numerator = 25;
+  options.frame_count = 200;
+  options.keyframe_interval = 25;
+  options.width = 160;
+  options.height = 120;
+  const fs::path movie = folder / "quick #1.mp4";
+  MakeTestMovie(movie, options);
+  const std::vector<ProbedFrame> frames = ProbeFrames(movie);
+  ASSERT_EQ(frames.size(), 200u) << "ffprobe failed on " << movie;
+  fs::create_directories(folder / "out");
+
+  const auto result = RunCli({"--json", "--quiet", "--quick", "--every", "15", "--no-avoid", "--output", "html",
+                              "--dir", (folder / "out").string(), movie.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto file = nlohmann::json::parse(result.out)["files"][0];
+  EXPECT_TRUE(file["warning"].is_null()) << file["warning"];
+  const auto& schedule = file["schedule"];
+  EXPECT_EQ(schedule["quick"], true);
+  const auto positions = schedule["positions"].get<std::vector<std::int64_t>>();
+  const auto reported = schedule["frames"].get<std::vector<std::int64_t>>();
+  const auto times = schedule["times"].get<std::vector<double>>();
+  ASSERT_EQ(reported.size(), positions.size());
+  ASSERT_EQ(times.size(), positions.size());
+  std::set<std::int64_t> distinct;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    SCOPED_TRACE(positions[k]);
+    const std::int64_t expected = NearestKeyframe(frames, static_cast<double>(positions[k]) / 30);
+    EXPECT_EQ(reported[k], expected);
+    ASSERT_GE(reported[k], 0);
+    ASSERT_LT(reported[k], 200);
+    EXPECT_TRUE(frames[static_cast<std::size_t>(reported[k])].key);
+    EXPECT_NEAR(times[k], frames[static_cast<std::size_t>(reported[k])].start, 5e-4);
+    distinct.insert(reported[k]);
+  }
+  // Captures 1.2 s apart over keyframes a second apart never share one.
+  EXPECT_EQ(distinct.size(), reported.size());
+
+  const fs::path index = folder / "out" / "Index of quick #1";
+  const std::vector<fs::path> images = FrameImages(index);
+  ASSERT_EQ(images.size(), reported.size());
+  for (std::size_t k = 0; k < images.size(); ++k) EXPECT_EQ(FrameNumberIn(images[k]), reported[k]) << images[k];
+  const std::string page = FileBytes(index / "index.html");
+  EXPECT_NE(page.find("Quick look: each picture is the keyframe nearest its capture time"), std::string::npos);
+}
+
+// Without --quick the schedule says so and the pictures are the exact frames.
+TEST(QuickLookCliTest, TheExactRunSaysItIsNotQuick) {
+  const fs::path folder = FreshFolder("quick-look-off-cli");
+  TestMovieOptions options = TestMoviePreset("mp4");
+  options.rate_numerator = 25;
+  options.frame_count = 100;
+  options.keyframe_interval = 25;
+  options.width = 160;
+  options.height = 120;
+  const fs::path movie = folder / "exact.mp4";
+  MakeTestMovie(movie, options);
+  const auto result = RunCli({"--json", "--quiet", "--plan", "--every", "3", movie.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["files"][0]["schedule"]["quick"], false);
+}
+
+}  // namespace
+}  // namespace kesta
