@@ -89,6 +89,8 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_thre
       rate_(StreamRateOf(stream_)) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
+  keys_.before = NewPacket();
+  keys_.after = NewPacket();
   NoteMoviePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
   AVFormatContext* format = input_.Context();
   for (unsigned i = 0; i < format->nb_streams; ++i) {

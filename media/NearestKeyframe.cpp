@@ -23,31 +23,21 @@ std::int64_t TimestampOf(const AVPacket* packet) {
 
 }  // namespace
 
-// The keyframe packets around a time, each held with its timestamp.
-struct FrameGrabber::KeyframesAround {
-  PacketPtr before = NewPacket();  // the last keyframe at or before the time
-  PacketPtr after = NewPacket();   // the first keyframe after it
-  std::int64_t before_pts = 0;
-  std::int64_t after_pts = 0;
-  bool has_before = false;
-  bool has_after = false;
-  // The packets ran out before a keyframe after the time; last_end is where the last one read ends.
-  bool hit_end = false;
-  std::int64_t last_end = INT64_MIN;
-};
-
 bool FrameGrabber::GrabNearestKeyframe(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   if (width <= 0 || height <= 0) return false;
   input_.StartOperation();
   const std::int64_t limit = LimitFor(seconds);
   keyframe_grabbed_ = true;
-  KeyframesAround keys;
-  try {
-    keys = FindKeyframesAround(limit);
-  } catch (...) {
-    shown_.valid = false;
-    throw;
+  if (!keys_.Bracket(limit)) {
+    try {
+      FindKeyframesAround(limit);
+    } catch (...) {
+      shown_.valid = false;
+      keys_.has_before = keys_.has_after = false;
+      throw;
+    }
   }
+  const KeyframesAround& keys = keys_;
   // Packets without timestamps cannot be placed in time: the exact frame it is.
   if (!keys.has_before && !keys.has_after) return Grab(seconds, width, height, bitmap);
 
@@ -81,22 +71,22 @@ bool FrameGrabber::GrabNearestKeyframe(double seconds, std::int32_t width, std::
   return true;
 }
 
-FrameGrabber::KeyframesAround FrameGrabber::FindKeyframesAround(std::int64_t limit) {
+void FrameGrabber::FindKeyframesAround(std::int64_t limit) {
   // As in SeekTo: without a trustworthy index aim one keyframe gap early,
   // and start further back while no keyframe at or before the time is found.
   std::int64_t target = std::max(origin_, IndexListsKeyframes() ? limit : limit - keyframe_gap_);
   std::int64_t step = std::max(keyframe_gap_, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-  KeyframesAround found;
   while (true) {
     Seek(target);
-    ScanKeyframes(limit, found);
-    if (found.has_before || target < origin_) return found;
+    ScanKeyframes(limit);
+    if (keys_.has_before || target < origin_) return;
     target = target > origin_ ? std::max(origin_, target - step) : origin_ - step;
     step *= 2;
   }
 }
 
-void FrameGrabber::ScanKeyframes(std::int64_t limit, KeyframesAround& found) {
+void FrameGrabber::ScanKeyframes(std::int64_t limit) {
+  KeyframesAround& found = keys_;
   found.has_before = false;
   found.has_after = false;
   found.hit_end = false;
