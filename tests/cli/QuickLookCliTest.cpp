@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -80,6 +81,52 @@ TEST(QuickLookCliTest, EveryPictureIsTheNearestKeyframeAndTheReportSaysSo) {
   for (std::size_t k = 0; k < images.size(); ++k) EXPECT_EQ(FrameNumberIn(images[k]), reported[k]) << images[k];
   const std::string page = FileBytes(index / "index.html");
   EXPECT_NE(page.find("Quick look: each picture is the keyframe nearest its capture time"), std::string::npos);
+}
+
+// With --skip-blank the search looks at keyframes only: a capture on a blank
+// keyframe moves to the nearest keyframe that is not blank, never to the
+// first plain frame after the blank stretch.
+TEST(QuickLookCliTest, ABlankKeyframeMovesToTheNearestKeyframeThatIsNotBlank) {
+  const fs::path folder = FreshFolder("quick-look-blank-cli");
+  TestMovieOptions options = TestMoviePreset("mp4");
+  options.rate_numerator = 25;
+  options.frame_count = 300;
+  options.keyframe_interval = 25;
+  options.width = 160;
+  options.height = 120;
+  options.audio_codec.clear();
+  options.flat_stretches = {{.first = 90, .end = 110, .luma = 16}};
+  const fs::path movie = folder / "fade.mp4";
+  MakeTestMovie(movie, options);
+  const std::vector<ProbedFrame> frames = ProbeFrames(movie);
+  ASSERT_EQ(frames.size(), 300u) << "ffprobe failed on " << movie;
+  fs::create_directories(folder / "out");
+
+  // Captures at 0, 4 and 8 seconds: frames 0, 100 and 200; keyframe 100 is black.
+  // (Frames 90 to 109 are black.)
+  const auto result = RunCli({"--json", "--quiet", "--quick", "--skip-blank", "--every", "4s", "--no-avoid",
+                              "--output", "files", "--dir", (folder / "out").string(), movie.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto schedule = nlohmann::json::parse(result.out)["files"][0]["schedule"];
+  const auto reported = schedule["frames"].get<std::vector<std::int64_t>>();
+  ASSERT_EQ(reported.size(), 3u);
+  ASSERT_EQ(schedule["positions"], nlohmann::json::array({0, 120, 240}));
+  EXPECT_EQ(NearestKeyframe(frames, 4.0), 100);
+  // The search reaches less than half way to the neighbours (49 frames) and
+  // looks ahead first: of the keyframes outside the black stretch, the
+  // nearest within reach, the later one at equal distance.
+  std::int64_t expected = -1;
+  for (std::int64_t k = 51; k <= 149; ++k) {
+    if (!frames[static_cast<std::size_t>(k)].key || (k >= 90 && k < 110)) continue;
+    if (expected < 0 || std::abs(k - 100) <= std::abs(expected - 100)) expected = k;
+  }
+  ASSERT_GE(expected, 0);
+  EXPECT_EQ(reported[1], expected);
+  ASSERT_EQ(schedule["moved"].size(), 1u);
+  EXPECT_EQ(schedule["moved"][0]["blank_frame"], 100);
+  const std::vector<fs::path> images = FrameImages(folder / "out" / "Index of fade");
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(FrameNumberIn(images[1]), expected);
 }
 
 // Without --quick the schedule says so and the pictures are the exact frames.
