@@ -14,20 +14,23 @@
 namespace kesta {
 namespace {
 namespace fs = std::filesystem;
+using testing::FrameImages;
 using testing::FrameNumberIn;
 using testing::NearestKeyframe;
 using testing::ProbedFrame;
 using testing::ProbeFrames;
 using testing::RunCli;
 
-std::vector<fs::path> FrameImages(const fs::path& folder) {
-  std::vector<fs::path> frames;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".jpg" && !name.starts_with("tmb_")) frames.push_back(entry.path());
-  }
-  std::sort(frames.begin(), frames.end());
-  return frames;
+// An H.264 movie at 25 frames a second with a keyframe every second, 160 x 120.
+TestMovieOptions KeyframeEverySecond(std::int64_t frames) {
+  TestMovieOptions options = TestMoviePreset("mp4");
+  options.rate_numerator = 25;
+  options.frame_count = frames;
+  options.keyframe_interval = 25;
+  options.width = 160;
+  options.height = 120;
+  options.audio_codec.clear();
+  return options;
 }
 
 // An H.264 movie of 8 seconds at 25 frames a second with a keyframe a second:
@@ -37,14 +40,8 @@ std::vector<fs::path> FrameImages(const fs::path& folder) {
 // page says where the pictures are from.
 TEST(QuickLookCliTest, EveryPictureIsTheNearestKeyframeAndTheReportSaysSo) {
   const fs::path folder = FreshFolder("quick-look-cli");
-  TestMovieOptions options = TestMoviePreset("mp4");
-  options.rate_numerator = 25;
-  options.frame_count = 200;
-  options.keyframe_interval = 25;
-  options.width = 160;
-  options.height = 120;
   const fs::path movie = folder / "quick #1.mp4";
-  MakeTestMovie(movie, options);
+  MakeTestMovie(movie, KeyframeEverySecond(200));
   const std::vector<ProbedFrame> frames = ProbeFrames(movie);
   ASSERT_EQ(frames.size(), 200u) << "ffprobe failed on " << movie;
   fs::create_directories(folder / "out");
@@ -88,13 +85,7 @@ TEST(QuickLookCliTest, EveryPictureIsTheNearestKeyframeAndTheReportSaysSo) {
 // first plain frame after the blank stretch.
 TEST(QuickLookCliTest, ABlankKeyframeMovesToTheNearestKeyframeThatIsNotBlank) {
   const fs::path folder = FreshFolder("quick-look-blank-cli");
-  TestMovieOptions options = TestMoviePreset("mp4");
-  options.rate_numerator = 25;
-  options.frame_count = 300;
-  options.keyframe_interval = 25;
-  options.width = 160;
-  options.height = 120;
-  options.audio_codec.clear();
+  TestMovieOptions options = KeyframeEverySecond(300);
   options.flat_stretches = {{.first = 90, .end = 110, .luma = 16}};
   const fs::path movie = folder / "fade.mp4";
   MakeTestMovie(movie, options);
@@ -132,14 +123,8 @@ TEST(QuickLookCliTest, ABlankKeyframeMovesToTheNearestKeyframeThatIsNotBlank) {
 // Without --quick the schedule says so and the pictures are the exact frames.
 TEST(QuickLookCliTest, TheExactRunSaysItIsNotQuick) {
   const fs::path folder = FreshFolder("quick-look-off-cli");
-  TestMovieOptions options = TestMoviePreset("mp4");
-  options.rate_numerator = 25;
-  options.frame_count = 100;
-  options.keyframe_interval = 25;
-  options.width = 160;
-  options.height = 120;
   const fs::path movie = folder / "exact.mp4";
-  MakeTestMovie(movie, options);
+  MakeTestMovie(movie, KeyframeEverySecond(100));
   const auto result = RunCli({"--json", "--quiet", "--plan", "--every", "3", movie.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(nlohmann::json::parse(result.out)["files"][0]["schedule"]["quick"], false);

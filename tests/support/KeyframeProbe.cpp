@@ -1,29 +1,16 @@
 #include "support/KeyframeProbe.h"
 
-#include <cstdio>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/CommandOutput.h"
+
 namespace kesta::testing {
-namespace {
-
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string output;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, read);
-  return pclose(pipe.release()) == 0 ? output : std::string();
-}
-
-}  // namespace
 
 std::vector<ProbedFrame> ProbeFrames(const std::filesystem::path& movie) {
-  const std::string json = Output("ffprobe -v error -select_streams v:0 -show_frames -show_entries "
-                                  "frame=key_frame,pts_time,best_effort_timestamp_time -of json '" +
-                                  movie.string() + "'");
+  const std::string json = CommandOutput("ffprobe -v error -select_streams v:0 -show_frames -show_entries "
+                                         "frame=key_frame,pts_time,best_effort_timestamp_time -of json '" +
+                                         movie.string() + "'");
   std::vector<ProbedFrame> frames;
   if (json.empty()) return frames;
   const nlohmann::json probed = nlohmann::json::parse(json);
