@@ -155,12 +155,52 @@ compare() {
   [ "$kind" != page ] || decoding_floor "${options[@]}" "$movie"
 }
 
+# quick_look LABEL MOVIE: kesta-cli --quick on the JPEG index page beside the
+# floor of any keyframe grabber (one ffmpeg pass that decodes keyframes only,
+# -skip_frame nokey, and writes the same keyframes with their thumbnails),
+# ffmpegthumbnailer at the same times when it is installed, and kesta-cli's exact run.
+quick_look() {
+  local label=$1 movie=$2 options key_times select_times quick floor exact thumbnailer=""
+  wanted "$label" || return 0
+  options=(--every 2 --size 320x240 --type jpg --output html)
+  rm -rf "$work/count" && mkdir -p "$work/count"
+  # The keyframes kesta-cli takes, by their start times in its report.
+  key_times=$("$cli" --quiet --json --quick --dir "$work/count" "${options[@]}" "$movie" |
+    python3 -c 'import json, sys; print(" ".join(str(t) for t in json.load(sys.stdin)["files"][0]["schedule"]["times"]))')
+  select_times=""
+  for t in $key_times; do select_times+="${select_times:+ + }between(t\\,$t-0.002\\,$t+0.002)"; done
+  out=$work/kesta
+  quick=$(median_time "$cli" --quiet --dir "$out" --quick "${options[@]}" "$movie")
+  exact=$(median_time "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  out=$work/ffmpeg
+  floor=$(median_time ffmpeg -nostdin -loglevel error -skip_frame nokey -i "$movie" -filter_complex \
+    "[0:v]select='$select_times',scale=320:240,split[f][t];[t]scale=160:120[s]" -fps_mode passthrough \
+    -map "[f]" -q:v 3 "$out/frame_%03d.jpg" -map "[s]" -q:v 3 "$out/tmb_%03d.jpg")
+  if command -v ffmpegthumbnailer >/dev/null; then
+    thumbnail_loop() {
+      local k=0
+      for t in $key_times; do
+        ffmpegthumbnailer -i "$movie" -o "$out/frame_$(printf %03d $k).jpg" -s 320 -q 8 \
+          -t "$(awk -v s="$t" 'BEGIN { printf "%02d:%02d:%06.3f", s / 3600, (s % 3600) / 60, s % 60 }')" 2>/dev/null
+        k=$((k + 1))
+      done
+    }
+    thumbnailer=$(median_time thumbnail_loop)
+  fi
+  printf '%-44s quick %6.2f s | keyframe floor %6.2f s (%sx) | exact run %6.2f s (%sx)%s\n' \
+    "$label ($(wc -w <<<"$key_times") captures)" "$quick" "$floor" "$(ratio "$floor" "$quick")" "$exact" \
+    "$(ratio "$exact" "$quick")" \
+    "${thumbnailer:+ | ffmpegthumbnailer $(printf %6.2f "$thumbnailer") s ($(ratio "$thumbnailer" "$quick")x)}"
+}
+
 h264=$work/bench-1080p-h264.mp4
+h264_long=$work/bench-5min-1080p-h264.mp4
 hevc=$work/bench-1080p-hevc.mkv
 vp9=$work/bench-1080p-vp9.webm
 wanted "H.264 memory PNG" && make_movie "$h264" mp4 1920 1080 3600
 wanted "HEVC" && make_movie "$hevc" mkv-hevc 1920 1080 1800
 wanted "VP9" && make_movie "$vp9" webm-vp9 1920 1080 1800
+wanted "Quick look, 5-min" && make_movie "$h264_long" mp4 1920 1080 9000
 
 echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."
 compare "JPEG page, 2-min 1080p H.264" "$h264" page
@@ -168,6 +208,10 @@ compare "PNG frames, 2-min 1080p H.264" "$h264" png
 compare "GIF frames, 2-min 1080p H.264" "$h264" gif
 compare "JPEG page, 1-min 1080p HEVC" "$hevc" page
 compare "JPEG page, 1-min 1080p VP9" "$vp9" page
+quick_look "Quick look, 2-min 1080p H.264" "$h264"
+quick_look "Quick look, 1-min 1080p HEVC" "$hevc"
+quick_look "Quick look, 1-min 1080p VP9" "$vp9"
+quick_look "Quick look, 5-min 1080p H.264" "$h264_long"
 
 # png_files CLI FOLDER QUALITY MOVIE: the PNG frames of the movie at the quality
 # made by that kesta-cli in FOLDER; prints their total size in bytes and leaves

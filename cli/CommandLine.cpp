@@ -35,7 +35,8 @@ struct RawOptions {
   std::string watermark, font, color, background;
   std::string description;
   std::string font_size;
-  bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false;
+  bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false,
+       quick = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -160,6 +161,7 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (raw.random) texts.Set("PickRandom", "1", "--random");
   if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
   if (raw.header) texts.Set("CollageHeader", "1", "--header");
+  if (raw.quick) texts.Set("QuickLook", "1", "--quick");
   const bool movie_size_asked = given("--size") && SameText(raw.size, "movie");
   if (given("--size") && !movie_size_asked) {
     const auto [width, height] = SplitPair("--size", raw.size);
@@ -263,6 +265,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
                "less than half the way to the neighbouring captures");
+  app.add_flag("--quick", raw.quick,
+               "Quick look: capture the keyframe nearest each capture's time and decode only that frame; "
+               "exact for movies whose every frame is a keyframe");
   app.add_option("--size", raw.size,
                  FormatText("Frame size (%d to %d each), or 'movie' (the default) for each movie's own size as a "
                             "player shows it; a movie larger than the limit gets %sx%s",

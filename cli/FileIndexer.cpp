@@ -89,6 +89,7 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   outcome.Schedule = job.Outcome().Schedule;
   outcome.FrameTotal = job.Outcome().FrameTotal;
   outcome.CaptureStep = job.Outcome().CaptureStep;
+  outcome.QuickLook = job.Outcome().QuickLook;
   outcome.SkipBlankFrames = driver.SkipsBlankFrames();
 
   if (options.Plan) {

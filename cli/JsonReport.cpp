@@ -45,6 +45,7 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
       {"fell_back", outcome.FellBack},
+      {"quick", outcome.QuickLook},
       {"positions", positions},
       {"frames", frames},
       {"times", times},

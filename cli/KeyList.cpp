@@ -10,7 +10,7 @@ namespace kesta {
 namespace {
 
 // What each key means, in the key table's order.
-constexpr std::array<std::string_view, 28> kMeanings = {
+constexpr std::array<std::string_view, 29> kMeanings = {
     "output form",
     "capture every N units",
     "the unit of IndexEveryCount",
@@ -39,12 +39,13 @@ constexpr std::array<std::string_view, 28> kMeanings = {
     "shift each capture after the first by a random number of frames",
     "replace a nearly one-colour frame by the nearest frame that is not, up to half the way to the next capture",
     "print the movie's facts above each collage page",
+    "capture the keyframe nearest each capture's time, decoding only that frame",
 };
 
 }  // namespace
 
 std::string KeyListText() {
-  static_assert(kMeanings.size() == static_cast<std::size_t>(SettingId::CollageHeader) + 1, "one meaning per key");
+  static_assert(kMeanings.size() == static_cast<std::size_t>(SettingId::QuickLook) + 1, "one meaning per key");
   std::string text = "Setting keys for --set KEY=VALUE and --settings files:\n";
   for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
     const SettingKey& key = SettingKeys()[i];

@@ -86,7 +86,9 @@ public:
         if (video == nullptr) return false;
         grabber_ = std::make_unique<FrameGrabber>(*input_, video->index, decoder_threads_);
       }
-      if (!grabber_->Grab(seconds, width, height, bitmap)) return false;
+      const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
+                                       : grabber_->Grab(seconds, width, height, bitmap);
+      if (!grabbed) return false;
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {
@@ -96,6 +98,8 @@ public:
       return false;
     }
   }
+
+  void SetQuickLook(bool quick) override { quick_look_ = quick; }
 
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
@@ -124,6 +128,7 @@ private:
   std::int32_t current_ = 0;
   std::unique_ptr<FrameGrabber> grabber_;
   std::optional<ShownFrame> last_shown_;
+  bool quick_look_ = false;
 };
 
 }  // namespace

@@ -55,6 +55,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   facts_ = StreamFacts{};
   media_det_.reset();
   media_det_ = detector_factory_();
+  if (media_det_) media_det_->SetQuickLook(quick_look_);
   if (!media_det_ || !media_det_->SetFilename(file_name)) return;
   media_info_ = "Source - " + file_name.string() + "\r\n";
 
@@ -204,6 +205,11 @@ bool TFileSource::GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index) {
   // The middle of the frame's time, so rounding cannot land on its neighbour.
   const double time = (static_cast<double>(index) + 0.5) * rate.den / rate.num;
   return GrabBitmapAt(frame_width_, frame_height_, bitmap, time);
+}
+
+void TFileSource::SetQuickLook(bool quick) {
+  quick_look_ = quick;
+  if (media_det_) media_det_->SetQuickLook(quick);
 }
 
 bool TFileSource::GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time) {

@@ -91,6 +91,10 @@ public:
   // rate) at FrameWidth x FrameHeight; LastShownFrame then tells the frame
   // delivered. False, with bitmap untouched, without a video rate or a picture.
   bool GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index);
+  // Quick look: grabs deliver the keyframe nearest the asked time (see
+  // TMediaDetector::SetQuickLook); it holds for the files analysed later too.
+  bool QuickLook() const { return quick_look_; }
+  void SetQuickLook(bool quick);
   // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
   // "hh:mm:ss.ff" of a frame number at the nominal rate.
@@ -142,6 +146,7 @@ private:
   TFAT fat_;
 
   StreamFacts facts_;
+  bool quick_look_ = false;
 };
 
 }  // namespace kesta

@@ -89,6 +89,8 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_thre
       rate_(StreamRateOf(stream_)) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
+  keys_.before = NewPacket();
+  keys_.after = NewPacket();
   NoteMoviePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
   AVFormatContext* format = input_.Context();
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -126,6 +128,12 @@ FrameGrabber::~FrameGrabber() {
 
 bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   if (width <= 0 || height <= 0) return false;
+  if (keyframe_grabbed_) {
+    shown_.valid = false;
+    next_.valid = false;
+    ended_ = false;
+    keyframe_grabbed_ = false;
+  }
   input_.StartOperation();
   const std::int64_t limit = LimitFor(seconds);
   const std::int64_t delay = stream_->codecpar->video_delay;

@@ -35,6 +35,13 @@ public:
   // untouched, when no frame can be decoded. Throws FFmpegError when the
   // operation runs out of time or the input fails.
   bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // Quick look: the keyframe nearest the frame on screen at `seconds` (that
+  // frame itself when it is a keyframe; else the keyframe behind or ahead,
+  // whichever starts closer; the one behind at equal distance), decoding only that
+  // frame, as shown and converted like Grab's. LastShown then names the
+  // keyframe. Falls back to Grab when the movie's packets carry no
+  // timestamps. Same errors as Grab.
+  bool GrabNearestKeyframe(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   // The frame the last successful Grab delivered.
   const ShownFrame& LastShown() const { return last_shown_; }
   // The stream's own frame rate, by which frames are numbered.
@@ -64,6 +71,27 @@ private:
   bool DecodeNext();
   bool ReadPacket();
   // The frame as shown (filtered, turned upright) at width x height.
+  // The keyframe packets around a time, each held with its timestamp.
+  struct KeyframesAround {
+    PacketPtr before;  // the last keyframe at or before the time
+    PacketPtr after;   // the first keyframe after it
+    std::int64_t before_pts = 0;
+    std::int64_t after_pts = 0;
+    bool has_before = false;
+    bool has_after = false;
+    // The packets ran out before a keyframe after the time; last_end is where the last one read ends.
+    bool hit_end = false;
+    std::int64_t last_end = INT64_MIN;
+    // Whether the keyframes found for one time are those of limit too.
+    bool Bracket(std::int64_t limit) const {
+      return has_before && limit >= before_pts && (has_after ? limit < after_pts : hit_end);
+    }
+  };
+  // Reads the keyframe packets nearest limit into keys_: the last at or before it and the first after it.
+  void FindKeyframesAround(std::int64_t limit);
+  void ScanKeyframes(std::int64_t limit);
+  // Decodes the single keyframe packet into shown_; false when it gives no whole picture.
+  bool DecodeKeyframe(AVPacket* packet);
   bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
@@ -97,6 +125,10 @@ private:
   std::int64_t frames_decoded_ = 0;
   std::int64_t grabs_ = 0;
   bool draining_ = false;
+  // A keyframe grab flushed the decoder and read ahead: the next Grab seeks afresh.
+  bool keyframe_grabbed_ = false;
+  // The keyframes around the last quick-look time: the next times between them need no reading.
+  KeyframesAround keys_;
   bool ended_ = false;
   // Packets before this timestamp may skip non-reference frames: a later frame
   // still at or before the target replaces them.

@@ -68,6 +68,10 @@ public:
   // ordinary colours), scaled to width x height, into bitmap. False, with the
   // bitmap untouched, when no picture can be delivered.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
+  // Quick look: GetBitmapBits delivers the keyframe nearest the time instead
+  // of the frame on screen, decoding only that frame. A detector that cannot
+  // tell keyframes keeps delivering exact frames (LastShownFrame says which).
+  virtual void SetQuickLook(bool) {}
   // The frame the last successful GetBitmapBits delivered; empty before one.
   virtual std::optional<ShownFrame> LastShownFrame() const { return std::nullopt; }
   // The language the container names for the selected stream (an ISO 639

@@ -40,6 +40,7 @@ void THTMLRenderer::EndRender(const std::string& warning) {
   FinishWrites();
   const std::filesystem::path page = OutputFolder() / "index.html";
   if (!warning.empty()) lines_.push_back(IndexWarningLine(warning + "."));
+  if (Settings().QuickLook) lines_.push_back(IndexQuickLookLine());
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
   SaveText(page, Windows1252Text(JoinLinesCrLf(lines_)));

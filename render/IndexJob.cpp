@@ -109,6 +109,7 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   driver_.SetSourceOpened(outcome_.Analysed);
   Recording(outcome_, [&] { driver_.Setup(settings_, setup.Claims, setup.CustomFolder); });
   outcome_.Scheduled = true;
+  outcome_.QuickLook = ReadFlag(settings_, SettingId::QuickLook);
   outcome_.Schedule = driver_.Schedule();
   outcome_.FrameTotal = driver_.FrameTotal();
   outcome_.CaptureStep = driver_.CaptureStep();
@@ -142,7 +143,8 @@ void IndexJob::CollectOutput(bool ended_by_write) {
   outcome_.PicturesTried = driver_.Writes().Pictures;
   outcome_.Stopped = driver_.Stopped();
   outcome_.Warning = driver_.Warning();
-  if (source_.Facts().MovieFrameRate.num > 0) {
+  // Quick look captures other frames than planned by design; the report names them.
+  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) {
     const std::string other_frames = OtherFrameWarning(outcome_);
     if (!other_frames.empty()) outcome_.Warning += (outcome_.Warning.empty() ? "" : "; ") + other_frames;
   }

@@ -46,6 +46,8 @@ struct IndexOutcome {
   bool FellBack = false;
   // Seconds between two captures as the settings asked for them (see FitSchedule).
   double AskedInterval = 0;
+  // Captures are at the keyframes nearest their times (quick look), not at the planned frames.
+  bool QuickLook = false;
   std::int32_t FrameTotal = 0;
   std::int32_t CaptureStep = 0;
   std::int32_t FramesDone = 0;

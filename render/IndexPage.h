@@ -40,6 +40,8 @@ std::string IndexFrameLine(std::string_view frame_file_name, std::string_view th
 std::string IndexFactsLine(const IndexPageTexts& texts);
 // A plain-text notice about the movie (that it could be read only in part).
 std::string IndexWarningLine(std::string_view warning);
+// Says that the captures are at the keyframes nearest their times (quick look).
+std::string IndexQuickLookLine();
 std::string IndexFooterLine();
 
 }  // namespace kesta

@@ -78,6 +78,8 @@ void TFrameRenderer::PrepareFrame(FrameCapture& frame, const std::optional<Shown
     frame.Picture.SetSize(s.FrameWidth, s.FrameHeight, 0xFF000000u);
     return;
   }
+  // The source may serve other runs in between: each grab says how it wants its frame.
+  source_->SetQuickLook(s.QuickLook);
   const bool fresh = source_->GetFrameBitmap(source_bitmap_, frame.Position);
   // The frame the picture shows, in the movie's own numbering; a movie without
   // pictures counts at the nominal rate.

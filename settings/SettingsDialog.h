@@ -43,7 +43,7 @@ public:
   void LoadSettings();
   // Writes the dialog's properties and placement to the storage now.
   void SaveSettings();
-  // Refills Settings() with the 28 setting keys, each read from its control now.
+  // Refills Settings() with the 29 setting keys, each read from its control now.
   void StoreSettings();
   TSettings& Settings() { return settings_; }
 
@@ -116,6 +116,7 @@ public:
   QCheckBox* cbRandom;
   QLabel* lblSkipBlankFrames;
   QCheckBox* cbSkipBlankFrames;
+  QCheckBox* chkQuickLook;
   QLabel* Label5;
   QCheckBox* cbAvoidStartEnd;
   QLabel* lblAvoid1;

@@ -129,6 +129,11 @@ void TfrmSettings::BuildIndexingPage() {
   cbSkipBlankFrames->setToolTip(
       "A capture that is nearly one colour takes the nearest frame that is not, up to half the way to the next capture");
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
+  chkQuickLook = MakeCheckBox("chkQuickLook", "Quick look (nearest keyframes)", GroupBox1);
+  chkQuickLook->setToolTip(
+      "Each capture takes the keyframe nearest its time and decodes only that frame: much faster, "
+      "a few frames off; exact for movies whose every frame is a keyframe");
+  grid->addWidget(chkQuickLook, 6, 1);
   grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox1);
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "graphics/JpegCodec.h"
 #include "support/ScratchFolder.h"
@@ -16,6 +18,17 @@ inline std::int64_t FrameNumberIn(const std::filesystem::path& jpeg) {
   Bitmap32 picture;
   if (!DecodeJPEG({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, picture)) return -2;
   return ReadFrameNumber(picture);
+}
+
+// The frame images of an output folder (thumbnails left out), in name order.
+inline std::vector<std::filesystem::path> FrameImages(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".jpg" && !name.starts_with("tmb_")) frames.push_back(entry.path());
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
 }
 
 }  // namespace kesta::testing

@@ -17,18 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunCli;
 
+using testing::FrameImages;
 using testing::FrameNumberIn;
-
-// The frame images of an output folder (thumbnails left out), in name order.
-std::vector<fs::path> FrameImages(const fs::path& folder) {
-  std::vector<fs::path> frames;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".jpg" && !name.starts_with("tmb_")) frames.push_back(entry.path());
-  }
-  std::sort(frames.begin(), frames.end());
-  return frames;
-}
 
 // A PAL movie of 4 seconds: 100 frames at 25 a second, 120 positions at 30.
 TEST(MovieRateCliTest, TheReportNamesTheMoviesOwnFramesAndTheirStarts) {

@@ -37,7 +37,7 @@ while IFS=';' read -r line expected; do
   fi
 done <<'CASES'
 --ty;--type
---q;--quality|--quiet
+--q;--quality|--quick|--quiet
 --type .;gif|jpg|png
 --type=p;png
 --output .;files|gallery|html|webvtt

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandOutput.h"
 #include "support/MovieFolder.h"
 #include "media/FileSource.h"
 
@@ -21,16 +22,7 @@ constexpr std::int64_t kClockWrap = std::int64_t{1} << 33;
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// Runs a command and returns what it printed on its standard output; empty when it failed.
-std::string Output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string output;
-  char buffer[4096];
-  std::size_t read = 0;
-  while ((read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, read);
-  return pclose(pipe.release()) == 0 ? output : std::string();
-}
+std::string Output(const std::string& command) { return testing::CommandOutput(command); }
 
 // Twelve seconds of a preset's numbered 160 x 120 frames at 25 a second, moved by
 // ffmpeg into a container of MPEG's 33-bit clock (muxer) that wraps about two

@@ -548,7 +548,7 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("PickRandom"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("Description"), std::string("first line\r\nsecond line"));
     QCOMPARE(dialog.Settings().ReadValue("Watermark"), std::string("  spaced  "));
-    QCOMPARE(dialog.Settings().Names().size(), std::size_t{28});
+    QCOMPARE(dialog.Settings().Names().size(), std::size_t{29});
   }
 
   void listsStoreTheTablePositionAndTheNewBoxesTheirKeys() {
@@ -558,14 +558,19 @@ private slots:
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("SkipBlankFrames"), std::string("0"));
     QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("0"));
+    QCOMPARE(dialog.Settings().ReadValue("QuickLook"), std::string("0"));
+    QCOMPARE(dialog.findChild<QCheckBox*>("chkQuickLook")->text(), QString("Quick look (nearest keyframes)"));
+    QVERIFY(dialog.chkQuickLook->isVisibleTo(dialog.TabSheet2));
     // "Web Thumbnails" is the fourth item offered but the eighth of the list: the store holds its place there.
     dialog.cbRenderer->setCurrentIndex(3);
     dialog.cbSkipBlankFrames->setChecked(true);
     dialog.cbCollageHeader->setChecked(true);
+    dialog.chkQuickLook->setChecked(true);
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("Renderer"), std::string("7"));
     QCOMPARE(dialog.Settings().ReadValue("SkipBlankFrames"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("1"));
+    QCOMPARE(dialog.Settings().ReadValue("QuickLook"), std::string("1"));
     dialog.cbRenderer->setCurrentIndex(2);
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("Renderer"), std::string("2"));
