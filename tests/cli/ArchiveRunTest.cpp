@@ -162,7 +162,7 @@ TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
       {"a file of the result removed", [&] { fs::remove(second / FirstListedFile(second)); }, {}, {names[0]}},
       {"a record cut short", [&] { fs::resize_file(first / "kesta.json", 40); }, {}, {names[1]}},
       {"the record's settings changed", [] {}, {"--every", "20"}, {}},
-      {"a caption font setting", [] {}, {"--every", "20", "--bold"}, {}},
+      {"a caption font setting", [] {}, {"--every", "20", "--no-bold"}, {}},
   };
   for (const Case& c : cases) {
     c.make();
@@ -184,16 +184,25 @@ TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
   const fs::path killed = results / "Index of long";
   {
     CliProcess process(args);
-    // Killed once the short movie is done and the long one has written a capture.
+    // Killed once the short movie is done and the long one has written a capture into its staging folder.
+    const auto staging_started = [&] {
+      for (const auto& entry : fs::directory_iterator(results)) {
+        if (entry.path().filename().string().starts_with(".Index of long.partial-") && !fs::is_empty(entry.path())) {
+          return true;
+        }
+      }
+      return false;
+    };
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!(fs::exists(finished / "kesta.json") && fs::exists(killed) && !fs::is_empty(killed))) {
+    while (!(fs::exists(finished / "kesta.json") && staging_started())) {
       ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the long movie never started";
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(process.Pid(), SIGKILL);
     EXPECT_EQ(process.Wait().status, 128 + SIGKILL);
   }
-  EXPECT_FALSE(fs::exists(killed / "kesta.json"));
+  // Nothing half-written stands in the result's place.
+  EXPECT_FALSE(fs::exists(killed));
   const auto stamps = Stamps(finished);
 
   args.back() = (out_ / "again.jsonl").string();
