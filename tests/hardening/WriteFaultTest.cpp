@@ -306,6 +306,7 @@ TEST(WriteFaultTest, AnOutputFolderThatCannotBeMadeIsNamed) {
   const fs::path movie = SmallMovie("avi-mpeg4");
   const fs::path base = FreshFolder("uncreatable");
   std::ofstream(base / "a file") << "in the way";
+  // The chosen folder is made with its parents first: the error names it when that fails.
   const struct {
     const char* Name;
     fs::path Folder;
@@ -313,15 +314,18 @@ TEST(WriteFaultTest, AnOutputFolderThatCannotBeMadeIsNamed) {
   } cases[] = {
       {"parent is a regular file", base / "a file", "Not a directory"},
       {"folder name longer than the file system takes", base / std::string(300, 'n'), "File name too long"},
-      {"parent missing", base / "missing" / "deeper", "No such file or directory"},
   };
   for (const auto& each : cases) {
     const RunReport run = IndexInto(movie, each.Folder, {{"Renderer", "1"}});
-    const fs::path expected = each.Folder / "Index of small-avi-mpeg4/";
-    EXPECT_EQ(run.Error, "Cannot create: " + expected.string() + ": " + each.Reason) << each.Name;
+    EXPECT_EQ(run.Error, "Cannot create: " + each.Folder.string() + ": " + each.Reason) << each.Name;
     EXPECT_EQ(run.FramesDone, 0) << each.Name;
   }
   EXPECT_EQ(FilesIn(base).size(), 1u);
+
+  // A missing parent is made, as the desktop and documents folders are.
+  const RunReport made = IndexInto(movie, base / "missing" / "deeper", {{"Renderer", "1"}});
+  EXPECT_EQ(made.Error, "");
+  EXPECT_TRUE(fs::exists(base / "missing" / "deeper" / "Index of small-avi-mpeg4" / "index.html"));
 }
 
 TEST(WriteFaultTest, AMovieNameAtTheFileSystemsLimitGivesShortenedWholeOutputNames) {
