@@ -197,9 +197,9 @@ h264=$work/bench-1080p-h264.mp4
 h264_long=$work/bench-5min-1080p-h264.mp4
 hevc=$work/bench-1080p-hevc.mkv
 vp9=$work/bench-1080p-vp9.webm
-wanted "H.264 memory PNG" && make_movie "$h264" mp4 1920 1080 3600
-wanted "HEVC" && make_movie "$hevc" mkv-hevc 1920 1080 1800
-wanted "VP9" && make_movie "$vp9" webm-vp9 1920 1080 1800
+wanted "H.264 memory PNG Quick look" && make_movie "$h264" mp4 1920 1080 3600
+wanted "HEVC Quick look" && make_movie "$hevc" mkv-hevc 1920 1080 1800
+wanted "VP9 Quick look" && make_movie "$vp9" webm-vp9 1920 1080 1800
 wanted "Quick look, 5-min" && make_movie "$h264_long" mp4 1920 1080 9000
 
 echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."

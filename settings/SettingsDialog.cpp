@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,6 +39,9 @@ namespace {
 
 constexpr int kMinimumWidth = 455;
 constexpr int kMinimumHeight = 527;
+constexpr int kMargin = 4;
+// Room left on the screen around the dialog for the window manager's frame.
+constexpr int kFrameRoom = 16;
 constexpr int kQueuedHintTime = 15000;
 
 // The stored properties, in the order they are written and read back: a
@@ -108,14 +112,24 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   TabSheet1->setObjectName("TabSheet1");
   TabSheet3 = new QWidget(pages);
   TabSheet3->setObjectName("TabSheet3");
-  // The layout holds the window at 455 x 527 at least, and larger when a big
-  // font needs more room (an explicit minimum size would let it squeeze controls).
+  // The sheet's layout holds the pages at 455 x 527 at least, and larger when a
+  // big font needs more room (an explicit minimum size would let it squeeze
+  // controls). The sheet scrolls when the screen is smaller than that (a small
+  // screen, a large scale), so the dialog never reaches beyond the screen.
   auto* layout = new QGridLayout(this);
-  constexpr int kMargin = 4;
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  layout->addWidget(pages, 0, 0);
-  layout->setColumnMinimumWidth(0, kMinimumWidth - 2 * kMargin);
-  layout->setRowMinimumHeight(0, kMinimumHeight - 2 * kMargin);
+  scroller_ = new QScrollArea(this);
+  scroller_->setObjectName("scrollPages");
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setWidgetResizable(true);
+  auto* sheet = new QWidget;
+  auto* sheet_layout = new QGridLayout(sheet);
+  sheet_layout->setContentsMargins(0, 0, 0, 0);
+  sheet_layout->addWidget(pages, 0, 0);
+  sheet_layout->setColumnMinimumWidth(0, kMinimumWidth - 2 * kMargin);
+  sheet_layout->setRowMinimumHeight(0, kMinimumHeight - 2 * kMargin);
+  scroller_->setWidget(sheet);
+  layout->addWidget(scroller_, 0, 0);
 
   BuildIndexingPage();
   BuildOutputPage();
@@ -137,7 +151,17 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   SetUpdateTarget(DefaultUpdateTarget());
   KeepEnterAwayFromButtons();
   form_storage_ = std::make_unique<TFormStorage>(*this, "Settings", StoredPropertyNames(*this));
-  layout->activate();  // sets the minimum size now, before a restored placement is clamped to it
+  FitToScreen();  // sets the minimum size now, before a restored placement is clamped to it
+}
+
+void TfrmSettings::FitToScreen() {
+  const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  // The window manager's title bar and borders are not known before the window is shown.
+  const QSize room = area.size() - QSize(kFrameRoom, 3 * kFrameRoom);
+  scroller_->widget()->layout()->activate();
+  const QSize needed = scroller_->widget()->minimumSizeHint() + QSize(2 * kMargin, 2 * kMargin);
+  setMinimumSize(needed.boundedTo(room));
+  resize(size().expandedTo(minimumSize()).boundedTo(room.expandedTo(minimumSize())));
 }
 
 TfrmSettings::~TfrmSettings() {
@@ -182,7 +206,7 @@ void TfrmSettings::FillControlsFromSettingKeys() {
   UpdateStackInPages(cbRenderer->currentIndex());
   SetWatermarkEnabled(cbActivateWatermark->isChecked());
   gbUpdateInfo->FollowCheckBox(cbCheckForUpdates->isChecked());
-  lblWatermarkSample->setText(edtWatermark->text());
+  lblWatermarkSample->SetSampleText(edtWatermark->text());
 }
 
 void TfrmSettings::FormCreate() {
@@ -343,6 +367,7 @@ void TfrmSettings::ShowQueuedHint() {
 void TfrmSettings::ShowBalloonHint(QWidget* control, const QString& text, int time_ms, const QString& title,
                                    TBalloonIcon icon) {
   if (QWidget* page = PageOf(control)) pages->setCurrentWidget(page);
+  if (control != nullptr) scroller_->ensureWidgetVisible(control);
   balloon->ActivateHint(control, text, icon, title, time_ms);
 }
 
@@ -350,7 +375,7 @@ void TfrmSettings::FormShow() {
   SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
   UpdateStackInPages(cbRenderer->currentIndex());
   SetWatermarkEnabled(cbActivateWatermark->isChecked());
-  lblWatermarkSample->setText(edtWatermark->text());
+  lblWatermarkSample->SetSampleText(edtWatermark->text());
   FontDialog->setCurrentFont(lblWatermarkSample->font());
   FontColor->SetSelectedColor(lblWatermarkSample->FontColor());
   cbThumbnailSizeTypeChange();
@@ -382,6 +407,7 @@ bool TfrmSettings::CheckForUpdatesTicked() const { return cbCheckForUpdates->isC
 void TfrmSettings::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  if (!shown_before_) FitToScreen();
   if (!shown_before_ && !form_storage_->PlacementRestored()) {
     const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace kesta {
@@ -197,6 +198,8 @@ protected:
 
 private:
   void FormCreate();
+  // The minimum size the pages need, bounded by the screen's free area.
+  void FitToScreen();
   void BuildIndexingPage();
   void BuildOutputPage();
   void BuildOtherPage();
@@ -231,6 +234,7 @@ private:
   void ShowReleaseNotes(const QStringList& notes);
   void ShowNewVersionHint();
 
+  QScrollArea* scroller_;
   TSettings settings_;
   TEditLimits edit_limits_;
   std::unique_ptr<TFormStorage> form_storage_;

@@ -7,7 +7,7 @@
 
 namespace kesta {
 
-TWatermarkSample::TWatermarkSample(QWidget* parent) : QLabel(parent) {
+TWatermarkSample::TWatermarkSample(QWidget* parent) : ElidedLabel(parent) {
   setObjectName("lblWatermarkSample");
   setCursor(Qt::PointingHandCursor);
   setAlignment(Qt::AlignCenter);
@@ -45,7 +45,7 @@ TCaptionFont TWatermarkSample::CaptionFont() const {
 
 void TWatermarkSample::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
-  QLabel::mouseReleaseEvent(event);
+  ElidedLabel::mouseReleaseEvent(event);
 }
 
 }  // namespace kesta

@@ -2,18 +2,20 @@
 
 #include <cstdint>
 
-#include <QLabel>
-
 #include "graphics/CaptionFont.h"
+#include "settings/ElidedText.h"
 
 namespace kesta {
 
 // The watermark sample: the watermark text on a grey ground in the caption
 // font. Its font and font colour are the caption font of the whole program.
-class TWatermarkSample : public QLabel {
+// A long text is elided in the middle rather than widening the dialog.
+class TWatermarkSample : public ElidedLabel {
   Q_OBJECT
 public:
   explicit TWatermarkSample(QWidget* parent = nullptr);
+
+  void SetSampleText(const QString& text) { SetText(text, text); }
 
   std::uint32_t FontColor() const { return font_color_; }
   void SetFontColor(std::uint32_t color);

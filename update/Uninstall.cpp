@@ -147,6 +147,30 @@ void RemoveExecutable(const QString& program) {
 #endif
 }
 
+QStringList RemoveInstalledFiles(const QString& program) {
+  QDir prefix = QFileInfo(program).absoluteDir();
+  if (!prefix.cdUp()) return {};
+  const QString list_path = prefix.filePath(kInstalledFilesList);
+  QFile list(list_path);
+  if (!list.open(QIODevice::ReadOnly)) return {};
+  const QString below = QDir::cleanPath(prefix.absolutePath()) + QLatin1Char('/');
+  QStringList left;
+  QStringList folders;
+  for (const QByteArray& line : list.readAll().split('\n')) {
+    const QString path = QDir::cleanPath(QFile::decodeName(line.trimmed()));
+    // A damaged or edited list never reaches outside the installation.
+    if (line.trimmed().isEmpty() || !path.startsWith(below) || path == list_path) continue;
+    const QFileInfo file(path);
+    if ((file.exists() || file.isSymLink()) && !file.isDir() && !QFile::remove(path)) left << path;
+    if (file.dir().dirName() == QStringLiteral("kesta")) folders << file.path();
+  }
+  list.close();
+  if (!QFile::remove(list_path)) left << list_path;
+  folders << QFileInfo(list_path).path();
+  for (const QString& folder : folders) QDir().rmdir(folder);  // only when empty
+  return left;
+}
+
 void Uninstall(const QString& program, const std::function<void(const QString&)>& show_error) {
   try {
     RemoveExecutable(program);
@@ -154,6 +178,11 @@ void Uninstall(const QString& program, const std::function<void(const QString&)>
     show_error(kUninstallExecutableErrorText);
     return;
   }
+#ifndef _WIN32
+  if (const QStringList left = RemoveInstalledFiles(program); !left.isEmpty()) {
+    show_error(kUninstallFilesErrorText + QLatin1Char('\n') + left.join(QLatin1Char('\n')));
+  }
+#endif
   try {
     RemoveRegistryKeys();
   } catch (const std::exception&) {

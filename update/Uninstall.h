@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,13 +19,18 @@ inline const QString kUninstallExecutableErrorText =
     QStringLiteral("Error removing the executable. Lack of access rights.");
 #else
 inline const QString kUninstallConfirmText = QStringLiteral(
-    "WARNING!\n\nThis operation will remove Kesta and its settings from this computer.\nThe program file and "
-    "the settings of Kesta will be deleted; the indexes you made stay.\n\nAfter pressing the YES button you will "
-    "not be able to use Kesta anymore.\n\nDo you really want to uninstall Kesta?");
+    "WARNING!\n\nThis operation will remove Kesta and its settings from this computer.\nThe programs, the "
+    "files installed with them and the settings of Kesta will be deleted; the indexes you made stay.\n\nAfter "
+    "pressing the YES button you will not be able to use Kesta anymore.\n\nDo you really want to uninstall Kesta?");
 inline const QString kUninstallRegistryErrorText = QStringLiteral("Error removing the settings of Kesta");
 inline const QString kUninstallExecutableErrorText =
     QStringLiteral("Error removing the program file of Kesta. Lack of access rights.");
+inline const QString kUninstallFilesErrorText = QStringLiteral("These files of Kesta could not be deleted:");
 #endif
+
+// The list of installed files that "cmake --install" writes beside the
+// programs, relative to the install prefix (see packaging/CMakeLists.txt).
+inline const QString kInstalledFilesList = QStringLiteral("share/kesta/installed-files");
 
 // Removes every persisted setting: the whole QSettings("Orlanfield", "Kesta")
 // tree (the registry key on Windows, the settings file elsewhere). Nothing to
@@ -38,6 +44,13 @@ void RemoveRegistryKeys();
 // process has ended. Throws kesta::Error on failure, also when the script
 // does not start (it is removed again then).
 void RemoveExecutable(const QString& program);
+
+// Elsewhere than on Windows: removes the files that the install listed in
+// kInstalledFilesList below the prefix the program lies in (<prefix>/bin/kesta),
+// then the list and Kesta's own folders that are left empty. Only paths below
+// the prefix are touched; a missing list is no error. The files that could not
+// be removed.
+QStringList RemoveInstalledFiles(const QString& program);
 
 // The text of the uninstall script for the program and script paths: CR LF
 // line ends, each path quoted with every "%" doubled; it waits about a second
@@ -60,8 +73,9 @@ QString UninstallLauncherArguments(const QString& script);
 
 // The uninstall after the user said Yes: RemoveExecutable first; when it
 // fails, show_error gets its message and everything stays as it was, the
-// program running and its settings kept. Then RemoveRegistryKeys, whose
-// failure is shown too, and the process ends at once with exit code 0.
+// program running and its settings kept. Then RemoveInstalledFiles (not on
+// Windows) and RemoveRegistryKeys, whose failures are shown too, and the
+// process ends at once with exit code 0.
 void Uninstall(const QString& program, const std::function<void(const QString&)>& show_error);
 
 }  // namespace kesta

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "graphics/BitmapOps.h"
 #include "graphics/CaptionLayout.h"
+#include "support/KeyframeProbe.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
 namespace {
 
-class CompositionTest : public testing::Test {
+class CompositionTest : public ::testing::Test {
 protected:
   void SetUp() override {
     source_.SetFileName(SharedTestMovie("compose", "avi-mpeg4", 120));
@@ -85,6 +87,32 @@ TEST_F(CompositionTest, CountersNameTheMoviesOwnFrameAtItsOwnRate) {
     expected = plain;
     Caption(expected, c.time, 0, false, 0);
     EXPECT_TRUE(Composed(kRendererThirdParty, {{"FrameCounterWatermark", "1"}}, c.position) == expected) << c.position;
+  }
+}
+
+// In quick look a picture is the keyframe nearest its time (by ffprobe's key
+// flags), and the counters name that keyframe and its time, not the planned frame.
+TEST_F(CompositionTest, QuickLookCountersNameTheKeyframeShown) {
+  const std::vector<testing::ProbedFrame> frames = testing::ProbeFrames(SharedTestMovie("compose", "avi-mpeg4", 120));
+  ASSERT_EQ(frames.size(), 120u);
+  // "HH:MM:SS.FF" at 30 frames a second, FF the frame within its second.
+  const auto time_text = [](std::int64_t frame) {
+    char text[16];
+    std::snprintf(text, sizeof text, "00:00:%02d.%02d", static_cast<int>(frame / 30), static_cast<int>(frame % 30));
+    return std::string(text);
+  };
+  for (const std::int64_t position : {40, 57, 100}) {
+    SCOPED_TRACE(position);
+    const std::int64_t key = testing::NearestKeyframe(frames, (static_cast<double>(position) + 0.5) / 30);
+    ASSERT_NE(key, position) << "the position must lie between keyframes";
+    const Bitmap32 plain = Composed(kRendererThirdParty, {{"QuickLook", "1"}}, position);
+    ASSERT_EQ(ReadFrameNumber(plain), key);
+    Bitmap32 expected = plain;
+    Caption(expected, std::to_string(key), 0, false, 0);
+    EXPECT_TRUE(Composed(kRendererThirdParty, {{"QuickLook", "1"}, {"FrameCounterWatermark", "2"}}, position) == expected);
+    expected = plain;
+    Caption(expected, time_text(key), 0, false, 0);
+    EXPECT_TRUE(Composed(kRendererThirdParty, {{"QuickLook", "1"}, {"FrameCounterWatermark", "1"}}, position) == expected);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "app/AboutBox.h"
 #include "settings/GuiTestSupport.h"
 #include "settings/SettingsDialog.h"
+#include "settings/WatermarkSample.h"
 
 using namespace kesta;
 
@@ -35,7 +37,8 @@ void ShowEverything(TfrmSettings& dialog) {
 void CheckPages(TfrmSettings& dialog) {
   for (int page = 0; page < dialog.pages->count(); ++page) {
     dialog.pages->setCurrentIndex(page);
-    QCoreApplication::processEvents();
+    // The page's new size reaches the scrolled sheet through a few posted layout requests.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QStringList faults = testing::LayoutFaults(dialog);
     QVERIFY2(faults.isEmpty(), qPrintable(dialog.pages->tabText(page) + ": " + faults.join("\n")));
   }
@@ -71,6 +74,23 @@ private slots:
     dialog.resize(455, 527);  // the layouts grow the window as far as the font needs
     QVERIFY(dialog.width() >= 455 && dialog.height() >= 527);
     CheckPages(dialog);
+  }
+
+  void longWatermarkIsElidedNotWidened() {
+    TfrmSettings dialog;
+    dialog.cbActivateWatermark->setChecked(true);
+    dialog.show();
+    const QSize size = dialog.size();
+    const QString text = QString("Made with Kesta ").repeated(40);
+    dialog.edtWatermark->setText(text);
+    dialog.hide();
+    dialog.show();  // the sample takes the text when the dialog is shown
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.lblWatermarkSample->text(), text);
+    QCOMPARE(dialog.minimumSize(), QSize(455, 527));
+    QCOMPARE(dialog.size(), size);
+    QVERIFY(dialog.lblWatermarkSample->Elided());
+    QCOMPARE(dialog.lblWatermarkSample->toolTip(), text);
   }
 
   void aboutBox() {

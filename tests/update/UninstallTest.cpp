@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -61,6 +62,39 @@ TEST_F(UninstallTest, SettingsThatCannotBeRemovedStillRemoveTheProgram) {
   EXPECT_EXIT(Uninstall(program_, PrintError), ::testing::ExitedWithCode(0),
               "^" + kUninstallRegistryErrorText.toStdString() + "\n$");
   EXPECT_FALSE(QFile::exists(program_));
+}
+
+// An installed program takes the files of its install list along, and only
+// those below its prefix: a damaged list cannot reach outside.
+TEST_F(UninstallTest, RemovesTheListedFilesBelowThePrefixOnly) {
+  const QDir prefix(dir_.filePath("prefix"));
+  const QString program = prefix.filePath("bin/kesta");
+  const QStringList installed = {program, prefix.filePath("bin/kesta-cli"),
+                                 prefix.filePath("share/applications/org.orlanfield.Kesta.desktop"),
+                                 prefix.filePath("share/doc/kesta/copyright")};
+  const QString outside = dir_.filePath("outside/keep");
+  const QString list = prefix.filePath("share/kesta/installed-files");
+  QByteArray text;
+  for (const QString& path : installed + QStringList{outside}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), path));
+  }
+  for (const QString& path : installed + QStringList{outside, prefix.filePath("bin/../../outside/keep"), list}) {
+    text += QFile::encodeName(path) + '\n';
+  }
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(list).path()));
+  QFile file(list);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+  file.close();
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), prefix.filePath("bin/other-program")));
+
+  EXPECT_EXIT(Uninstall(program, PrintError), ::testing::ExitedWithCode(0), "^$");
+  for (const QString& path : installed + QStringList{list}) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_FALSE(QDir(prefix.filePath("share/kesta")).exists());
+  EXPECT_FALSE(QDir(prefix.filePath("share/doc/kesta")).exists());
+  EXPECT_TRUE(QDir(prefix.filePath("share/applications")).exists());
+  EXPECT_TRUE(QFile::exists(outside));
+  EXPECT_TRUE(QFile::exists(prefix.filePath("bin/other-program")));
 }
 
 // The program goes first: when it cannot, the settings are kept and the program keeps running.
