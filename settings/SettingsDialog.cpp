@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QGridLayout>
@@ -159,7 +160,9 @@ void TfrmSettings::FitToScreen() {
   // The window manager's title bar and borders are not known before the window is shown.
   const QSize room = area.size() - QSize(kFrameRoom, 3 * kFrameRoom);
   scroller_->widget()->layout()->activate();
-  const QSize needed = scroller_->widget()->minimumSizeHint() + QSize(2 * kMargin, 2 * kMargin);
+  QSize needed = scroller_->widget()->minimumSizeHint() + QSize(2 * kMargin, 2 * kMargin);
+  // A sheet taller than the room scrolls up and down, and its scroll bar takes width of its own.
+  if (needed.height() > room.height()) needed.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
   setMinimumSize(needed.boundedTo(room));
   resize(size().expandedTo(minimumSize()).boundedTo(room.expandedTo(minimumSize())));
 }

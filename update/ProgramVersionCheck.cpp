@@ -96,6 +96,9 @@ QPointer<QProcess> StartVersionCheck(const QString& program, QObject* context, V
                      }
                      deliver(QString());
                    });
+#ifdef Q_OS_WIN
+  if (guard != nullptr) guard->StartInJob(*process);
+#endif
 #ifdef Q_OS_UNIX
   process->setChildProcessModifier([guard] {
     if (guard != nullptr) {

@@ -11,6 +11,13 @@
 #include <cerrno>
 #endif
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+#endif
+
 #include "core/Platform.h"
 
 namespace kesta {
@@ -43,9 +50,36 @@ void Send(int connection, const char* text, size_t size) {
 }
 #endif
 
+#ifdef Q_OS_WIN
+// The extended start-up information that creates a process inside a job; it
+// must live until the process is created.
+struct JobStart {
+  STARTUPINFOEXW info{};
+  std::vector<char> attributes;  // the attribute list, of the size Windows asks for
+  HANDLE job = nullptr;
+  bool ready = false;
+
+  ~JobStart() {
+    if (ready) DeleteProcThreadAttributeList(List());
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST List() { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data()); }
+};
+#endif
+
 }  // namespace
 
 QuitGuard::QuitGuard() {
+#ifdef Q_OS_WIN
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job == nullptr || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    if (job != nullptr) CloseHandle(job);
+    DebugTrace("The update's quit guard could not be set up", "QuitGuard");
+    return;
+  }
+  job_ = job;
+#endif
 #ifdef Q_OS_UNIX
   int ends[2];
   // Close-on-exec: a program started later (the trial run) must not hold the
@@ -78,6 +112,9 @@ QuitGuard::QuitGuard() {
 }
 
 QuitGuard::~QuitGuard() {
+#ifdef Q_OS_WIN
+  if (job_ != nullptr) CloseHandle(static_cast<HANDLE>(job_));  // ends what is still running in the job
+#endif
 #ifdef Q_OS_UNIX
   if (connection_ < 0) {
     return;
@@ -119,6 +156,36 @@ void QuitGuard::LeadGroupInChild() const {
   }
   message[size++] = '\n';
   Send(connection_, message, size);
+#endif
+}
+
+void QuitGuard::StartInJob(QProcess& process) const {
+#ifdef Q_OS_WIN
+  if (job_ == nullptr) return;
+  auto start = std::make_shared<JobStart>();
+  start->job = static_cast<HANDLE>(job_);
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  start->attributes.resize(size);
+  if (!InitializeProcThreadAttributeList(start->List(), 1, 0, &size)) {
+    DebugTrace("The update's trial run could not be placed in a job", "QuitGuard");
+    return;
+  }
+  start->ready = true;
+  if (!UpdateProcThreadAttribute(start->List(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &start->job, sizeof(HANDLE),
+                                 nullptr, nullptr)) {
+    DebugTrace("The update's trial run could not be placed in a job", "QuitGuard");
+    return;
+  }
+  process.setCreateProcessArgumentsModifier([start](QProcess::CreateProcessArguments* arguments) {
+    start->info.StartupInfo = *arguments->startupInfo;
+    start->info.StartupInfo.cb = sizeof(STARTUPINFOEXW);
+    start->info.lpAttributeList = start->List();
+    arguments->startupInfo = &start->info.StartupInfo;
+    arguments->flags |= EXTENDED_STARTUPINFO_PRESENT;
+  });
+#else
+  Q_UNUSED(process);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,7 +11,10 @@ namespace kesta {
 // guard lives, a small helper process (a shell) waits on a connection from
 // this one; when that closes without the guard having said goodbye, the
 // helper removes the temporary file and ends the process group it was told
-// of, then ends itself. On systems without fork the guard does nothing.
+// of, then ends itself. On Windows the guard holds a job object that ends
+// every process in it when its last handle closes, which happens when the
+// guard ends or this process does, however; the temporary file is left
+// there and removed at the next update.
 class QuitGuard {
 public:
   // Starts the helper.
@@ -28,10 +32,14 @@ public:
   // helper ends too. Told before the child runs anything, so nothing it
   // starts escapes. Makes only async-signal-safe calls.
   void LeadGroupInChild() const;
+  // Windows: the process is created inside the guard's job, so it and
+  // whatever it starts end with the guard (Windows 10 and later).
+  void StartInJob(QProcess& process) const;
 
 private:
   int connection_ = -1;  // this process's end of the connection
   qint64 helper_ = -1;
+  void* job_ = nullptr;  // Windows: the job object's handle
 };
 
 }  // namespace kesta
