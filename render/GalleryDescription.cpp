@@ -14,7 +14,11 @@ std::vector<std::string> GalleryDocumentLines(const GalleryFacts& facts) {
       "</description>",
       {facts.Count, facts.PicturesPerRow, facts.RowsPerPage, back_color, XmlAttributeValue(facts.FileExt),
        XmlAttributeValue(facts.FilePrefix), "tmb_", XmlCdataContent(facts.Description)});
-  return {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", std::move(gallery), "</gallery>"};
+  std::vector<std::string> lines = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"};
+  if (!facts.Note.empty()) lines.push_back("<!-- " + facts.Note + " -->");
+  lines.push_back(std::move(gallery));
+  lines.push_back("</gallery>");
+  return lines;
 }
 
 }  // namespace kesta

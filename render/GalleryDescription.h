@@ -16,10 +16,12 @@ struct GalleryFacts {
   std::string FileExt;
   std::string FilePrefix;
   std::string Description;
+  std::string Note;  // when not empty, an XML comment before the gallery (it holds no "--")
 };
 
-// The three lines of gallery.xml (UTF-8; each is written followed by CR LF).
-// The values are escaped so the document is well-formed for any name and description.
+// The lines of gallery.xml (UTF-8; each is written followed by CR LF): the
+// declaration, the note's comment if any, the gallery and its end. The values
+// are escaped so the document is well-formed for any name and description.
 std::vector<std::string> GalleryDocumentLines(const GalleryFacts& facts);
 
 }  // namespace kesta

@@ -1,6 +1,7 @@
 #include "render/HTMLCSSRenderer.h"
 
 #include "render/GalleryDescription.h"
+#include "render/IndexPage.h"
 #include "render/TextFile.h"
 
 namespace kesta {
@@ -28,6 +29,7 @@ void THTMLCSSRenderer::EndRender(const std::string&) {
   facts.FileExt = Settings().FileExt;
   facts.FilePrefix = RootName();
   facts.Description = Settings().Description;
+  if (Settings().QuickLook) facts.Note = kQuickLookNote;
   const std::filesystem::path gallery = OutputFolder() / "gallery.xml";
   SaveText(gallery, JoinLinesCrLf(GalleryDocumentLines(facts)));
   SetResultPath(gallery);

@@ -66,9 +66,7 @@ std::string IndexWarningLine(std::string_view warning) {
   return FormatText("<br><br><b>%s</b>", {HtmlEscaped(warning)});
 }
 
-std::string IndexQuickLookLine() {
-  return "<br><br>Quick look: each picture is the keyframe nearest its capture time, not the exact frame.";
-}
+std::string IndexQuickLookLine() { return "<br><br>" + std::string(kQuickLookNote); }
 
 std::string IndexFooterLine() { return "<br>Made with Kesta</body></html>"; }
 

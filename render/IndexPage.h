@@ -40,7 +40,11 @@ std::string IndexFrameLine(std::string_view frame_file_name, std::string_view th
 std::string IndexFactsLine(const IndexPageTexts& texts);
 // A plain-text notice about the movie (that it could be read only in part).
 std::string IndexWarningLine(std::string_view warning);
-// Says that the captures are at the keyframes nearest their times (quick look).
+// Says that the captures are at the keyframes nearest their times (quick
+// look): the sentence every output that people or pages read carries.
+inline constexpr std::string_view kQuickLookNote =
+    "Quick look: each picture is the keyframe nearest its capture time, not the exact frame.";
+// kQuickLookNote as a line of the index page.
 std::string IndexQuickLookLine();
 std::string IndexFooterLine();
 

@@ -37,21 +37,23 @@ std::string WebVttTime(double seconds) {
   return SpacesToZeros(FormatText("%2d:%2d:%2d.%3d", {ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000}));
 }
 
-std::string WebVttText(const std::vector<ThumbnailCue>& cues) {
+std::string WebVttText(const std::vector<ThumbnailCue>& cues, std::string_view note) {
   std::string text = "WEBVTT\n";
+  if (!note.empty()) text += "\nNOTE " + std::string(note) + "\n";
   for (const ThumbnailCue& cue : cues) {
     text += "\n" + WebVttTime(cue.Start) + " --> " + WebVttTime(cue.End) + "\n" + TileUrl(cue.Tile) + "\n";
   }
   return text;
 }
 
-std::string ThumbnailPreviewHtml(std::string_view title, const std::vector<ThumbnailCue>& cues) {
+std::string ThumbnailPreviewHtml(std::string_view title, const std::vector<ThumbnailCue>& cues,
+                                 std::string_view note) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(title) +
       "</title>\n<style>\nbody { font-family: sans-serif; }\n"
       "td { padding: 4px 12px; vertical-align: middle; }\n"
       ".tile { background-repeat: no-repeat; }\n</style>\n</head>\n<body>\n<h1>" +
-      HtmlEscaped(title) + "</h1>\n<table>\n<tr><th>From</th><th>To</th><th>Thumbnail</th></tr>\n";
+      HtmlEscaped(title) + "</h1>\n" + (note.empty() ? "" : "<p>" + HtmlEscaped(note) + "</p>\n") + "<table>\n<tr><th>From</th><th>To</th><th>Thumbnail</th></tr>\n";
   for (const ThumbnailCue& cue : cues) {
     const SpriteTile& tile = cue.Tile;
     html += "<tr><td>" + WebVttTime(cue.Start) + "</td><td>" + WebVttTime(cue.End) + "</td><td><div class=\"tile\" " +

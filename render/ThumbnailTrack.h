@@ -45,11 +45,14 @@ std::vector<ThumbnailCue> ThumbnailCues(const std::vector<TrackCapture>& capture
 std::string WebVttTime(double seconds);
 
 // The WebVTT thumbnail track: each cue's text is the sprite's URL (percent-encoded)
-// with the tile as a "#xywh=x,y,w,h" fragment.
-std::string WebVttText(const std::vector<ThumbnailCue>& cues);
+// with the tile as a "#xywh=x,y,w,h" fragment. A note that is not empty comes
+// first as a NOTE block (it holds no "-->" and no blank line).
+std::string WebVttText(const std::vector<ThumbnailCue>& cues, std::string_view note = {});
 
 // A page that shows every cue's time span beside its tile cut from the sprite,
-// so a person can check the track in a browser. It runs no script.
-std::string ThumbnailPreviewHtml(std::string_view title, const std::vector<ThumbnailCue>& cues);
+// so a person can check the track in a browser, with the note (when not empty)
+// under its heading. It runs no script.
+std::string ThumbnailPreviewHtml(std::string_view title, const std::vector<ThumbnailCue>& cues,
+                                 std::string_view note = {});
 
 }  // namespace kesta

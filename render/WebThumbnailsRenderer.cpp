@@ -1,6 +1,7 @@
 #include "render/WebThumbnailsRenderer.h"
 
 #include "media/FileSource.h"
+#include "render/IndexPage.h"
 
 namespace kesta {
 
@@ -38,9 +39,10 @@ void TWebThumbnailsRenderer::EndRender(const std::string& warning) {
   std::erase_if(captures_, [this](const TrackCapture& capture) { return !sprites_written_.contains(capture.Tile.Sprite); });
   const double duration = Source() != nullptr ? Source()->FileInfo().DurationInSeconds() : 0.0;
   cues_ = ThumbnailCues(captures_, duration);
-  SaveText(OutputFolder() / "thumbnails.vtt", WebVttText(cues_));
+  const std::string_view note = Settings().QuickLook ? kQuickLookNote : std::string_view();
+  SaveText(OutputFolder() / "thumbnails.vtt", WebVttText(cues_, note));
   const std::filesystem::path preview = OutputFolder() / "preview.html";
-  SaveText(preview, ThumbnailPreviewHtml(RootName(), cues_));
+  SaveText(preview, ThumbnailPreviewHtml(RootName(), cues_, note));
   SetResultPath(preview);
 }
 

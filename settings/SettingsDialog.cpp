@@ -130,6 +130,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
   sheet_layout->setColumnMinimumWidth(0, kMinimumWidth - 2 * kMargin);
   sheet_layout->setRowMinimumHeight(0, kMinimumHeight - 2 * kMargin);
   scroller_->setWidget(sheet);
+  sheet->installEventFilter(this);
   layout->addWidget(scroller_, 0, 0);
 
   BuildIndexingPage();
@@ -447,6 +448,8 @@ void TfrmSettings::FormDeactivate() { balloon->CancelHint(); }
 // cbResolutionTemplatesKeyPress: list boxes take no typed characters, so a
 // letter never picks an item; arrow keys still move through the items.
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
+  // Shown or hidden controls change what the pages need: the dialog grows as far as the screen allows.
+  if (event->type() == QEvent::LayoutRequest && watched == scroller_->widget()) FitToScreen();
   if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched) != nullptr) {
     const QString typed = static_cast<QKeyEvent*>(event)->text();
     if (!typed.isEmpty() && typed.at(0).isPrint()) return true;

@@ -76,8 +76,19 @@ TEST(QuickLookCliTest, EveryPictureIsTheNearestKeyframeAndTheReportSaysSo) {
   const std::vector<fs::path> images = FrameImages(index);
   ASSERT_EQ(images.size(), reported.size());
   for (std::size_t k = 0; k < images.size(); ++k) EXPECT_EQ(FrameNumberIn(images[k]), reported[k]) << images[k];
-  const std::string page = FileBytes(index / "index.html");
-  EXPECT_NE(page.find("Quick look: each picture is the keyframe nearest its capture time"), std::string::npos);
+  const std::string note = "Quick look: each picture is the keyframe nearest its capture time";
+  EXPECT_NE(FileBytes(index / "index.html").find(note), std::string::npos);
+
+  // The web gallery's description and the thumbnail track with its preview page say it too.
+  for (const auto& [output, written] : {std::pair{"gallery", "gallery.xml"}, std::pair{"webvtt", "thumbnails.vtt"},
+                                        std::pair{"webvtt", "preview.html"}}) {
+    const fs::path out = folder / output;
+    fs::create_directories(out);
+    const auto run = RunCli({"--quiet", "--quick", "--every", "15", "--output", output, "--dir", out.string(),
+                             movie.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(FileBytes(out / "Index of quick #1" / written).find(note), std::string::npos) << written;
+  }
 }
 
 // With --skip-blank the search looks at keyframes only: a capture on a blank

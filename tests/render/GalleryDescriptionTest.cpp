@@ -47,11 +47,13 @@ TEST(GalleryDescriptionTest, HostileNameAndDescriptionStayWellFormedAndIntact) {
   facts.FileExt = ".png";
   facts.FilePrefix = "Tom & \"Jerry\" <3> 'x' \xC3\xA9t\xC3\xA9";
   facts.Description = "ends ]]> early\r\n<b>bold</b> & \x01 more ]]>";
+  facts.Note = "Quick look: each picture is the keyframe nearest its capture time, not the exact frame.";
   const std::filesystem::path file = FreshFolder("hostile_xml") / "gallery.xml";
   ReplaceFileContent(file, JoinLinesCrLf(GalleryDocumentLines(facts)));
   const XmlCheckResult parsed = ParseXmlWithXmllint(file);
   ASSERT_TRUE(parsed.WellFormed) << parsed.Output;
   EXPECT_EQ(XpathValue(file, "string(/gallery/@file_prefix)"), facts.FilePrefix);
+  EXPECT_EQ(XpathValue(file, "string(/comment())"), " " + facts.Note + " ");
   // The reader sees the description back, the forbidden control character replaced.
   EXPECT_EQ(XpathValue(file, "string(/gallery/description)"),
             "\n    \nends ]]> early\n<b>bold</b> & \xEF\xBF\xBD more ]]>\n    \n    ");

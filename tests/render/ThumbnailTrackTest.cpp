@@ -63,6 +63,12 @@ TEST(ThumbnailTrack, TheTrackPointsAtEachTileByItsEncodedName) {
             std::string::npos)
       << html;
   EXPECT_EQ(html.find("<script"), std::string::npos);
+
+  // A note (quick look's) comes first in the track, as a NOTE block players skip, and under the page's heading.
+  EXPECT_EQ(WebVttText(cues, "Quick look & co").substr(0, 63),
+            "WEBVTT\n\nNOTE Quick look & co\n\n00:00:00.000 --> 00:00:02.000\nTom");
+  EXPECT_NE(ThumbnailPreviewHtml("t", cues, "Quick look & co").find("</h1>\n<p>Quick look &amp; co</p>\n<table>"),
+            std::string::npos);
 }
 
 }  // namespace
