@@ -9,6 +9,7 @@
 
 #include "app/AppIcon.h"
 #include "app/AppVersion.h"
+#include "settings/ScreenRoom.h"
 
 namespace kesta {
 namespace {
@@ -97,9 +98,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   layout->addWidget(OKButton, 0, Qt::AlignHCenter);
 
   ShowVersionInfo(ProgramVersionInfo());
-  // A fixed size, grown only when a large font needs more room.
+  // A fixed size, grown only when a large font needs more room, and smaller
+  // when the screen is (a small or highly scaled one); the terms then scroll.
   const QSize needed = minimumSizeHint();
-  setFixedSize(std::max(kWidth, needed.width()), std::max(kHeight, needed.height()));
+  setFixedSize(QSize(kWidth, kHeight).boundedTo(ScreenRoom(*this)).expandedTo(needed));
 }
 
 void TAboutBox::ShowVersionInfo(const TVersionInfo& info) {

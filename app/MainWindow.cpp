@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
@@ -26,6 +25,7 @@
 #include "app/SupportedFiles.h"
 #include "core/Globals.h"
 #include "settings/FormStorage.h"
+#include "settings/ScreenRoom.h"
 
 namespace kesta {
 namespace {
@@ -108,7 +108,7 @@ TfrmKestaMain::TfrmKestaMain(TSettingsLink& settings, TAboutBox* about_box)
   SetAnimString(QStringLiteral("0"));
   SetMinimumPanelSize();
   // The designed size, unless the screen is smaller (a small or highly scaled one).
-  resize(QSize(658, 514).boundedTo(screen()->availableGeometry().size()));
+  resize(QSize(658, 514).boundedTo(ScreenRoom(*this)).expandedTo(minimumSize()));
 }
 
 TfrmKestaMain::~TfrmKestaMain() {

@@ -97,8 +97,10 @@ shoot Other settings-other.png
 shoot About about.png
 shoot Hint settings-hint.png
 shoot Templates settings-templates.png
+shoot Indexing settings-indexing-200.png 2
 shoot Output settings-output-200.png 2
 shoot Other settings-other-200.png 2
+shoot About about-200.png 2
 
 # Settings that show the optional controls: stacking, watermark, release notes.
 mkdir -p "$XDG_CONFIG_HOME/Orlanfield"

@@ -32,6 +32,7 @@
 #include "settings/FormStorage.h"
 #include "settings/HandlerErrors.h"
 #include "settings/ResolutionTemplates.h"
+#include "settings/ScreenRoom.h"
 #include "settings/WatermarkSample.h"
 #include "settings/WindowsColor.h"
 
@@ -41,8 +42,6 @@ namespace {
 constexpr int kMinimumWidth = 455;
 constexpr int kMinimumHeight = 527;
 constexpr int kMargin = 4;
-// Room left on the screen around the dialog for the window manager's frame.
-constexpr int kFrameRoom = 16;
 constexpr int kQueuedHintTime = 15000;
 
 // The stored properties, in the order they are written and read back: a
@@ -157,9 +156,7 @@ TfrmSettings::TfrmSettings(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSettings::FitToScreen() {
-  const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-  // The window manager's title bar and borders are not known before the window is shown.
-  const QSize room = area.size() - QSize(kFrameRoom, 3 * kFrameRoom);
+  const QSize room = ScreenRoom(*this);
   scroller_->widget()->layout()->activate();
   QSize needed = scroller_->widget()->minimumSizeHint() + QSize(2 * kMargin, 2 * kMargin);
   // A sheet taller than the room scrolls up and down, and its scroll bar takes width of its own.
