@@ -83,7 +83,10 @@ TEST_P(QuickLookTest, EachGrabIsTheNearestKeyframeAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Movies, QuickLookTest,
                          ::testing::Values(QuickCase{"mp4", 25, 150, 25}, QuickCase{"mkv-hevc", 25, 100, 20},
                                            QuickCase{"webm-vp9", 30, 120, 30}, QuickCase{"ts", 25, 150, 25},
-                                           QuickCase{"avi-mpeg4", 30, 120, 12}, QuickCase{"avi-mjpeg", 30, 60, 1}),
+                                           QuickCase{"avi-mpeg4", 30, 120, 12}, QuickCase{"avi-mjpeg", 30, 60, 1},
+                                           QuickCase{"mpg", 25, 100, 15}, QuickCase{"wmv", 25, 100, 25},
+                                           QuickCase{"flv", 25, 100, 25}, QuickCase{"ogv", 25, 100, 25},
+                                           QuickCase{"mov", 30, 120, 30}, QuickCase{"mp4-av1", 25, 100, 25}),
                          [](const ::testing::TestParamInfo<QuickCase>& info) {
                            std::string name = info.param.preset;
                            for (char& ch : name) {
