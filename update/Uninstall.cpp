@@ -157,9 +157,10 @@ QStringList RemoveInstalledFiles(const QString& program) {
   QStringList left;
   QStringList folders;
   for (const QByteArray& line : list.readAll().split('\n')) {
-    const QString path = QDir::cleanPath(QFile::decodeName(line.trimmed()));
+    const QByteArray name = line.trimmed();
+    const QString path = QDir::cleanPath(QFile::decodeName(name));
     // A damaged or edited list never reaches outside the installation.
-    if (line.trimmed().isEmpty() || !path.startsWith(below) || path == list_path) continue;
+    if (name.isEmpty() || !path.startsWith(below) || path == list_path) continue;
     const QFileInfo file(path);
     if ((file.exists() || file.isSymLink()) && !file.isDir() && !QFile::remove(path)) left << path;
     if (file.dir().dirName() == QStringLiteral("kesta")) folders << file.path();
