@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 
+#include "app/BatchTally.h"
+
 namespace kesta {
 
 class IndexJob;
@@ -60,18 +62,24 @@ signals:
   void FileOpened(const QString& name);
   // What is about to happen to the open movie ("Indexing about ... of movie every ...").
   void FileDescribed(const QString& text);
-  // The job's schedule did not fit the movie: the dialog was reset to every 5 percent and should be shown.
+  // The job's schedule did not fit the movie, which is indexed every 5 percent:
+  // the dialog's hint says so and the dialog should be shown. The settings stay
+  // as the user set them, for the next movie and for good.
   void ScheduleFellBack();
   // The movie's settings are being taken ("Loading"), then its frames made ("Rendering").
   void FileLoading(const QString& full_name);
   void FileRendering(const QString& full_name);
   void FrameProgress(int progress, int from, const QImage& frame, const QImage& preview);
   // The movie was indexed and its result opened; Warning is what the user
-  // should know though (empty for nothing).
+  // should know though (empty for nothing): it counts as done with a warning.
   void FileDone(const QString& full_name, const QString& warning);
-  // The batch ends on this file with Message, which names it: it could not be
-  // read, or its run failed ("N of M pictures could not be written: ..."), and
-  // then the message also names the folder that keeps the run's pages.
+  // What the user should know of the movie being indexed though it goes on
+  // (its shown size is larger than the frame fields allow); Text names it.
+  void FileNoted(const QString& text);
+  // The movie failed with Message, which names it: it could not be read, its
+  // settings cannot be made, or its run failed ("N of M pictures could not be
+  // written: ...", and then the message also names the folder that keeps the
+  // run's pages). The batch goes on with the next movie.
   void FileFailed(const QString& name, const QString& message);
   // A stop was asked for: "Stopping after this frame…", and how many files
   // that were still to come will not be indexed.
@@ -80,7 +88,13 @@ signals:
   // frames of <movie>"), how many files were dropped and the folder of the
   // frames done (the earlier result is untouched). BatchEnded follows.
   void Stopped(const QString& text);
-  // Completed: every file was indexed (not stopped, no failure).
+  // The batch's end: Status counts the movies when one failed or has a warning
+  // ("2 of 3 files indexed, 1 with a warning; 1 failed"; empty otherwise and
+  // after a stop, which Stopped says); Message names
+  // every failed movie with its reason, then the notes (empty for none);
+  // Failed tells whether a movie failed. BatchEnded follows.
+  void BatchReported(const QString& status, const QString& message, bool failed);
+  // Completed: the batch was not stopped (some of its movies may have failed).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);
 
@@ -94,7 +108,11 @@ private:
   void RenderDone();
   // Shows the job's schedule decision in the dialog: the hint and the reset to every 5 percent.
   void CheckIndexingTime();
+  // Records the movie's failure and goes on with the next.
   void Fail(const QString& message);
+  // The next movie, unless a stop was asked for after this one, which Ended
+  // ("was indexed", "failed").
+  void NextFile(const QString& ended);
   // Says where the stop took effect and the folder Kept of the frames done
   // (empty for none), then ends the batch.
   void EndStopped(const QString& where, const QString& kept);
@@ -111,6 +129,7 @@ private:
   std::deque<QStringList> queue_;
   QStringList files_;
   int index_ = 0;
+  BatchTally tally_;
   Step step_ = Step::Idle;
   bool busy_ = false;
   bool opening_ = false;

@@ -211,7 +211,8 @@ std::string LimitsHelp(SettingId id, std::string_view unit = "") {
 
 constexpr const char* kHelpFooter =
     "Setting keys: kesta-cli --list-keys lists every key of --set and --settings with its values and default.\n"
-    "Exit status: 0 every file indexed, 1 a file failed (the others were indexed), 2 a bad option or value\n"
+    "Exit status: 0 every file indexed (some perhaps with a warning), 1 a file failed (the others were indexed),\n"
+    "2 a bad option or value "
     "(nothing was done), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
 
 CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
@@ -375,7 +376,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
   if (raw.header) RefuseHeaderWithoutPages(options.Settings);
-  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings);
   return options;
 }
 

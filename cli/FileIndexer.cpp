@@ -4,7 +4,6 @@
 
 #include "cli/FellBackNote.h"
 #include "cli/Interrupt.h"
-#include "cli/ThumbnailCheck.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/SettingKeys.h"
@@ -13,6 +12,7 @@
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -21,7 +21,7 @@ namespace {
 // The settings of this file: the options' texts, with the movie's own frame
 // size (as a player shows it) unless a size was given and when it is a size
 // the frame fields accept. The job fits the schedule to the movie; a schedule
-// that fell back to every 5 percent is said.
+// that fell back to every 5 percent and a shown size refused are said.
 void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcome) {
   TSettings settings;
   options.Settings.Store(settings);
@@ -31,15 +31,7 @@ void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcom
   if (outcome.FellBack) {
     outcome.Notes.push_back(FellBackNote(settings, job.Facts().DurationInSeconds()));
   }
-  if (!size_fits) {
-    // A frame larger than the fields allow keeps the size given before.
-    const TFileInfo& info = job.Facts();
-    const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
-    outcome.Notes.push_back(FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
-                                       {info.DisplayWidth(), info.DisplayHeight(), limit.Max,
-                                        options.Settings.Get("FrameWidth"), options.Settings.Get("FrameHeight")}));
-  }
-  if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "the movie's own size");
+  if (!size_fits) outcome.Notes.push_back(ShownSizeRefusedText(job.Facts(), job.Settings()));
 }
 
 // The job's outcome, with the file named as on the command line rather than by its absolute path.

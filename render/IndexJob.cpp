@@ -11,6 +11,7 @@
 #include "core/SettingReaders.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -107,7 +108,11 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   driver_.SetFont(font_);
   driver_.SetSource(&source_);
   driver_.SetSourceOpened(outcome_.Analysed);
-  Recording(outcome_, [&] { driver_.Setup(settings_, setup.Claims, setup.CustomFolder); });
+  Recording(outcome_, [&] {
+    // Refused before the driver starts, so nothing is written for it.
+    if (const std::string too_small = ThumbnailsTooSmallText(settings_); !too_small.empty()) throw Error(too_small);
+    driver_.Setup(settings_, setup.Claims, setup.CustomFolder);
+  });
   outcome_.Scheduled = true;
   outcome_.QuickLook = ReadFlag(settings_, SettingId::QuickLook);
   outcome_.Schedule = driver_.Schedule();

@@ -93,12 +93,15 @@ public:
   // Takes a copy of Settings and applies Overrides to it, then fits the schedule
   // to the movie (FitSchedule): one that does not fit becomes every 5 percent,
   // and the outcome says so. Returns false when the shown size was asked for but
-  // lies outside the frame fields' range: the size of Settings stays.
+  // lies outside the frame fields' range: the size of Settings stays, and both
+  // fronts say so with ShownSizeRefusedText.
   bool SetSettings(const TSettings& settings, MovieOverrides overrides);
   const TSettings& Settings() const { return settings_; }
 
   // Reads the job's settings into the driver: renderer, output folder claims and
-  // schedule. The error of a setting is also the outcome's.
+  // schedule. Throws, before anything is written, when a setting is no number or
+  // the thumbnails would be too small for an image file (ThumbnailsTooSmallText);
+  // the error is also the outcome's.
   void Setup(const IndexJobSetup& setup);
   // Runs every capture and fills in the outcome; never throws for what happens
   // to the movie: an error is the outcome's Error.

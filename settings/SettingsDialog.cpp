@@ -339,11 +339,6 @@ void TfrmSettings::ShowMovieLength(const TFileSource* source) {
   if (source != nullptr) lblMovieLength->setText(QString::fromStdString(source->FileInfo().DurationInWords()));
 }
 
-void TfrmSettings::ResetScheduleToFivePercent() {
-  edIndexEveryCount->setText("5");
-  cbIndexEveryUnit->setCurrentIndex(0);
-}
-
 QWidget* TfrmSettings::PageOf(QWidget* control) const {
   for (QWidget* widget = control; widget != nullptr; widget = widget->parentWidget()) {
     if (pages->indexOf(widget) >= 0) return widget;

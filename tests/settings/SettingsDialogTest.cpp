@@ -518,15 +518,6 @@ private slots:
     list->hidePopup();
   }
 
-  void scheduleOperations() {
-    TfrmSettings dialog;
-    dialog.edIndexEveryCount->setText("30");
-    dialog.cbIndexEveryUnit->setCurrentIndex(1);
-    dialog.ResetScheduleToFivePercent();
-    QCOMPARE(dialog.edIndexEveryCount->text(), QString("5"));
-    QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QString("Percent"));
-  }
-
   void movieLength() {
     TfrmSettings dialog;
     TFileSource source;
