@@ -122,7 +122,8 @@ void BatchController::StartFile() {
   // anything is written.
   IndexJob& job = *job_;
   const std::filesystem::path path = std::filesystem::path(name.toStdString());
-  worker_->Start([&job, path] { job.Open(path, true); });
+  // A movie past its limits fails and the batch goes on.
+  worker_->Start([&job, path, limits = limits_] { job.Open(path, true, limits); });
 }
 
 void BatchController::WorkFinished() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/BatchTally.h"
+#include "media/MovieLimits.h"
 
 namespace kesta {
 
@@ -48,6 +49,9 @@ public:
   int QueuedRequests() const { return static_cast<int>(queue_.size()); }
   // The one media source; it stays open on the last movie after a batch.
   const TFileSource& Source() const { return *source_; }
+
+  // What each movie may cost: kesta-cli's defaults (kDefaultMovieLimits) unless set.
+  void SetMovieLimits(const MovieLimits& limits) { limits_ = limits; }
 
   // The preview's size: frames larger than it are shrunk on the worker.
   void SetPreviewSize(QSize size);
@@ -126,6 +130,7 @@ private:
   // Declared last: it ends its thread before the source and the job go.
   std::unique_ptr<TBatchWorker> worker_;
 
+  MovieLimits limits_ = kDefaultMovieLimits;
   std::deque<QStringList> queue_;
   QStringList files_;
   int index_ = 0;

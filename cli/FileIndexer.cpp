@@ -68,7 +68,7 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   IndexJob job(source, driver);
   // The source's name is the full path, as a file picked in a dialog would be:
   // the page shows it and "next to the movie" is its folder.
-  job.Open(fs::absolute(file), true);
+  job.Open(fs::absolute(file), true, options.Limits);
   outcome.Analysed = true;
   const std::string kinds = job.Facts().StreamKinds();
   if (kinds.find('V') == std::string::npos && kinds != "P") {

@@ -29,9 +29,11 @@ public:
     grabber_.reset();
     last_shown_.reset();
     input_.reset();
+    watch_.reset();
     streams_.clear();
+    if (limits_.Time.count() > 0 || limits_.MemoryMiB > 0) watch_ = std::make_unique<MovieWatch>(limits_);
     try {
-      input_ = std::make_unique<MovieInput>(file_name);
+      input_ = std::make_unique<MovieInput>(file_name, watch_.get());
     } catch (const FFmpegError& error) {
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
@@ -93,13 +95,15 @@ public:
       return true;
     } catch (const FFmpegError& error) {
       // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
-      CheckMovieLimits();
+      if (watch_) watch_->Check();
       DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
       return false;
     }
   }
 
   void SetQuickLook(bool quick) override { quick_look_ = quick; }
+
+  void SetLimits(const MovieLimits& limits) override { limits_ = limits; }
 
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
@@ -123,6 +127,8 @@ private:
   }
 
   const int decoder_threads_;
+  MovieLimits limits_;
+  std::unique_ptr<MovieWatch> watch_;  // the open file's; before the input, which reads it to its end
   std::unique_ptr<MovieInput> input_;
   std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;

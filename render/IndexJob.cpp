@@ -62,8 +62,9 @@ bool InRange(SettingId id, std::int32_t value) {
 
 IndexJob::IndexJob(TFileSource& source, TKestaFrameRenderer& driver) : source_(source), driver_(driver) {}
 
-void IndexJob::Open(const fs::path& file, bool refuse_unreadable) {
+void IndexJob::Open(const fs::path& file, bool refuse_unreadable, const MovieLimits& limits) {
   outcome_.File = file.string();
+  source_.SetLimits(limits);
   Recording(outcome_, [&] {
     if (refuse_unreadable) {
       if (const std::string reason = UnreadableReason(file); !reason.empty()) throw Error(reason);

@@ -9,6 +9,7 @@
 #include "core/CaptureSchedule.h"
 #include "core/Settings.h"
 #include "graphics/CaptionFont.h"
+#include "media/MovieLimits.h"
 #include "render/FrameCapture.h"
 #include "render/WriteLog.h"
 
@@ -84,10 +85,12 @@ public:
   // Source and Driver are not owned and must outlive the job.
   IndexJob(TFileSource& source, TKestaFrameRenderer& driver);
 
-  // Analyses File and builds its playback graph. With RefuseUnreadable, a file
-  // that cannot be read (UnreadableReason's words) and a file without streams
-  // throw before the graph is built. The error is also the outcome's.
-  void Open(const std::filesystem::path& file, bool refuse_unreadable);
+  // Analyses File and builds its playback graph, under Limits from the start of
+  // the analysis to the end of the run: past them the movie fails with
+  // MovieLimitPassed's message. With RefuseUnreadable, a file that cannot be
+  // read (UnreadableReason's words) and a file without streams throw before the
+  // graph is built. The error is also the outcome's.
+  void Open(const std::filesystem::path& file, bool refuse_unreadable, const MovieLimits& limits);
   const TFileInfo& Facts() const;
 
   // Takes a copy of Settings and applies Overrides to it, then fits the schedule

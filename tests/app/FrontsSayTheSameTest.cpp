@@ -156,6 +156,30 @@ private slots:
     QCOMPARE(FrameNumbersIn(folder / "Index of third"), (std::vector<std::int64_t>{0, 15}));
   }
 
+  // A movie that needs more memory than its limit fails with the same words on
+  // both fronts, and the next movie is indexed.
+  void AMovieOverItsMemoryLimit() {
+    const fs::path folder = environment_.NewFolder("memory");
+    const fs::path big = MakeMovie(folder, "big.avi", 3840, 2160, 4);
+    const fs::path next = MakeMovie(folder, "next.avi", 64, 48, 30);
+    const std::vector<std::pair<std::string, std::string>> settings{{"Renderer", "0"}, {"IndexEveryCount", "50"}};
+    const std::string reason = big.string() + ": The movie needed more than 40 MiB of memory";
+
+    DesktopRun desktop(settings, true);
+    desktop.batch.SetMovieLimits(MovieLimits{std::chrono::seconds(0), 40});
+    desktop.Run({big, next});
+    QCOMPARE(desktop.failed.size(), 1);
+    QVERIFY2(desktop.failed[0][1].toString().startsWith(QString::fromStdString(reason)),
+             qPrintable(desktop.failed[0][1].toString()));
+    QCOMPARE(desktop.done.size(), 1);
+    fs::rename(folder / "Index of next", folder / "desktop next");
+
+    const testing::RunResult cli = RunCli(settings, {"--movie-memory", "40", "--size", "movie"}, {big, next});
+    QCOMPARE(cli.status, 1);
+    QVERIFY2(cli.err.find("kesta-cli: " + reason) != std::string::npos, cli.err.c_str());
+    QVERIFY(fs::exists(folder / "Index of next"));
+  }
+
   // A movie readable only in part keeps the frames before the damage and is
   // done with a warning: counted as done on both fronts, and said.
   void AMovieDoneWithAWarning() {
