@@ -87,11 +87,11 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   if (options.Plan) {
     outcome.PlanOnly = true;
     RandomGenerator random = RandomGenerator::FromClock();
-    for (std::int32_t k = 0; k < outcome.FrameTotal; ++k) {
+    for (const std::int64_t position : outcome.Schedule.Positions(random)) {
       CaptureRecord planned;
-      planned.Capture = k;
-      planned.Position = outcome.Schedule.Position(k, random);
-      planned.Planned = source.PlannedFrame(planned.Position);
+      planned.Capture = static_cast<std::int32_t>(outcome.Captures.size());
+      planned.Position = position;
+      planned.Planned = source.PlannedFrame(position);
       outcome.Captures.push_back(planned);
     }
     return;

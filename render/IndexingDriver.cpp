@@ -104,21 +104,21 @@ void TKestaFrameRenderer::Execute() {
 }
 
 void TKestaFrameRenderer::RunCaptures() {
-  std::int64_t position = schedule_.FirstFrame();
+  // All drawn before the first grab, so a blank frame knows how far it may
+  // move towards the next capture; --plan shows the same positions.
+  const std::vector<std::int64_t> positions = schedule_.Positions(*random_);
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {
       stopped_ = true;
       return;
     }
-    // Drawn before the grab (in the same order as ever), so a blank frame
-    // knows how far it may move towards the next capture.
-    const std::int64_t next_position = schedule_.Position(index + 1, *random_);
+    const std::int64_t position = positions[static_cast<std::size_t>(index)];
     FrameCapture frame;
     frame.Capture = index;
     frame.Total = frame_total_;
     frame.Position = position;
-    if (index + 1 < frame_total_) frame.NextPosition = next_position;
+    if (index + 1 < frame_total_) frame.NextPosition = positions[static_cast<std::size_t>(index) + 1];
     if (source_ != nullptr) frame.Planned = source_->PlannedFrame(position);
     try {
       renderer_->PrepareFrame(frame, previous);
@@ -134,7 +134,6 @@ void TKestaFrameRenderer::RunCaptures() {
     previous = frame.Captured;
     last_frame_ = std::move(frame);
     if (on_progress_) on_progress_(*this, index, frame_total_);
-    position = next_position;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/CaptureSchedule.h"
 #include "core/Error.h"
 #include "core/SettingKeys.h"
+#include "render/OutputForms.h"
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"
@@ -36,7 +37,8 @@ TEST(RendererSettingsTest, FactoryMapsTheRendererSetting) {
   EXPECT_TRUE(IsA<THTMLFlashSlideshowRenderer>(*TFrameRenderer::CreateRenderer(5)));
   EXPECT_TRUE(IsA<T3rdPartyRenderer>(*TFrameRenderer::CreateRenderer(6)));
   EXPECT_TRUE(IsA<TWebThumbnailsRenderer>(*TFrameRenderer::CreateRenderer(7)));
-  for (const std::int32_t other : {8, -1, 1000}) {
+  // A value no row has (the first after the table's last, a negative one) gives the first form.
+  for (const std::int32_t other : {static_cast<std::int32_t>(OutputForms().size()), -1, 1000}) {
     const auto renderer = TFrameRenderer::CreateRenderer(other);
     EXPECT_TRUE(IsA<TFileRenderer>(*renderer) && !IsA<TThumbnailRenderer>(*renderer) && !IsA<THTMLRenderer>(*renderer))
         << other;
@@ -95,7 +97,7 @@ TEST(RendererSettingsTest, QualityAndFileType) {
   const struct {
     const char* type;
     const char* ext;
-  } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"3", ".jpg"}, {"-1", ".jpg"}};
+  } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"-1", ".jpg"}, {"1000", ".jpg"}};
   for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}})->Settings().FileExt, t.ext) << t.type;
 }
 
