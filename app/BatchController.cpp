@@ -256,14 +256,14 @@ void BatchController::EndStopped(const QString& where, const QString& kept) {
   EndBatch(false);
 }
 
-void BatchController::EndBatch(bool completed) {
+void BatchController::EndBatch(bool not_stopped) {
   busy_ = false;
   dropped_by_stop_ = -1;
   claims_.reset();
   const int count = static_cast<int>(files_.size());
-  emit BatchReported(completed ? tally_.StatusText(count) : QString(), tally_.MessageText(count),
+  emit BatchReported(not_stopped ? tally_.StatusText(count) : QString(), tally_.MessageText(count),
                      tally_.FailedCount() > 0);
-  emit BatchEnded(count, completed);
+  emit BatchEnded(count, not_stopped && tally_.FailedCount() == 0);
   if (queue_.empty()) return;
   const QStringList next = queue_.front();
   queue_.pop_front();

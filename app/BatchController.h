@@ -98,7 +98,7 @@ signals:
   // every failed movie with its reason, then the notes (empty for none);
   // Failed tells whether a movie failed. BatchEnded follows.
   void BatchReported(const QString& status, const QString& message, bool failed);
-  // Completed: the batch was not stopped (some of its movies may have failed).
+  // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);
 
@@ -120,7 +120,7 @@ private:
   // Says where the stop took effect and the folder Kept of the frames done
   // (empty for none), then ends the batch.
   void EndStopped(const QString& where, const QString& kept);
-  void EndBatch(bool completed);
+  void EndBatch(bool not_stopped);
 
   TSettingsLink& settings_;
   std::unique_ptr<TFileSource> source_;

@@ -31,7 +31,6 @@
 #include "core/Globals.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsDialog.h"
-#include "tools/TestMovie.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -210,7 +209,7 @@ private slots:
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed[0][1].toString(), Text(movie) + ": " + reason);
     QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended[0][1].toBool(), true);
+    QCOMPARE(ended[0][1].toBool(), false);
     QCOMPARE(controller.dialog.edIndexEveryCount->text(), QStringLiteral("100"));
     QCOMPARE(controller.link.StoreSettings().ReadValue("IndexEveryCount"), before.ReadValue("IndexEveryCount"));
     QVERIFY(controller.dialog.HintQueued());  // the next file's schedule fell back
@@ -542,14 +541,7 @@ private slots:
   void AFallbackIsTheMoviesAlone() {
     const fs::path folder = environment_.NewFolder("fallback");
     const fs::path clip = MakeMovie(folder, "clip.avi", "avi-mpeg4", 64, 48, 10);
-    TestMovieOptions options = TestMoviePreset("avi-mpeg4");
-    options.width = 64;
-    options.height = 48;
-    options.rate_numerator = 5;
-    options.duration = 120;
-    options.audio_codec.clear();
-    const fs::path movie = folder / "movie.avi";
-    MakeTestMovie(movie, options);
+    const fs::path movie = MakeMovie(folder, "movie.avi", "avi-mpeg4", 64, 48, 120);
     {
       TKestaProgram program;
       TfrmKestaMain& window = program.MainWindow();
