@@ -160,9 +160,10 @@ private slots:
   // both fronts, and the next movie is indexed.
   void AMovieOverItsMemoryLimit() {
     const fs::path folder = environment_.NewFolder("memory");
-    const fs::path big = MakeMovie(folder, "big.avi", 3840, 2160, 4);
+    // Distinct pictures enough to pass the ceiling, however the run spares repeats.
+    const fs::path big = MakeMovie(folder, "big.avi", 3840, 2160, 16);
     const fs::path next = MakeMovie(folder, "next.avi", 64, 48, 30);
-    const std::vector<std::pair<std::string, std::string>> settings{{"Renderer", "0"}, {"IndexEveryCount", "50"}};
+    const std::vector<std::pair<std::string, std::string>> settings{{"Renderer", "0"}, {"IndexEveryCount", "10"}};
     const std::string reason = big.string() + ": The movie needed more than 40 MiB of memory";
 
     DesktopRun desktop(settings, true);
