@@ -34,7 +34,14 @@ constexpr ImageType kTypes[] = {
     {"PNG", EncodePNGFile, ".png", kFileTypeItems[1], "png"},
     {"GIF", EncodeGIFFile, ".gif", kFileTypeItems[2], "gif"},
 };
-static_assert(std::size(kTypes) == kFileTypeItems.size(), "one row per item of the \"FileType\" key");
+constexpr bool InItemOrder() {
+  if (std::size(kTypes) != kFileTypeItems.size()) return false;
+  for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+    if (kTypes[i].ListItem != kFileTypeItems[i]) return false;
+  }
+  return true;
+}
+static_assert(InItemOrder(), "one row per item of the \"FileType\" key, at the item's position");
 
 }  // namespace
 
