@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace kesta {
 namespace {
@@ -57,7 +58,8 @@ HttpTransfer::HttpTransfer(HttpClient& client, const QUrl& url, const TransferLi
       done_(std::move(done)),
       sink_(std::move(sink)),
       stall_(new QTimer(this)),
-      deadline_(new QTimer(this)) {}
+      deadline_(new QTimer(this)),
+      pace_(limits) {}
 
 void HttpTransfer::Start() {
   const bool tls = url_.scheme().toLower() == QLatin1String("https");
@@ -66,11 +68,14 @@ void HttpTransfer::Start() {
   socket_->setReadBufferSize(kReadBufferBytes);
   stall_->setSingleShot(true);
   stall_->setInterval(client_.stall_timeout_ms_);
-  deadline_->setInterval(std::clamp(limits_.deadline_ms / 10, 10, 1000));
+  // A tenth of the shorter of deadline and window, so either is met to within 10 %.
+  const int shortest = std::min(limits_.deadline_ms > 0 ? limits_.deadline_ms : INT_MAX,
+                                limits_.window_ms > 0 ? limits_.window_ms : INT_MAX);
+  deadline_->setInterval(std::clamp(shortest / 10, 10, 1000));
   connect(stall_, &QTimer::timeout, this,
           [this] { Fail(QStringLiteral("No data for %1 ms").arg(stall_->interval())); });
   connect(deadline_, &QTimer::timeout, this, [this] {
-    if (TransferOverdue(limits_, clock_.elapsed(), received_)) {
+    if (pace_.Overdue(clock_.elapsed(), received_)) {
       Fail(QStringLiteral("The transfer ran out of time after %1 ms with %2 bytes").arg(clock_.elapsed()).arg(received_));
     }
   });
@@ -153,6 +158,10 @@ bool HttpTransfer::BeginBody() {
     return false;
   }
   const qint64 announced = reader_.AnnouncedLength();
+  if (limits_.expected_bytes >= 0 && announced >= 0 && announced != limits_.expected_bytes) {
+    Fail(QStringLiteral("The server announces %1 bytes, but the file has %2").arg(announced).arg(limits_.expected_bytes));
+    return false;
+  }
   if (announced > limits_.max_bytes) {
     Fail(QStringLiteral("The server announces %1 bytes, more than the limit of %2").arg(announced).arg(limits_.max_bytes));
     return false;
@@ -164,6 +173,10 @@ bool HttpTransfer::BeginBody() {
 
 bool HttpTransfer::TakeBody(const QByteArray& piece) {
   received_ += piece.size();
+  if (limits_.expected_bytes >= 0 && received_ > limits_.expected_bytes) {
+    Fail(QStringLiteral("The body is longer than the file's %1 bytes").arg(limits_.expected_bytes));
+    return false;
+  }
   if (received_ > limits_.max_bytes) {
     Fail(QStringLiteral("The body is larger than the limit of %1 bytes").arg(limits_.max_bytes));
     return false;

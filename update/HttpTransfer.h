@@ -46,6 +46,7 @@ private:
   QTimer* stall_;
   QTimer* deadline_;
   QElapsedTimer clock_;
+  TransferPace pace_;
   HttpResponseReader reader_;
   QByteArray body_;
   qint64 received_ = 0;

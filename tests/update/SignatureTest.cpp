@@ -74,8 +74,12 @@ TEST(UpdateSignature, RefusesFactsThatCannotBeSigned) {
       {"markup", [](UpdateFacts& f) { f.version = "9<b>X</b>"; }},
       {"blank", [](UpdateFacts& f) { f.version = "1.0 beta"; }},
       {"empty version", [](UpdateFacts& f) { f.version = ""; }},
+      {"letter in a release part", [](UpdateFacts& f) { f.version = "1.0.0.10a"; }},
+      {"letters only", [](UpdateFacts& f) { f.version = "A"; }},
       {"line break in name", [](UpdateFacts& f) { f.file_name = "kesta\nsize=1"; }},
       {"empty name", [](UpdateFacts& f) { f.file_name = ""; }},
+      {"name with a blank", [](UpdateFacts& f) { f.file_name = "kesta 1"; }},
+      {"name outside the base", [](UpdateFacts& f) { f.file_name = "../kesta"; }},
       {"upper-case target", [](UpdateFacts& f) { f.target = "Linux-x86_64"; }},
       {"short digest", [](UpdateFacts& f) { f.sha512_hex = "abc"; }},
   };
@@ -84,7 +88,7 @@ TEST(UpdateSignature, RefusesFactsThatCannotBeSigned) {
     c.change(facts);
     EXPECT_THROW(SignUpdate(key.secret_key_hex, facts), Error) << c.name;
   }
-  for (const char* version : {"1.0.1.0", "2.0-rc1", "1.0+build.7", "A"}) {
+  for (const char* version : {"1.0.1.0", "2.0-rc1", "1.0+build.7", "7", "1.0.1.0-rc.2+b-7"}) {
     EXPECT_TRUE(IsValidUpdateVersion(version)) << version;
   }
 }
