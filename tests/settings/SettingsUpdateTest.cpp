@@ -517,6 +517,30 @@ private slots:
     }
   }
 
+  // A version file that states the signed size and digest: a server that
+  // sends more is cut off at that size, one that sends the release installs it.
+  void statedSizeBoundsTheDownload() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
+    const QByteArray version_file = "VERSION=1.0.1.0\nFILE=" + kDownloadName.toLatin1() +
+                                    "\nSIZE=" + QByteArray::number(kNewProgram.size()) +
+                                    "\nSHA512=" + QByteArray::fromStdString(testing::Sha512Hex(kNewProgram)) +
+                                    "\nTEXT=RELEASENOTES\nENDTEXT\n";
+    server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram + QByteArray(1 << 20, '#'), Behaviour::NoLength});
+    OfferAndUpdate(version_file);
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo),
+             "lblDownloadMsg[" + kDownloadFailedText + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+
+    server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram, Behaviour::NoLength});
+    MessageBoxAnswerer answerer(*dialog_);
+    dialog_->gbUpdateInfo->btnUpdateTo->click();
+    QVERIFY(QTest::qWaitFor([this] { return !restarted_.isEmpty(); }, 10000));
+    QCOMPARE(Files(folder_->path()).value("kesta"), kNewProgram);
+  }
+
   void fullDiskSaysTheUpdateCouldNotBeSaved() {
     const QString program = folder_->filePath("kesta");
     WriteProgram(program, kOldProgram);
