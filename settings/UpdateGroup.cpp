@@ -181,10 +181,15 @@ void TUpdateGroup::CheckForUpdates() {
   // One transfer display: no check while an update downloads.
   if (!UpdatesSetUp() || checker_->Busy() || updater_->Busy()) return;
   btnCancelUpdate->show();
+  // The check may withdraw the offer: no update starts before it has ended.
+  btnUpdateTo->setEnabled(false);
   checker_->CheckForUpdates(target_.BaseUrl, current_version_);
 }
 
-void TUpdateGroup::EndCheck() { btnCancelUpdate->hide(); }
+void TUpdateGroup::EndCheck() {
+  btnCancelUpdate->hide();
+  btnUpdateTo->setEnabled(!program_replaced_);
+}
 
 void TUpdateGroup::btnCancelUpdateClick() {
   checker_->Cancel();

@@ -58,7 +58,7 @@ HttpTransfer::HttpTransfer(HttpClient& client, const QUrl& url, const TransferLi
       done_(std::move(done)),
       sink_(std::move(sink)),
       stall_(new QTimer(this)),
-      deadline_(new QTimer(this)),
+      pace_check_(new QTimer(this)),
       pace_(limits) {}
 
 void HttpTransfer::Start() {
@@ -71,10 +71,10 @@ void HttpTransfer::Start() {
   // A tenth of the shorter of deadline and window, so either is met to within 10 %.
   const int shortest = std::min(limits_.deadline_ms > 0 ? limits_.deadline_ms : INT_MAX,
                                 limits_.window_ms > 0 ? limits_.window_ms : INT_MAX);
-  deadline_->setInterval(std::clamp(shortest / 10, 10, 1000));
+  pace_check_->setInterval(std::clamp(shortest / 10, 10, 1000));
   connect(stall_, &QTimer::timeout, this,
           [this] { Fail(QStringLiteral("No data for %1 ms").arg(stall_->interval())); });
-  connect(deadline_, &QTimer::timeout, this, [this] {
+  connect(pace_check_, &QTimer::timeout, this, [this] {
     if (pace_.Overdue(clock_.elapsed(), received_)) {
       Fail(QStringLiteral("The transfer ran out of time after %1 ms with %2 bytes").arg(clock_.elapsed()).arg(received_));
     }
@@ -90,7 +90,7 @@ void HttpTransfer::Start() {
   });
   clock_.start();
   stall_->start();
-  deadline_->start();
+  pace_check_->start();
   const quint16 port = url_.port(tls ? 443 : 80);
   if (tls) {
     auto* ssl = static_cast<QSslSocket*>(socket_);
@@ -200,7 +200,7 @@ void HttpTransfer::Fail(const QString& reason) {
 void HttpTransfer::End(HttpResult result) {
   ended_ = true;
   stall_->stop();
-  deadline_->stop();
+  pace_check_->stop();
   socket_->abort();
   // Delivered on the next turn, so whoever ended the transfer is not re-entered.
   QTimer::singleShot(0, this, [this, result = std::move(result)] {
