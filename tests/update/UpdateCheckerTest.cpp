@@ -252,32 +252,6 @@ TEST(TransferPace, DeadlineAndSlidingWindow) {
   }
 }
 
-// A burst, then a byte every 100 ms: ended by the window's pace soon after the burst.
-TEST(HttpClientLimits, BurstThenTrickleEndsAtTheWindow) {
-  TestHttpServer server;
-  server.Set(kPath, {200, QByteArray(20000, 'x'), Behaviour::BurstThenTrickle});
-  HttpClient http;
-  http.SetStallTimeout(5000);
-  std::optional<HttpResult> result;
-  QObject context;
-  QElapsedTimer clock;
-  clock.start();
-  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{1 << 20, 0, 100, 600}, &context,
-           [&](const HttpResult& r) { result = r; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
-  EXPECT_FALSE(result->ok);
-  EXPECT_TRUE(result->error.contains("ran out of time")) << result->error.toStdString();
-  EXPECT_LT(clock.elapsed(), 3000);
-
-  // The same pace holds a transfer that keeps it.
-  result.reset();
-  server.Set(kPath, {200, QByteArray(15, 'x'), Behaviour::Trickle});
-  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{1 << 20, 0, 3, 600}, &context,
-           [&](const HttpResult& r) { result = r; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
-  EXPECT_TRUE(result->ok) << result->error.toStdString();
-}
-
 // A body of a known size: the sink never gets a byte beyond it, however the
 // server frames the body, and another announced length is refused at once.
 TEST(HttpClientLimits, ExpectedSizeBoundsTheBody) {
@@ -318,22 +292,38 @@ TEST(HttpClientLimits, ExpectedSizeBoundsTheBody) {
   }
 }
 
-// A server that sends a byte every 100 ms never stalls, yet the transfer ends at its deadline.
-TEST(HttpClientLimits, TricklingServerEndsAtTheDeadline) {
-  TestHttpServer server;
-  server.Set(kPath, {200, QByteArray(1000, 'x'), Behaviour::Trickle});
-  HttpClient http;
-  http.SetStallTimeout(2000);
-  std::optional<HttpResult> result;
-  QObject context;
-  QElapsedTimer clock;
-  clock.start();
-  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{4096, 800}, &context,
-           [&](const HttpResult& r) { result = r; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
-  EXPECT_FALSE(result->ok);
-  EXPECT_TRUE(result->error.contains("ran out of time")) << result->error.toStdString();
-  EXPECT_LT(clock.elapsed(), 3000);
+// A server that sends a byte every 100 ms never stalls, yet the transfer ends
+// at its deadline; a burst and then such a trickle ends at its pace soon
+// after the burst, while a trickle that keeps the pace goes on to the end.
+TEST(HttpClientLimits, SlowServersEndAtTheDeadlineOrPace) {
+  const struct {
+    const char* name;
+    TestHttpServer::Answer answer;
+    TransferLimits limits;
+    bool ok;
+  } cases[] = {
+      {"trickle past the deadline", {200, QByteArray(1000, 'x'), Behaviour::Trickle}, {4096, 800}, false},
+      {"burst, then a trickle below the pace", {200, QByteArray(20000, 'x'), Behaviour::BurstThenTrickle},
+       {1 << 20, 0, 100, 600}, false},
+      {"trickle that keeps the pace", {200, QByteArray(15, 'x'), Behaviour::Trickle}, {1 << 20, 0, 3, 600}, true},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server;
+    server.Set(kPath, c.answer);
+    HttpClient http;
+    http.SetStallTimeout(2000);
+    std::optional<HttpResult> result;
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    http.Get(VersionFileUrl(QUrl(server.BaseUrl())), c.limits, &context, [&](const HttpResult& r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << c.name;
+    EXPECT_EQ(result->ok, c.ok) << c.name << ": " << result->error.toStdString();
+    if (!c.ok) {
+      EXPECT_TRUE(result->error.contains("ran out of time")) << c.name << ": " << result->error.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 3000) << c.name;
+  }
 }
 
 // However a transfer ends, in whichever phase, its connection is closed at once.
