@@ -176,7 +176,6 @@ void TUpdateGroup::FollowCheckBox(bool ticked) {
 
 QString TUpdateGroup::LatestVersion() const { return checker_->Fields().LatestVersion; }
 
-
 void TUpdateGroup::CheckForUpdates() {
   // One transfer display: no check while an update downloads.
   if (!UpdatesSetUp() || checker_->Busy() || updater_->Busy()) return;
