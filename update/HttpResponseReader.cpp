@@ -190,6 +190,9 @@ bool HttpResponseReader::ReadHead(const QByteArray& head) {
       for (const QByteArray& coding : value.split(',')) {
         transfer_codings.append(coding.trimmed().toLower());
       }
+    } else if (name == "content-encoding" && !value.isEmpty() && value.toLower() != "identity") {
+      // Asked for the identity coding: compressed bytes would be handed on as the file's.
+      return Fail(QStringLiteral("The response uses a content coding: ") + QString::fromLatin1(value));
     } else if (name == "content-length") {
       if (!AllOf(value, IsDigit) || value.size() > kMaxLengthDigits || (!length.isEmpty() && length != value)) {
         return Fail(QStringLiteral("The response announces no valid length"));

@@ -11,8 +11,8 @@ namespace kesta {
 // Reads one HTTP/1.1 response to a GET from the bytes of its connection, as
 // they arrive: the status line and headers, then the body as framed by
 // chunked transfer coding, by Content-Length or by the end of the connection.
-// Only HTTP/1.0 and HTTP/1.1 answers are read, and no transfer coding but
-// chunked. The head has caps of its own (kMaxHeadBytes, kMaxHeaderLines), so
+// Only HTTP/1.0 and HTTP/1.1 answers are read, with no transfer coding but
+// chunked and no content coding but identity. The head has caps of its own (kMaxHeadBytes, kMaxHeaderLines), so
 // a server that sends headers without end costs no more memory than that, and
 // so have interim 1xx responses (skipped, kMaxInterimResponses) and chunks
 // (kFreeChunks, kMinAverageChunkBytes), so no server keeps the reader busy

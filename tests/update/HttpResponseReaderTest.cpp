@@ -97,6 +97,10 @@ TEST(HttpResponseReader, ReadsResponsesInAnyPieces) {
        -1, "", "other than chunked: gzip, chunked"},
       {"chunked twice", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", false, 200,
        -1, "", "other than chunked"},
+      {"compressed content", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\n\x1f\x8b", false,
+       200, -1, "", "content coding: gzip"},
+      {"identity content", "HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\nContent-Length: 2\r\n\r\nok", true, 200,
+       2, "ok", ""},
       {"chunked in capitals", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", true,
        200, -1, "ok", ""},
       // Small chunks are fine while there are few, or while they average enough.
