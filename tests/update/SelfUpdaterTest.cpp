@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -260,6 +261,19 @@ TEST_F(SelfUpdaterTest, StatedSizeAndDigestBoundTheDownload) {
     EXPECT_EQ(Files().value("kesta"), outcome.startsWith("updated") ? kNewProgram : kOldProgram) << c.name;
     EXPECT_EQ(Files().size(), outcome.startsWith("updated") ? 2 : 1) << c.name;
   }
+}
+
+// A program that comes in a burst and then trickles ends at the download's
+// pace (shortened here), soon after the burst, and leaves nothing.
+TEST_F(SelfUpdaterTest, TricklingDownloadEndsAtItsPace) {
+  server_.Set(kUrlPath, {200, kNewProgram, Behaviour::BurstThenTrickle});
+  server_.Set(kUrlPath + ".sig", Sign(kNewProgram));
+  updater_.SetProgramLimits({1 << 20, 0, 20, 600});
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(RunUpdate().startsWith("download failed: The transfer ran out of time")) << outcome_.toStdString();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
 }
 
 // A disk that fills up during the download: the update says it could not be
