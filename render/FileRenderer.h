@@ -15,7 +15,6 @@ namespace kesta {
 // and the run goes on.
 class TFileRenderer : public TFrameRenderer {
 public:
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
@@ -25,7 +24,7 @@ public:
   const Bitmap32& Page() const { return page_.Picture(); }
 
 protected:
-  std::string_view ClassName() const override { return "TFileRenderer"; }
+  void Begin() override;
 
   // Queues the frame's file, or with collage on places its thumbnail on the
   // page and queues the page once it is full. Written runs once a frame file is

@@ -14,7 +14,6 @@ namespace kesta {
 // not be written is not linked.
 class THTMLRenderer : public TFileRenderer {
 public:
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
@@ -24,7 +23,7 @@ public:
   const IndexPageTexts& PageTexts() const { return texts_; }
 
 protected:
-  std::string_view ClassName() const override { return "THTMLRenderer"; }
+  void Begin() override;
 
 private:
   std::vector<std::string> lines_;
@@ -33,24 +32,12 @@ private:
 };
 
 // The names the "Renderer" setting gives the HTML index page.
-class THTMLPageRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLPageRenderer"; }
-};
+class THTMLPageRenderer final : public THTMLRenderer {};
 
-class THTMLGalleryRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLGalleryRenderer"; }
-};
+class THTMLGalleryRenderer final : public THTMLRenderer {};
 
-class THTMLFlashRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLFlashRenderer"; }
-};
+class THTMLFlashRenderer final : public THTMLRenderer {};
 
-class THTMLFlashSlideshowRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLFlashSlideshowRenderer"; }
-};
+class THTMLFlashSlideshowRenderer final : public THTMLRenderer {};
 
 }  // namespace kesta

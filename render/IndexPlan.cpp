@@ -4,6 +4,7 @@
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
 #include "media/FileInfo.h"
+#include "render/OutputForms.h"
 
 namespace kesta {
 namespace {
@@ -19,6 +20,10 @@ IndexPlan PlanIndex(const TSettings& settings, const TFileInfo& facts, const Mov
   IndexPlan plan;
   plan.OutputForm = ReadItem(settings, SettingId::Renderer);
   plan.Output = RendererSettings::Read(settings);
+  // Only a folder of files stacks its frames in pages: the forms with thumbnail
+  // files of their own caption each frame instead, whatever the setting says.
+  const ResultKind result = OutputFormOf(plan.OutputForm).Result;
+  if (result != ResultKind::Files && result != ResultKind::Nothing) plan.Output.Collage = false;
   plan.LeaveOutBlankFrames = ReadFlag(settings, SettingId::LeaveOutBlankFrames);
   plan.Limits = overrides.Limits;
   // A movie without pictures has no shown size: its frames keep the settings' size.
