@@ -117,6 +117,7 @@ public:
   QCheckBox* cbRandom;
   QLabel* lblSkipBlankFrames;
   QCheckBox* cbSkipBlankFrames;
+  QCheckBox* cbLeaveOutBlankFrames;
   QCheckBox* chkQuickLook;
   QLabel* Label5;
   QCheckBox* cbAvoidStartEnd;
