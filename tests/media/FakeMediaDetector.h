@@ -49,13 +49,9 @@ private:
   std::size_t current_ = 0;
 };
 
-// The FFmpeg detector, except that the grabs of the scripted times fail as a
-// picture that cannot be decoded does.
-class FailingGrabsDetector final : public TMediaDetector {
+// The FFmpeg detector behind every call, for a test detector to change one of them.
+class ForwardingDetector : public TMediaDetector {
 public:
-  // A grab fails when its time lies within half a frame at Rate of one of Times.
-  FailingGrabsDetector(std::vector<double> times, double rate) : times_(std::move(times)), rate_(rate) {}
-
   bool SetFilename(const std::filesystem::path& file_name) override { return movie_->SetFilename(file_name); }
   std::optional<std::int32_t> OutputStreams() override { return movie_->OutputStreams(); }
   void SetCurrentStream(std::int32_t index) override { movie_->SetCurrentStream(index); }
@@ -63,9 +59,6 @@ public:
   std::optional<TAMMediaType> StreamMediaType() override { return movie_->StreamMediaType(); }
   std::optional<PictureSize> StreamDisplaySize() override { return movie_->StreamDisplaySize(); }
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
-    for (const double time : times_) {
-      if (std::abs(seconds - time) < 0.5 / rate_) throw GrabFailed("Invalid data found when processing input");
-    }
     return movie_->GetBitmapBits(seconds, width, height, bitmap);
   }
   void SetQuickLook(bool quick) override { movie_->SetQuickLook(quick); }
@@ -75,6 +68,23 @@ public:
 
 private:
   std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();
+};
+
+// The FFmpeg detector, except that the grabs of the scripted times fail as a
+// picture that cannot be decoded does.
+class FailingGrabsDetector final : public ForwardingDetector {
+public:
+  // A grab fails when its time lies within half a frame at Rate of one of Times.
+  FailingGrabsDetector(std::vector<double> times, double rate) : times_(std::move(times)), rate_(rate) {}
+
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    for (const double time : times_) {
+      if (std::abs(seconds - time) < 0.5 / rate_) throw GrabFailed("Invalid data found when processing input");
+    }
+    return ForwardingDetector::GetBitmapBits(seconds, width, height, bitmap);
+  }
+
+private:
   std::vector<double> times_;
   double rate_;
 };
