@@ -120,26 +120,33 @@ bool TKestaFrameRenderer::Repeats(const Run& run, const FrameCapture& frame, boo
   return frame.Captured && run.captured.contains(frame.Captured->index);
 }
 
+std::vector<std::int64_t> TKestaFrameRenderer::Positions() {
+  // All drawn before the first grab, in capture order, so the times the run
+  // will ask for are known up front and a blank frame knows how far it may
+  // move towards the next capture.
+  std::vector<std::int64_t> positions;
+  positions.reserve(static_cast<std::size_t>(frame_total_));
+  positions.push_back(plan_.Schedule.FirstFrame());
+  for (std::int32_t index = 1; index < frame_total_; ++index) positions.push_back(plan_.Schedule.Position(index, *random_));
+  return positions;
+}
+
 void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
-  const CaptureSchedule& schedule = plan_.Schedule;
   const CaptureGrabber grabber(source_, plan_.Output, *composer_, plan_.LeaveOutBlankFrames);
-  std::int64_t position = schedule.FirstFrame();
+  const std::vector<std::int64_t> positions = Positions();
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {
       run.stopped = true;
       return;
     }
-    // Drawn before the grab (in the same order as ever), so a blank frame
-    // knows how far it may move towards the next capture.
-    const std::int64_t next_position = schedule.Position(index + 1, *random_);
+    const auto k = static_cast<std::size_t>(index);
     FrameCapture frame;
     frame.Capture = index;
     frame.Total = frame_total_;
-    frame.Position = position;
-    if (index + 1 < frame_total_) frame.NextPosition = next_position;
-    if (source_ != nullptr) frame.Planned = source_->PlannedFrame(position);
-    position = next_position;
+    frame.Position = positions[k];
+    if (k + 1 < positions.size()) frame.NextPosition = positions[k + 1];
+    if (source_ != nullptr) frame.Planned = source_->PlannedFrame(frame.Position);
     if (Repeats(run, frame, false)) {
       ++outcome.RepeatsLeftOut;
       Done(index, outcome);
