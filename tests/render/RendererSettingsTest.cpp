@@ -6,6 +6,7 @@
 #include "core/SettingKeys.h"
 #include "media/FileInfo.h"
 #include "render/FrameComposer.h"
+#include "render/OutputForms.h"
 #include "render/HTMLCSSRenderer.h"
 #include "render/IndexPlan.h"
 #include "render/HTMLRenderer.h"
@@ -43,7 +44,8 @@ TEST(RendererSettingsTest, FactoryMapsTheRendererSetting) {
   EXPECT_TRUE(IsA<THTMLFlashSlideshowRenderer>(*TFrameRenderer::CreateRenderer(5)));
   EXPECT_TRUE(IsA<T3rdPartyRenderer>(*TFrameRenderer::CreateRenderer(6)));
   EXPECT_TRUE(IsA<TWebThumbnailsRenderer>(*TFrameRenderer::CreateRenderer(7)));
-  for (const std::int32_t other : {8, -1, 1000}) {
+  // A value no row has (the first after the table's last, a negative one) gives the first form.
+  for (const std::int32_t other : {static_cast<std::int32_t>(OutputForms().size()), -1, 1000}) {
     const auto renderer = TFrameRenderer::CreateRenderer(other);
     EXPECT_TRUE(IsA<TFileRenderer>(*renderer) && !IsA<TThumbnailRenderer>(*renderer) && !IsA<THTMLRenderer>(*renderer))
         << other;
