@@ -1,5 +1,6 @@
 #include "render/IndexingDriver.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/AtomicFileWriter.h"
@@ -72,6 +73,7 @@ void TKestaFrameRenderer::Execute(IndexOutcome& outcome) {
   outcome.ResultPath.clear();
   outcome.StoppedFolder.clear();
   OpenSource();
+  // Each run starts with files, a queue and a log of its own.
   const fs::path movie = source_ != nullptr ? source_->FileName() : fs::path();
   files_ = std::make_unique<TOutputFiles>(movie, plan_.Output.IndexLocation, custom_folder_, claims_, plan_.Output.Quality);
   composer_ = std::make_unique<FrameComposer>(plan_.Output, font_);
@@ -173,10 +175,7 @@ void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
       ++outcome.BlankLeftOut;
     } else {
       frame.Place = run.next_place;
-      if (frame.NotCaptured.empty()) {
-        ++run.next_place;
-        ++outcome.PicturesCaptured;
-      }
+      if (frame.NotCaptured.empty()) ++run.next_place;
       writer_->WriteFrame(frame);
       outcome.Captures.push_back(frame);
       run.places.push_back(frame.Place);
@@ -214,8 +213,8 @@ void TKestaFrameRenderer::FinishWriter(Run& run, IndexOutcome& outcome) {
       break;
     }
   }
-  outcome.PicturesCaptured = 0;
-  for (const CaptureRecord& capture : outcome.Captures) outcome.PicturesCaptured += capture.NotCaptured.empty() ? 1 : 0;
+  outcome.PicturesCaptured = static_cast<std::int32_t>(std::ranges::count_if(
+      outcome.Captures, [](const CaptureRecord& capture) { return capture.NotCaptured.empty(); }));
   if (on_progress_) on_progress_(*this, frames_done_, frame_total_);
   writer_->EndRender(run.warning);
   if (failure) std::rethrow_exception(failure);
