@@ -163,9 +163,10 @@ void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
       return;
     }
     const bool repeat = Repeats(run, frame, true);
+    // A planned frame that could not be decoded is not asked for again either.
+    run.captured.insert(frame.Planned.index);
     if (frame.Captured) {
       previous = frame.Captured;
-      run.captured.insert(frame.Planned.index);
       run.captured.insert(frame.Captured->index);
     }
     if (frame.BlankKept) ++outcome.StayedBlank;
