@@ -44,7 +44,7 @@ void CaptureGrabber::Grab(FrameCapture& frame, const std::optional<ShownFrame>& 
     return;
   }
   if (!fresh && HasPictures(*source_)) {
-    frame.NotCaptured = "not captured: no picture could be decoded at " + source_->FrameTimeText(frame.Position);
+    frame.NotCaptured = "not captured: no picture could be decoded at " + source_->ShownFrameTimeText(frame.Planned);
     return;
   }
   // The frame the picture shows, in the movie's own numbering; a movie without

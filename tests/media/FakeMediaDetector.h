@@ -70,16 +70,19 @@ private:
   std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();
 };
 
-// The FFmpeg detector, except that the grabs of the scripted times fail as a
-// picture that cannot be decoded does.
+// The FFmpeg detector, except that the grabs of the scripted times fail: with
+// the decoder's reason as a damaged picture does, or without a picture and a word.
 class FailingGrabsDetector final : public ForwardingDetector {
 public:
   // A grab fails when its time lies within half a frame at Rate of one of Times.
-  FailingGrabsDetector(std::vector<double> times, double rate) : times_(std::move(times)), rate_(rate) {}
+  FailingGrabsDetector(std::vector<double> times, double rate, bool with_reason = true)
+      : times_(std::move(times)), rate_(rate), with_reason_(with_reason) {}
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
     for (const double time : times_) {
-      if (std::abs(seconds - time) < 0.5 / rate_) throw GrabFailed("Invalid data found when processing input");
+      if (std::abs(seconds - time) >= 0.5 / rate_) continue;
+      if (with_reason_) throw GrabFailed("Invalid data found when processing input");
+      return false;
     }
     return ForwardingDetector::GetBitmapBits(seconds, width, height, bitmap);
   }
@@ -87,6 +90,7 @@ public:
 private:
   std::vector<double> times_;
   double rate_;
+  bool with_reason_;
 };
 
 inline MediaDetectorFactory ScriptedDetectors(DetectorScript script, std::optional<PictureSize> display_size = {}) {

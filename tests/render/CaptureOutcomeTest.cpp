@@ -35,27 +35,39 @@ std::vector<std::int64_t> WrittenFrames(const IndexOutcome& outcome) {
 }
 
 // A capture whose picture cannot be decoded is recorded as not captured with
-// the reason and left out of the files, in exact and in quick mode; the
-// captures after it show their own frames, never the picture before again.
+// the reason and left out of the files, in exact and in quick mode, whether the
+// detector says why or only gives no picture; the captures after it show their
+// own frames, never the picture before again.
 TEST(CaptureOutcomeTest, AFailedGrabIsNotCapturedAndNeverThePreviousPicture) {
-  for (const char* quick : {"0", "1"}) {
-    SCOPED_TRACE(std::string("quick look ") + quick);
-    const fs::path movie = MovieCopy(SharedTestMovie("outcome", "avi-mjpeg", 120), std::string("failed_grab_") + quick,
-                                     "trip.avi");
+  const struct {
+    const char* quick;
+    bool with_reason;
+    const char* reason;
+  } cases[] = {
+      {"0", true, "not captured: Invalid data found when processing input"},
+      {"1", true, "not captured: Invalid data found when processing input"},
+      // Named by the planned frame's time as frame counters show it.
+      {"0", false, "not captured: no picture could be decoded at 00:00:01"},
+      {"1", false, "not captured: no picture could be decoded at 00:00:01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("quick look ") + c.quick + (c.with_reason ? ", with a reason" : ", without"));
+    const fs::path movie = MovieCopy(SharedTestMovie("outcome", "avi-mjpeg", 120),
+                                     std::string("failed_grab_") + c.quick + (c.with_reason ? "r" : ""), "trip.avi");
     // Captures at frames 0, 20, ..., 100; the grab at frame 40 (1.333 s) fails.
-    TFileSource source([] { return std::make_unique<testing::FailingGrabsDetector>(std::vector<double>{40.0 / 30}, 30); });
+    TFileSource source([&c] {
+      return std::make_unique<testing::FailingGrabsDetector>(std::vector<double>{40.0 / 30}, 30, c.with_reason);
+    });
     TKestaFrameRenderer driver;
     IndexJob job(source, driver);
-    const IndexOutcome& outcome = Indexed(job, movie, {{"QuickLook", quick}}, 20);
+    const IndexOutcome& outcome = Indexed(job, movie, {{"QuickLook", c.quick}}, 20);
     EXPECT_EQ(outcome.Error, "");
     ASSERT_EQ(outcome.Captures.size(), 6u);
     const CaptureRecord& failed = outcome.Captures[2];
-    EXPECT_EQ(failed.NotCaptured, "not captured: Invalid data found when processing input");
+    EXPECT_EQ(failed.NotCaptured.rfind(c.reason, 0), 0u) << failed.NotCaptured;
     EXPECT_FALSE(failed.Captured.has_value());
     EXPECT_EQ(outcome.PicturesCaptured, 5);
-    EXPECT_NE(outcome.Warning.find("capture 3 of 6 not captured: Invalid data found when processing input"),
-              std::string::npos)
-        << outcome.Warning;
+    EXPECT_NE(outcome.Warning.find(std::string("capture 3 of 6 ") + c.reason), std::string::npos) << outcome.Warning;
     // Every frame of an MJPEG movie is a keyframe: quick look shows the planned frames too.
     EXPECT_EQ(WrittenFrames(outcome), (std::vector<std::int64_t>{0, 20, 60, 80, 100}));
     EXPECT_EQ(outcome.FilesWritten.back().filename(), "trip4.jpg");
