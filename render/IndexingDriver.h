@@ -86,7 +86,6 @@ public:
   std::int32_t FramesDone() const { return frames_done_; }
   // The schedule fixed by Setup.
   const CaptureSchedule& Schedule() const { return plan_.Schedule; }
-  const IndexPlan& Plan() const { return plan_; }
   // The last capture handed to the writer with a picture, and that picture; null before the first.
   const FrameCapture* LastFrame() const { return last_frame_ ? &*last_frame_ : nullptr; }
   const Bitmap32* Bitmap() const { return last_frame_ ? &last_frame_->Picture : nullptr; }
