@@ -50,15 +50,14 @@ void TFileRenderer::FlushPage() {
   page_.Clear();
 }
 
-std::string TFileRenderer::WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written) {
+void TFileRenderer::WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written) {
   auto frame_written = std::make_shared<bool>(false);
   WriteFrameFile(frame, [frame_written] { *frame_written = true; });
-  std::string thumbnail = FrameFileName(frame, "tmb_");
+  const std::string thumbnail = FrameFileName(frame, "tmb_");
   Output().SaveImage(ThumbnailOf(frame), OutputFolder() / thumbnail, frame.Place,
-            [frame_written, both_written = std::move(both_written), frame_file = file_name_, thumbnail] {
-              if (*frame_written && both_written) both_written(frame_file, thumbnail);
-            });
-  return thumbnail;
+                     [frame_written, both_written = std::move(both_written), frame_file = file_name_, thumbnail] {
+                       if (*frame_written && both_written) both_written(frame_file, thumbnail);
+                     });
 }
 
 }  // namespace kesta

@@ -10,7 +10,7 @@ THTMLCSSRenderer::THTMLCSSRenderer() { SetPlainIndexNumbers(true); }
 
 void THTMLCSSRenderer::WriteFrame(const FrameCapture& frame) {
   if (!frame.NotCaptured.empty()) return;
-  thumb_file_name_ = WriteFrameAndThumbnail(frame, [this, place = frame.Place](const std::string&, const std::string&) {
+  WriteFrameAndThumbnail(frame, [this, place = frame.Place](const std::string&, const std::string&) {
     if (place == listed_) ++listed_;
   });
 }

@@ -29,7 +29,7 @@ void THTMLRenderer::Begin() {
 void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
   if (!frame.NotCaptured.empty()) return;  // the page leaves it out; the outcome names it
   // The page links a frame only once both its file and its thumbnail are written.
-  thumb_file_name_ = WriteFrameAndThumbnail(
+  WriteFrameAndThumbnail(
       frame, [this, note = BlankCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
         lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
       });

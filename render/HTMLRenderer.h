@@ -19,7 +19,6 @@ public:
 
   // The page being built, one entry per line (UTF-8; written as windows-1252).
   const std::vector<std::string>& Lines() const { return lines_; }
-  const std::string& ThumbFileName() const { return thumb_file_name_; }
   const IndexPageTexts& PageTexts() const { return texts_; }
 
 protected:
@@ -27,7 +26,6 @@ protected:
 
 private:
   std::vector<std::string> lines_;
-  std::string thumb_file_name_;
   IndexPageTexts texts_;
 };
 

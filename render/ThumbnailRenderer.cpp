@@ -3,7 +3,7 @@
 namespace kesta {
 
 void TThumbnailRenderer::WriteFrame(const FrameCapture& frame) {
-  if (frame.NotCaptured.empty()) thumb_file_name_ = WriteFrameAndThumbnail(frame);
+  if (frame.NotCaptured.empty()) WriteFrameAndThumbnail(frame);
 }
 
 }  // namespace kesta

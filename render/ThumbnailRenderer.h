@@ -11,11 +11,6 @@ namespace kesta {
 class TThumbnailRenderer : public TFileRenderer {
 public:
   void WriteFrame(const FrameCapture& frame) override;
-
-  const std::string& ThumbFileName() const { return thumb_file_name_; }
-
-protected:
-  std::string thumb_file_name_;
 };
 
 }  // namespace kesta
