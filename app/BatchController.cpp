@@ -160,7 +160,7 @@ void BatchController::OpenDone() {
                            .arg(Utf8(source_->FileInfo().DurationInWords()),
                                 Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
     if (!job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size})) {
-      const QString note = Utf8(ShownSizeRefusedText(job_->Facts(), job_->Settings()));
+      const QString note = Utf8(ShownSizeRefusedText(job_->Facts(), job_->Plan().Output));
       const QString text = files_[index_] + QStringLiteral(": ") + note;
       tally_.Noted(text);
       emit FileNoted(text);
@@ -175,9 +175,9 @@ void BatchController::OpenDone() {
   const TFileInfo& info = job_->Facts();
   if (shown_size) {
     settings_.ApplyResolutionText(QStringLiteral("%1x%2-%3")
-                                      .arg(Utf8(ReadText(job_->Settings(), SettingId::FrameWidth)),
-                                           Utf8(ReadText(job_->Settings(), SettingId::FrameHeight)),
-                                           Utf8(info.RootFileName())));
+                                      .arg(job_->Plan().Output.FrameWidth)
+                                      .arg(job_->Plan().Output.FrameHeight)
+                                      .arg(Utf8(info.RootFileName())));
   }
 
   const QString full_name = Utf8(info.FullFileName());

@@ -31,7 +31,7 @@ void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcom
   if (outcome.FellBack) {
     outcome.Notes.push_back(FellBackNote(settings, job.Facts().DurationInSeconds()));
   }
-  if (!size_fits) outcome.Notes.push_back(ShownSizeRefusedText(job.Facts(), job.Settings()));
+  if (!size_fits) outcome.Notes.push_back(ShownSizeRefusedText(job.Facts(), job.Plan().Output));
 }
 
 // The job's outcome, with the file named as on the command line rather than by its absolute path.
@@ -82,7 +82,7 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   outcome.FrameTotal = job.Outcome().FrameTotal;
   outcome.CaptureStep = job.Outcome().CaptureStep;
   outcome.QuickLook = job.Outcome().QuickLook;
-  outcome.SkipBlankFrames = driver.SkipsBlankFrames();
+  outcome.SkipBlankFrames = job.Plan().Output.SkipBlankFrames;
 
   if (options.Plan) {
     outcome.PlanOnly = true;

@@ -1,6 +1,8 @@
 #include "cli/ThumbnailCheck.h"
 
 #include "cli/UsageError.h"
+#include "core/SettingReaders.h"
+#include "render/RendererSettings.h"
 #include "render/SizeRules.h"
 
 namespace kesta {
@@ -8,7 +10,8 @@ namespace kesta {
 void CheckThumbnailsFit(const SettingTexts& texts) {
   TSettings store;
   texts.Store(store);
-  if (const std::string text = ThumbnailsTooSmallText(store); !text.empty()) throw UsageError(text);
+  const std::string text = ThumbnailsTooSmallText(RendererSettings::Read(store), ReadItem(store, SettingId::Renderer));
+  if (!text.empty()) throw UsageError(text);
 }
 
 }  // namespace kesta

@@ -2,7 +2,6 @@
 
 #include "core/Format.h"
 #include "core/SettingKeys.h"
-#include "core/SettingReaders.h"
 #include "media/FileInfo.h"
 #include "render/OutputForms.h"
 #include "render/RendererSettings.h"
@@ -20,9 +19,8 @@ bool Fits(const ThumbnailSize& size) { return size.Width >= 1 && size.Height >= 
 
 }  // namespace
 
-std::string ThumbnailsTooSmallText(const TSettings& store) {
-  const RendererSettings settings = RendererSettings::Read(store);
-  const ResultKind result = OutputFormOf(ReadItem(store, SettingId::Renderer)).Result;
+std::string ThumbnailsTooSmallText(const RendererSettings& settings, std::int32_t output_form) {
+  const ResultKind result = OutputFormOf(output_form).Result;
   const bool makes_thumbnails = result == ResultKind::Files ? settings.Collage : result != ResultKind::Nothing;
   if (!makes_thumbnails) return {};
   const std::int32_t width = settings.FrameWidth;
@@ -41,11 +39,10 @@ std::string ThumbnailsTooSmallText(const TSettings& store) {
                     {width, height, thumbnail.Width, thumbnail.Height, advice});
 }
 
-std::string ShownSizeRefusedText(const TFileInfo& info, const TSettings& kept) {
+std::string ShownSizeRefusedText(const TFileInfo& info, const RendererSettings& kept) {
   const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
-  return FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
-                    {info.DisplayWidth(), info.DisplayHeight(), limit.Max, ReadText(kept, SettingId::FrameWidth),
-                     ReadText(kept, SettingId::FrameHeight)});
+  return FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %dx%d",
+                    {info.DisplayWidth(), info.DisplayHeight(), limit.Max, kept.FrameWidth, kept.FrameHeight});
 }
 
 }  // namespace kesta
