@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "render/CaptureTime.h"
 #include "render/FactsHeader.h"
 
 namespace kesta {
@@ -9,7 +10,10 @@ namespace kesta {
 void TFileRenderer::BeginRender(std::int32_t frame_total) {
   TFrameRenderer::BeginRender(frame_total);
   CreateOutputFolder();
-  if (Collage()) page_.Allocate(Settings().Geometry, Settings().PageBackColor);
+  if (Collage()) {
+    page_.Allocate(Settings().Geometry, Settings().PageBackColor,
+                   Settings().CollageTimes ? std::optional<TCaptionFont>(Font()) : std::nullopt);
+  }
   header_ = FactsHeader();
   if (Collage() && Settings().CollageHeader && Source() != nullptr) {
     header_ = FactsHeader(FactsHeaderLines(*Source()), Font(), Settings().PageBackColor,
@@ -29,7 +33,7 @@ void TFileRenderer::WriteFrameFile(const FrameCapture& frame, ImageWriteQueue::W
   if (Collage()) {
     file_name_ = RootName() + "_Collage_" + PageIndexText(frame) + Settings().FileExt;
     output_path_ = OutputFolder() / file_name_;
-    page_.Place(PlaceOnPage(frame), ThumbnailOf(frame));
+    page_.Place(PlaceOnPage(frame), ThumbnailOf(frame), CaptureTimeText(frame));
     if (PlaceOnPage(frame) == Settings().PicturesPerPage - 1) FlushPage();
   } else {
     file_name_ = FrameFileName(frame);

@@ -1,6 +1,7 @@
 #include "render/HTMLRenderer.h"
 
 #include "media/FileSource.h"
+#include "render/CaptureTime.h"
 #include "render/HtmlText.h"
 #include "render/TextFile.h"
 
@@ -29,10 +30,14 @@ void THTMLRenderer::BeginRender(std::int32_t frame_total) {
 }
 
 void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
-  // The page links a frame only once both its file and its thumbnail are written.
+  // The page links a frame only once both its file and its thumbnail are
+  // written. Hovering a thumbnail shows its capture time, and what became of a blank capture.
+  const std::string note = BlankCaptureNote(frame);
+  std::string title = CaptureTimeText(frame);
+  if (!note.empty()) title += " - " + note;
   thumb_file_name_ = WriteFrameAndThumbnail(
-      frame, [this, note = BlankCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
-        lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
+      frame, [this, title](const std::string& frame_file, const std::string& thumbnail) {
+        lines_.push_back(IndexFrameLine(frame_file, thumbnail, title));
       });
 }
 
