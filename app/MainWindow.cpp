@@ -506,7 +506,9 @@ void TfrmKestaMain::actHideExecute() {
 
 void TfrmKestaMain::actExitExecute() {
   if (!StopForQuit()) return;
-  // The process ends at once, as the Exit item promises; the settings are not saved.
+  // The process ends at once, as the Exit item promises, but not before the
+  // recent files, the Open dialog's folder and the settings are saved.
+  FormClose();
   exit_process_(0);
 }
 
@@ -596,7 +598,7 @@ void TfrmKestaMain::HideForQuit() {
 
 void TfrmKestaMain::EndSession() {
   batch_->StopAndWait();
-  FormClose();
+  if (form_storage_loaded_) SaveFormStorage();
 }
 
 bool TfrmKestaMain::FormCloseQuery() {
@@ -609,7 +611,8 @@ bool TfrmKestaMain::FormCloseQuery() {
 
 void TfrmKestaMain::FormClose() {
   settings_.SaveSettings();
-  SaveFormStorage();
+  // Values never read (the window was never shown) would replace the stored ones with nothing.
+  if (form_storage_loaded_) SaveFormStorage();
 }
 
 // --- Stored values --------------------------------------------------------------------------

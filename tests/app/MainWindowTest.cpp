@@ -449,14 +449,46 @@ private slots:
     QCOMPARE(InstallPrefix(Path(prefix / program.toStdString())), installed ? Path(prefix) : QString());
   }
 
-  void ExitEndsAtOnce() {
+  // Exit asks nothing and ends at once, but first saves the settings and the
+  // window's state: the recent files and the Open dialog's folder.
+  void ExitEndsAtOnceAndKeepsTheRecentFiles() {
+    OpenAppStorage()->clear();
+    OpenAppStorage()->setValue("MainForm/OpenFileDlg_InitialDir", Path(environment_.Folder()));
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    // The batch reports each movie it takes, as it does before making its frames.
+    emit window.Batch().FileLoading(QStringLiteral("/movies/indexed one.avi"));
+    emit window.Batch().FileLoading(QStringLiteral("/movies/indexed two.avi"));
     int code = -1;
-    window.SetExitProcess([&](int exit_code) { code = exit_code; });
+    QStringList stored_at_exit;
+    window.SetExitProcess([&](int exit_code) {
+      code = exit_code;
+      TRecentFiles stored;
+      stored.Load(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+      stored_at_exit = stored.Items();
+    });
     window.findChild<QAction*>("actExit")->trigger();
     QCOMPARE(code, 0);
-    QCOMPARE(settings.saved, 0);
+    QCOMPARE(settings.saved, 1);
+    QCOMPARE(stored_at_exit, (QStringList{"/movies/indexed two.avi", "/movies/indexed one.avi"}));
+    QCOMPARE(OpenAppStorage()->value("MainForm/OpenFileDlg_InitialDir").toString(), Path(environment_.Folder()));
+  }
+
+  // A window that was never shown has read no stored values: Exit leaves them as they are.
+  void ExitBeforeTheWindowShowedKeepsTheStoredList() {
+    OpenAppStorage()->clear();
+    TRecentFiles earlier;
+    earlier.Add(QStringLiteral("/movies/earlier.avi"));
+    earlier.Save(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+    FakeSettingsLink settings;
+    TfrmKestaMain window(settings, nullptr);
+    window.SetExitProcess([](int) {});
+    window.findChild<QAction*>("actExit")->trigger();
+    TRecentFiles stored;
+    stored.Load(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+    QCOMPARE(stored.Items(), QStringList{"/movies/earlier.avi"});
   }
 };
 

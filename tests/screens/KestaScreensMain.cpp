@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/AboutBox.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/SettingsDialog.h"
@@ -18,7 +19,7 @@ namespace {
 // for the open list of resolution templates, or the main window's "Menu"; the
 // main window itself shows otherwise. "Drag" shows the main window with the
 // text of a refused drag (the file dragged is no movie). "Exit" runs the window's Exit action once
-// it shows, for tests of what quitting leaves behind. "Stopped" (with a movie) asks for one more
+// it shows, "ExitAfterBatch" once the first batch ended, for tests of what quitting leaves behind. "Stopped" (with a movie) asks for one more
 // movie and then stops at the fifth frame, so the window shows where the batch stopped.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
@@ -30,6 +31,12 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
       window.RequestIndexing({QStringLiteral("/home/user/the next movie.mp4")});
       window.findChild<QAction*>("actStop")->trigger();
     });
+    return;
+  }
+  if (what == "ExitAfterBatch") {
+    kesta::TfrmKestaMain& window = program.MainWindow();
+    QObject::connect(&window.Batch(), &kesta::BatchController::BatchEnded, &window,
+                     [&window] { window.findChild<QAction*>("actExit")->trigger(); });
     return;
   }
   if (what == "Exit") {
