@@ -10,6 +10,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -30,6 +35,7 @@
 #include "core/Format.h"
 #include "core/Globals.h"
 #include "settings/FormStorage.h"
+#include "settings/ResolutionTemplates.h"
 #include "settings/SettingsDialog.h"
 
 namespace kesta {
@@ -430,6 +436,57 @@ private slots:
       ++frames;
     }
     QVERIFY(frames > 0);
+  }
+
+  // A drop with Ctrl held shows the settings and starts at once; what is
+  // changed in the dialog while the first movie runs applies to the movies
+  // not yet started.
+  void CtrlDropTakesDialogChangesForTheMoviesNotStarted() {
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    TfrmSettings& dialog = program.Settings();
+    PrepareDialog(dialog, "50", "Percent");
+    dialog.cbRenderer->setCurrentIndex(0);  // frame files
+    dialog.cbResolutionTemplates->setCurrentIndex(kTemplateCustom);
+    dialog.edWidth->setText("160");
+    dialog.edHeight->setText("120");
+    const QStringList files{Text(Copy(short_movie_, "first.avi")), Text(Copy(short_movie_, "second.avi")),
+                            Text(Copy(short_movie_, "third.avi"))};
+    int started = -1;
+    QObject scope;
+    connect(&window.Batch(), &BatchController::FileStarted, &scope, [&](int index) { started = index; });
+    connect(&window.Batch(), &BatchController::FrameProgress, &scope, [&] {
+      if (started != 0 || dialog.edWidth->text() == "200") return;
+      dialog.edWidth->setText("200");
+      dialog.edHeight->setText("150");
+    });
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QWidget* panel = window.findChild<QWidget*>("pnlDragAndDrop");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &drop);
+    QTRY_VERIFY(window.Batch().Busy());
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
+    QCOMPARE(dialog.edWidth->text(), QStringLiteral("200"));
+
+    const QSize expected[] = {{160, 120}, {200, 150}, {200, 150}};
+    for (int i = 0; i < 3; ++i) {
+      const fs::path movie = files[i].toStdString();
+      const fs::path folder = movie.parent_path() / ("Index of " + movie.stem().string());
+      int frames = 0;
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        QCOMPARE(QImage(QString::fromStdString(entry.path().string())).size(), expected[i]);
+        ++frames;
+      }
+      QCOMPARE(frames, 2);
+    }
+    dialog.hide();
   }
 
   // A request made while a batch runs waits and then runs, in order.
