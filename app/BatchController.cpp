@@ -1,5 +1,6 @@
 #include "app/BatchController.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -38,6 +39,14 @@ QString NamingTheFile(const QString& file, const QString& message) {
   const QString name = FileNameOf(file);
   if (message.contains(file) || message.contains(name)) return message;
   return file + QStringLiteral(": ") + message;
+}
+
+// "33 of 50 captures stayed blank" when the blank-frame search found no frame
+// that is not blank near some captures; empty when none stayed blank.
+QString BlankKeptText(const IndexOutcome& outcome) {
+  const auto kept = std::ranges::count_if(outcome.Captures, [](const CaptureRecord& capture) { return capture.BlankKept; });
+  if (kept == 0) return {};
+  return QStringLiteral("%1 of %2 captures stayed blank").arg(kept).arg(outcome.Captures.size());
 }
 
 // "; 2 files not indexed" for the files a stop dropped; empty for none.
@@ -219,7 +228,11 @@ void BatchController::RenderDone() {
   // The program is ending: a result finished meanwhile is not opened over the desktop.
   if (!outcome.ResultPath.empty() && !quitting_) OpenDocument(outcome.ResultPath);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
-  emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
+  QString warning = Utf8(outcome.Warning);
+  if (const QString blank = BlankKeptText(outcome); !blank.isEmpty()) {
+    warning += (warning.isEmpty() ? QString() : QStringLiteral("; ")) + blank;
+  }
+  emit FileDone(Utf8(job_->Facts().FullFileName()), warning);
   if (worker_->StopRequested()) {
     // Asked after the last frame: the movie is done, the next is not started.
     EndStopped(QStringLiteral("Stopped after %1 was indexed").arg(FileNameOf(files_[index_])), {});
@@ -235,10 +248,10 @@ void BatchController::Fail(const QString& message) {
 }
 
 void BatchController::EndStopped(const QString& where, const QString& kept) {
-  // What matters most comes first: the status bar elides long texts in the middle.
+  // The window shortens the folder, not the sentence, to fit.
   QString text = where + DroppedText(dropped_by_stop_);
   if (!kept.isEmpty()) text += QStringLiteral("; the frames done are in ") + kept;
-  emit Stopped(text);
+  emit Stopped(text, kept);
   EndBatch(false);
 }
 

@@ -24,6 +24,7 @@
 #include "app/SettingsLink.h"
 #include "app/SupportedFiles.h"
 #include "core/Globals.h"
+#include "settings/ElidedText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenRoom.h"
 
@@ -221,6 +222,8 @@ void TfrmKestaMain::CreateActions() {
   actStop_->setVisible(false);
 
   popTray_ = new QMenu(this);
+  // A disabled item cannot be hovered in most styles: its tooltip is what says why.
+  popTray_->setToolTipsVisible(true);
   popTray_->setObjectName(QStringLiteral("popTray"));
   popTray_->setToolTipsVisible(true);
   popTray_->addAction(actSettings_);
@@ -384,8 +387,9 @@ void TfrmKestaMain::pnlDragAndDropResize() {
   imgPreview_->lower();
 }
 
-void TfrmKestaMain::ShowStatus(const QString& text) {
+void TfrmKestaMain::ShowStatus(const QString& text, const QString& part) {
   status_text_ = text;
+  status_part_ = part;
   statusBar()->setToolTip(text);
   ElideStatus();
 }
@@ -396,7 +400,7 @@ void TfrmKestaMain::ElideStatus() {
   const int queued = lblQueued_->isVisible() ? lblQueued_->width() + kLabelPadding : 0;
   const int room = std::max(0, statusBar()->width() - kBarFurniture - queued);
   // A hidden window has no width yet: it elides when it shows.
-  status_shown_ = isVisible() ? statusBar()->fontMetrics().elidedText(status_text_, Qt::ElideMiddle, room) : status_text_;
+  status_shown_ = isVisible() ? ElidedPart(status_text_, status_part_, statusBar()->fontMetrics(), room) : status_text_;
   statusBar()->showMessage(status_shown_);
 }
 

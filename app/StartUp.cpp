@@ -63,7 +63,8 @@ TKestaProgram::TKestaProgram()
   const QString program = QCoreApplication::applicationFilePath();
   const QString prefix = InstallPrefix(program);
   if (prefix.isEmpty()) {
-    main_window_->SetUninstall({}, QStringLiteral("Kesta is not installed: it runs from ") + QFileInfo(program).path());
+    main_window_->SetUninstall({}, QStringLiteral("Nothing to uninstall: this Kesta runs from %1, not from an installation")
+                                       .arg(QFileInfo(program).path()));
   } else if (kDistributionPackage) {
     main_window_->SetUninstall({}, QStringLiteral("Kesta is installed in %1 by a package: remove it with the package manager").arg(prefix));
   } else {

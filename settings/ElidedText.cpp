@@ -36,6 +36,21 @@ QString OwnWords(QString text, const QString& outside_part) {
 
 }  // namespace
 
+QString ElidedPart(const QString& text, const QString& part, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const qsizetype at = part.isEmpty() ? -1 : text.lastIndexOf(part);
+  if (at >= 0) {
+    const QString before = text.left(at);
+    const QString after = text.mid(at + part.size());
+    const int room = width - metrics.horizontalAdvance(before + after);
+    // Room for the ellipsis and a few letters at each end of the part.
+    if (room >= metrics.horizontalAdvance(kEllipsis + QStringLiteral("abcdef"))) {
+      return before + metrics.elidedText(part, Qt::ElideMiddle, room) + after;
+    }
+  }
+  return metrics.elidedText(text, Qt::ElideMiddle, std::max(width, 0));
+}
+
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 void ElidedLabel::SetText(const QString& text, const QString& outside_part) {

@@ -5,6 +5,11 @@
 
 namespace kesta {
 
+// Text fitted to width by eliding part (a name or a folder inside it) in the
+// middle, so the words around it stay whole; when even they do not fit, the
+// whole text is elided in the middle. One line; unchanged when it fits.
+QString ElidedPart(const QString& text, const QString& part, const QFontMetrics& metrics, int width);
+
 // A label for texts that hold a part from outside the program (a version or a
 // file name from the update server, a reason from the system): each line is
 // elided in the middle to the label's width, and the full text is its tooltip

@@ -236,6 +236,19 @@ private slots:
     QVERIFY(!items[4]->isEnabled());  // no recent files yet
   }
 
+  // A program run from its build folder cannot uninstall itself, and its menu says why.
+  void UninstallSaysWhyItIsDisabled() {
+    TKestaProgram program;
+    auto* menu = program.MainWindow().findChild<QMenu*>("popTray");
+    QAction* uninstall = program.MainWindow().findChild<QAction*>("actUninstall");
+    QVERIFY(!uninstall->isEnabled());
+    QVERIFY(menu->toolTipsVisible());
+    const QString why = QStringLiteral("Nothing to uninstall: this Kesta runs from %1, not from an installation")
+                            .arg(QCoreApplication::applicationDirPath());
+    QCOMPARE(uninstall->toolTip(), why);
+    QCOMPARE(uninstall->statusTip(), why);
+  }
+
   void TrayPatterns_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QList<int>>("icons");

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/AboutBox.h"
+#include "settings/ElidedText.h"
 #include "settings/GuiTestSupport.h"
 #include "settings/SettingsDialog.h"
 #include "settings/WatermarkSample.h"
@@ -114,6 +115,26 @@ private slots:
       QTest::keyClick(&about, Qt::Key_Escape);
       QVERIFY(!about.isVisible());
     }
+  }
+
+  // A text too long for its room loses letters of the named part only, while
+  // the words around it fit; otherwise it is shortened in the middle.
+  void elidedPartKeepsTheWordsAroundIt() {
+    const QFontMetrics metrics(QApplication::font());
+    const QString folder = "/home/user/Movies/Holidays/Index of a long movie name (stopped)";
+    const QString text = "Stopped after 3 of 9 frames; the frames done are in " + folder;
+    const int words = metrics.horizontalAdvance("Stopped after 3 of 9 frames; the frames done are in ");
+    QCOMPARE(ElidedPart(text, folder, metrics, metrics.horizontalAdvance(text)), text);
+    for (const int room : {words + 60, words + 120}) {
+      const QString shown = ElidedPart(text, folder, metrics, room);
+      QVERIFY2(shown.startsWith("Stopped after 3 of 9 frames; the frames done are in /"), qPrintable(shown));
+      QVERIFY2(shown.contains(u'\u2026') && shown.endsWith(')'), qPrintable(shown));
+      QVERIFY(metrics.horizontalAdvance(shown) <= room);
+    }
+    // Without room for the words, the whole text is shortened in the middle.
+    const QString narrow = ElidedPart(text, folder, metrics, words / 2);
+    QCOMPARE(narrow, metrics.elidedText(text, Qt::ElideMiddle, words / 2));
+    QCOMPARE(ElidedPart(text, {}, metrics, words), metrics.elidedText(text, Qt::ElideMiddle, words));
   }
 
 private:
