@@ -248,10 +248,9 @@ void BatchController::Fail(const QString& message) {
 }
 
 void BatchController::EndStopped(const QString& where, const QString& kept) {
-  // The window shortens the folder, not the sentence, to fit.
   QString text = where + DroppedText(dropped_by_stop_);
   if (!kept.isEmpty()) text += QStringLiteral("; the frames done are in ") + kept;
-  emit Stopped(text, kept);
+  emit Stopped(text, {FileNameOf(files_[index_]), kept});
   EndBatch(false);
 }
 

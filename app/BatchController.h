@@ -78,9 +78,10 @@ signals:
   void Stopping(const QString& text);
   // The stop took effect: where the batch stopped ("Stopped after N of M
   // frames of <movie>"), how many files were dropped and the folder of the
-  // frames done (the earlier result is untouched), which is also Folder
-  // (empty for none). BatchEnded follows.
-  void Stopped(const QString& text, const QString& folder);
+  // frames done (the earlier result is untouched). Names are the movie's name
+  // and that folder as they stand in Text, for a window to shorten rather than
+  // the sentence. BatchEnded follows.
+  void Stopped(const QString& text, const QStringList& names);
   // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);

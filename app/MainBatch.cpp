@@ -50,8 +50,7 @@ void TfrmKestaMain::ConnectBatch() {
     SetCurrentMessage(text);
     ShowStatus(text);
   });
-  connect(batch, &BatchController::Stopped, this,
-          [this](const QString& text, const QString& folder) { ShowStatus(text, folder); });
+  connect(batch, &BatchController::Stopped, this, &TfrmKestaMain::ShowStatus);
   connect(batch, &BatchController::BatchEnded, this, &TfrmKestaMain::ShowBatchEnded);
   connect(batch, &BatchController::QueueLengthChanged, this, &TfrmKestaMain::ShowQueueState);
 }
@@ -77,7 +76,7 @@ void TfrmKestaMain::ShowFileStarted(int index, int count, const QString& name) {
   // runs, until the batch ends: the percentages follow the count.
   SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2").arg(index + 1).arg(count));
   file_status_ = QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name);
-  ShowStatus(file_status_, name);
+  ShowStatus(file_status_, {name});
   SetCurrentFile(name);
   SetCurrentMessage(QStringLiteral("Processing..."));
 }
@@ -91,7 +90,7 @@ void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warnin
   ++files_done_;
   if (warning.isEmpty()) return;
   batch_notes_ << FilePart(full_name) + QStringLiteral(": ") + warning;
-  ShowStatus(full_name + QStringLiteral(": ") + warning, full_name);
+  ShowStatus(full_name + QStringLiteral(": ") + warning, {full_name});
 }
 
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {

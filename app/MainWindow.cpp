@@ -387,9 +387,9 @@ void TfrmKestaMain::pnlDragAndDropResize() {
   imgPreview_->lower();
 }
 
-void TfrmKestaMain::ShowStatus(const QString& text, const QString& part) {
+void TfrmKestaMain::ShowStatus(const QString& text, const QStringList& parts) {
   status_text_ = text;
-  status_part_ = part;
+  status_parts_ = parts;
   statusBar()->setToolTip(text);
   ElideStatus();
 }
@@ -400,7 +400,7 @@ void TfrmKestaMain::ElideStatus() {
   const int queued = lblQueued_->isVisible() ? lblQueued_->width() + kLabelPadding : 0;
   const int room = std::max(0, statusBar()->width() - kBarFurniture - queued);
   // A hidden window has no width yet: it elides when it shows.
-  status_shown_ = isVisible() ? ElidedPart(status_text_, status_part_, statusBar()->fontMetrics(), room) : status_text_;
+  status_shown_ = isVisible() ? ElidedParts(status_text_, status_parts_, statusBar()->fontMetrics(), room) : status_text_;
   statusBar()->showMessage(status_shown_);
 }
 
