@@ -111,11 +111,12 @@ shoot Other settings-other.png
 shoot About about.png
 shoot Hint settings-hint.png
 shoot Templates settings-templates.png
-shoot Sheet settings-contact-sheet.png
 shoot Indexing settings-indexing-200.png 2
 shoot Output settings-output-200.png 2
 shoot Other settings-other-200.png 2
 shoot About about-200.png 2
+# "Contact Sheet" pressed; the settings it stores end the first-run pictures.
+shoot Sheet settings-contact-sheet.png
 
 # Settings that show the optional controls: stacking, watermark, release notes.
 mkdir -p "$XDG_CONFIG_HOME/Orlanfield"
