@@ -45,6 +45,20 @@ class ProgramProcessTest : public QObject {
     return environment;
   }
 
+  // Temporary and runtime folders of the program's own, named "tmp-" and
+  // "runtime-" + Name, so a test sees what it leaves there; returns them.
+  std::pair<fs::path, fs::path> OwnTemporaryFolders(QProcessEnvironment& environment, const std::string& name) {
+    const fs::path temp = Folder() / ("tmp-" + name);
+    fs::create_directories(temp);
+    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
+    // Without it Qt itself makes a runtime folder in the temporary folder, as for every program.
+    const fs::path runtime = Folder() / ("runtime-" + name);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    return {temp, runtime};
+  }
+
   static void Start(QProcess& process, const QProcessEnvironment& environment, const QStringList& arguments,
                     const QString& program = KESTA_PROGRAM) {
     process.setProcessEnvironment(environment);
@@ -136,14 +150,7 @@ private slots:
   // and nothing is left in the temporary folder or the home but its settings.
   void ExitLeavesNothingBehind() {
     QProcessEnvironment environment = FreshHome("home-exit");
-    const fs::path temp = Folder() / "tmp-exit";
-    fs::create_directories(temp);
-    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
-    // Without it Qt itself makes a runtime folder in the temporary folder, as for every program.
-    const fs::path runtime = Folder() / "runtime-exit";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    const auto [temp, runtime] = OwnTemporaryFolders(environment, "exit");
     environment.insert("KESTA_DEV_SHOW", "Exit");
     const fs::path home = environment.value("HOME").toStdString();
     const std::vector<std::string> before = Entries(home);
@@ -185,13 +192,7 @@ private slots:
   // does: it saves its state and its single-instance socket goes with it.
   void TerminationSavesAndLeavesNoSocket() {
     QProcessEnvironment environment = FreshHome("home-term");
-    const fs::path temp = Folder() / "tmp-term";
-    fs::create_directories(temp);
-    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
-    const fs::path runtime = Folder() / "runtime-term";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    const fs::path temp = OwnTemporaryFolders(environment, "term").first;
     QProcess kesta;
     Start(kesta, environment, {QString::fromStdString(movie_.string())});
     const fs::path index = fs::path(environment.value("HOME").toStdString()) / "Desktop" / "Index of Fête de l'été #1";
