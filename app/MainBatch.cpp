@@ -90,7 +90,8 @@ void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warnin
   ++files_done_;
   if (warning.isEmpty()) return;
   batch_notes_ << FilePart(full_name) + QStringLiteral(": ") + warning;
-  ShowStatus(full_name + QStringLiteral(": ") + warning, {full_name});
+  file_status_ = full_name + QStringLiteral(": ") + warning;
+  ShowStatus(file_status_, {full_name});
 }
 
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
@@ -99,8 +100,9 @@ void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
   ShowReady();
   batch_count_ = 0;
   if (completed) SetApplicationHint(QStringLiteral("Processed ") + Plural(count, "file"));
-  // A stop or a failure has said its own words; otherwise the bar tells how the batch ended.
-  if (completed || status_text_ == file_status_) {
+  // Unless a stop or a failure has said its own words since the last file's,
+  // the bar tells how the batch ended and what the user should know of its movies.
+  if (status_text_ == file_status_) {
     QString summary = completed ? QStringLiteral("Processed ") + Plural(count, "file")
                                 : QStringLiteral("Indexed %1 of %2").arg(files_done_).arg(Plural(count, "file"));
     if (!batch_notes_.isEmpty()) summary += QStringLiteral(" - ") + batch_notes_.join(QStringLiteral("; "));

@@ -214,8 +214,9 @@ private:
   QString status_text_;
   QStringList status_parts_;
   QString status_shown_;
-  // The running batch: the file being indexed (from 0) of how many, the
-  // status text that names it, the files done and what the user should know of them.
+  // The running batch: the file being indexed (from 0) of how many, the last
+  // status text of a file (its start, or what the user should know of it),
+  // the files done and what the user should know of them.
   int batch_file_ = 0;
   int batch_count_ = 0;
   QString file_status_;
