@@ -98,7 +98,6 @@ void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
   SetShowTV(false);
   actStop_->setVisible(false);
   ShowReady();
-  batch_count_ = 0;
   if (completed) SetApplicationHint(QStringLiteral("Processed ") + Plural(count, "file"));
   // Unless a stop or a failure has said its own words since the last file's,
   // the bar tells how the batch ended and what the user should know of its movies.
@@ -114,11 +113,8 @@ void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& 
   if (!frame.isNull()) imgPreview_->SetFrame(frame, preview);
   const auto percent = static_cast<int>(Round(static_cast<double>(progress) / from * 100));
   pbarFiles_->setValue(percent);
-  if (percent % 5 != 0) return;
-  if (batch_count_ > 1) {
+  if (percent % 5 == 0) {
     SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2: %3%").arg(batch_file_ + 1).arg(batch_count_).arg(percent));
-  } else {
-    SetApplicationTitle(QStringLiteral("Kesta - Indexing: %1%").arg(percent));
   }
 }
 

@@ -177,7 +177,7 @@ private slots:
     QVERIFY(gauge_shown);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Processed 1 file"));
     QCOMPARE(titles.first(), QStringLiteral("Kesta - Indexing 1/1"));
-    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing 1/1: 100%")));
     QCOMPARE(titles.last(), QStringLiteral("Kesta - recent.avi"));
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }

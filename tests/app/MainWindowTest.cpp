@@ -292,6 +292,8 @@ private slots:
     QFETCH(QList<int>, titles);
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
+    // The first of two files, as the batch reports it.
+    emit window.Batch().FileStarted(0, 2, QStringLiteral("/movies/first.avi"));
     window.SetApplicationTitle(QStringLiteral("start"));
     QList<int> gauge_seen;
     QList<int> titles_seen;
@@ -301,8 +303,8 @@ private slots:
       gauge_seen << window.findChild<QProgressBar*>("pbarFiles")->value();
       const QString after = window.windowTitle();
       if (after != before || progress == 0) {
-        QVERIFY(after.startsWith(QStringLiteral("Kesta - Indexing: ")) && after.endsWith(u'%'));
-        titles_seen << after.mid(18).chopped(1).toInt();
+        QVERIFY(after.startsWith(QStringLiteral("Kesta - Indexing 1/2: ")) && after.endsWith(u'%'));
+        titles_seen << after.mid(22).chopped(1).toInt();
       }
     }
     QCOMPARE(gauge_seen.mid(0, gauge.size()), gauge);
