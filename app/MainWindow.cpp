@@ -222,8 +222,6 @@ void TfrmKestaMain::CreateActions() {
   actStop_->setVisible(false);
 
   popTray_ = new QMenu(this);
-  // A disabled item cannot be hovered in most styles: its tooltip is what says why.
-  popTray_->setToolTipsVisible(true);
   popTray_->setObjectName(QStringLiteral("popTray"));
   popTray_->setToolTipsVisible(true);
   popTray_->addAction(actSettings_);

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/SupportedFiles.h"
 #include <QUrl>
@@ -247,6 +248,17 @@ private slots:
                             .arg(QCoreApplication::applicationDirPath());
     QCOMPARE(uninstall->toolTip(), why);
     QCOMPARE(uninstall->statusTip(), why);
+    // The pointer resting on the disabled item brings the reason up.
+    program.MainWindow().show();
+    program.MainWindow().findChild<QTimer*>("tmrParams")->stop();
+    menu->popup(program.MainWindow().mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QPoint on_item = menu->actionGeometry(uninstall).center();
+    QTest::mouseMove(menu, on_item - QPoint(0, 2));
+    QTest::mouseMove(menu, on_item);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QCOMPARE(QToolTip::text(), why);
+    menu->hide();
   }
 
   void TrayPatterns_data() {
