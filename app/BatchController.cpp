@@ -1,6 +1,5 @@
 #include "app/BatchController.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -41,12 +40,13 @@ QString NamingTheFile(const QString& file, const QString& message) {
   return file + QStringLiteral(": ") + message;
 }
 
-// "33 of 50 captures stayed blank" when the blank-frame search found no frame
-// that is not blank near some captures; empty when none stayed blank.
+// "33 of 50 captures stayed blank" (and "were left out", when asked) when
+// some captures found no frame near them that is not blank; empty when none did.
 QString BlankKeptText(const IndexOutcome& outcome) {
-  const auto kept = std::ranges::count_if(outcome.Captures, [](const CaptureRecord& capture) { return capture.BlankKept; });
-  if (kept == 0) return {};
-  return QStringLiteral("%1 of %2 captures stayed blank").arg(kept).arg(outcome.Captures.size());
+  if (outcome.StayedBlank == 0) return {};
+  QString text = QStringLiteral("%1 of %2 captures stayed blank").arg(outcome.StayedBlank).arg(outcome.FramesDone);
+  if (outcome.BlankLeftOut == outcome.StayedBlank) text += QStringLiteral(" and were left out");
+  return text;
 }
 
 // "; 2 files not indexed" for the files a stop dropped; empty for none.
@@ -165,7 +165,7 @@ void BatchController::OpenDone() {
     emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
                            .arg(Utf8(source_->FileInfo().DurationInWords()),
                                 Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
-    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size});
+    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size, .Limits = {}});
   } catch (const std::exception& error) {
     // A stored schedule that is no number: the same message the run would give.
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -176,9 +176,9 @@ void BatchController::OpenDone() {
   const TFileInfo& info = job_->Facts();
   if (shown_size) {
     settings_.ApplyResolutionText(QStringLiteral("%1x%2-%3")
-                                      .arg(Utf8(ReadText(job_->Settings(), SettingId::FrameWidth)),
-                                           Utf8(ReadText(job_->Settings(), SettingId::FrameHeight)),
-                                           Utf8(info.RootFileName())));
+                                      .arg(job_->Plan().Output.FrameWidth)
+                                      .arg(job_->Plan().Output.FrameHeight)
+                                      .arg(Utf8(info.RootFileName())));
   }
 
   const QString full_name = Utf8(info.FullFileName());

@@ -207,7 +207,6 @@ void TfrmSettings::FillControlsFromSettingKeys() {
   edtThumbWidth->hide();
   SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
   UpdateStackInPages(cbRenderer->currentIndex());
-  cbSkipBlankFramesClick();
   SetWatermarkEnabled(cbActivateWatermark->isChecked());
   gbUpdateInfo->FollowCheckBox(cbCheckForUpdates->isChecked());
   lblWatermarkSample->SetSampleText(edtWatermark->text());
@@ -247,7 +246,6 @@ void TfrmSettings::ConnectHandlers() {
   connect(FontColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(collageBackColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(cbResolutionTemplates, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbResolutionTemplatesChange);
-  connect(cbSkipBlankFrames, &QCheckBox::toggled, this, &TfrmSettings::cbSkipBlankFramesClick);
   connect(btnContactSheet, &QPushButton::clicked, this, &TfrmSettings::btnContactSheetClick);
   ConnectUpdates();
   for (const auto& limit : edit_limits_.Limits()) {
@@ -396,7 +394,6 @@ void TfrmSettings::ShowBalloonHint(QWidget* control, const QString& text, int ti
 void TfrmSettings::FormShow() {
   SetAvoidanceVisible(cbAvoidStartEnd->isChecked());
   UpdateStackInPages(cbRenderer->currentIndex());
-  cbSkipBlankFramesClick();
   SetWatermarkEnabled(cbActivateWatermark->isChecked());
   lblWatermarkSample->SetSampleText(edtWatermark->text());
   FontDialog->setCurrentFont(lblWatermarkSample->font());
@@ -480,8 +477,6 @@ void TfrmSettings::pagesChange(int index) {
   setWindowTitle(pages->tabText(index) + " Settings");
   pages->setProperty("Tag", index);
 }
-
-void TfrmSettings::cbSkipBlankFramesClick() { cbLeaveOutBlankFrames->setEnabled(cbSkipBlankFrames->isChecked()); }
 
 void TfrmSettings::btnContactSheetClick() {
   for (const auto& [id, text] : ContactSheetSettings()) SetControlValue(KeyOf(id).Control, text);

@@ -226,7 +226,6 @@ private:
   void cbResolutionTemplatesChange();
   void cbCheckForUpdatesClick();
   void btnContactSheetClick();
-  void cbSkipBlankFramesClick();
   void EditChange(QLineEdit* sender);
 
   void SetAvoidanceVisible(bool value);

@@ -134,7 +134,7 @@ void TfrmSettings::BuildIndexingPage() {
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
   cbLeaveOutBlankFrames = MakeCheckBox("cbLeaveOutBlankFrames", "&Leave out frames that stay blank", GroupBox1);
   cbLeaveOutBlankFrames->setToolTip(
-      "A capture that is still blank after the search is left out of the pages and files; only with Skip blank frames");
+      "A capture whose picture is blank (after the search, with Skip blank frames) is left out of the pages and files");
   grid->addWidget(cbLeaveOutBlankFrames, 6, 1);
   chkQuickLook = MakeCheckBox("chkQuickLook", "&Quick look (nearest keyframes)", GroupBox1);
   chkQuickLook->setToolTip(

@@ -503,14 +503,26 @@ private slots:
   // With blank frames skipped, the window says how many captures stayed blank:
   // 12 seconds black from 1 to 5 s and from 6 to 10 s, a capture every 10
   // frames. A capture moves less than half the way to its neighbours (under 5
-  // frames), so those at 40 to 140 and 190 to 290 stay blank: 22 of 36.
+  // frames), so those at 40 to 140 and 190 to 290 stay blank: 22 of 36;
+  // asked to, the run leaves them out.
+  void CapturesThatStayedBlankAreCounted_data() {
+    QTest::addColumn<bool>("leave_out");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("kept") << false << "22 of 36 captures stayed blank" << 36;
+    QTest::newRow("left out") << true << "22 of 36 captures stayed blank and were left out" << 14;
+  }
+
   void CapturesThatStayedBlankAreCounted() {
+    QFETCH(bool, leave_out);
+    QFETCH(QString, said);
+    QFETCH(int, frames);
     TestMovieOptions options = TestMoviePreset("avi-mpeg4");
     options.width = 160;
     options.height = 120;
     options.frame_count = 360;
     options.flat_stretches = {{30, 150, 16}, {180, 300, 16}};
-    const fs::path movie = environment_.NewFolder("blank") / "dark.avi";
+    const fs::path movie = environment_.NewFolder(std::string("blank ") + QTest::currentDataTag()) / "dark.avi";
     MakeTestMovie(movie, options);
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
@@ -518,13 +530,15 @@ private slots:
     PrepareDialog(dialog, "10", "Frame");
     dialog.cbRenderer->setCurrentIndex(0);
     dialog.cbSkipBlankFrames->setChecked(true);
+    dialog.cbLeaveOutBlankFrames->setChecked(leave_out);
     window.show();
     window.findChild<QTimer*>("tmrParams")->stop();
     QSignalSpy done(&window.Batch(), &BatchController::FileDone);
     RunBatch(window, {Text(movie)});
     QCOMPARE(done.size(), 1);
-    QCOMPARE(done[0][1].toString(), QStringLiteral("22 of 36 captures stayed blank"));
-    QCOMPARE(window.statusBar()->toolTip(), QStringLiteral("Processed 1 file - dark.avi: 22 of 36 captures stayed blank"));
+    QCOMPARE(done[0][1].toString(), said);
+    QCOMPARE(window.statusBar()->toolTip(), "Processed 1 file - dark.avi: " + said);
+    QCOMPARE(FrameNumbersIn(movie.parent_path() / "Index of dark").size(), static_cast<std::size_t>(frames));
   }
 
   // A request made while a batch runs waits and then runs, in order.

@@ -552,7 +552,7 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("PickRandom"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("Description"), std::string("first line\r\nsecond line"));
     QCOMPARE(dialog.Settings().ReadValue("Watermark"), std::string("  spaced  "));
-    QCOMPARE(dialog.Settings().Names().size(), std::size_t{31});
+    QCOMPARE(dialog.Settings().Names().size(), SettingKeys().size());
   }
 
   void listsStoreTheTablePositionAndTheNewBoxesTheirKeys() {
@@ -599,19 +599,6 @@ private slots:
     }
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("1"));
-  }
-
-  // Leaving out blank captures needs the search for a frame that is not blank.
-  void leaveOutBlankFramesFollowsSkipBlankFrames() {
-    TfrmSettings dialog;
-    QVERIFY(!dialog.cbLeaveOutBlankFrames->isEnabled());
-    dialog.cbSkipBlankFrames->setChecked(true);
-    QVERIFY(dialog.cbLeaveOutBlankFrames->isEnabled());
-    dialog.cbLeaveOutBlankFrames->setChecked(true);
-    dialog.StoreSettings();
-    QCOMPARE(dialog.Settings().ReadValue("LeaveOutBlankFrames"), std::string("1"));
-    dialog.cbSkipBlankFrames->setChecked(false);
-    QVERIFY(!dialog.cbLeaveOutBlankFrames->isEnabled());
   }
 
   // "Contact Sheet" sets the controls so that the store holds the table's
