@@ -216,5 +216,14 @@ TEST(FrameClockTest, TheLastFieldIsTheFrameWithinTheSecond) {
   for (const auto& c : cases) EXPECT_EQ(ClockText(FrameClockOf(c.start, c.rate)), c.text) << c.start;
 }
 
+TEST(FrameClockTest, LengthsCountHundredths) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "00:00:00.00"}, {9.96, "00:00:09.96"}, {9.996, "00:00:10.00"}, {3725.5, "01:02:05.50"},
+               {360000.004, "100:00:00.00"}};
+  for (const auto& c : cases) EXPECT_EQ(ClockText(HundredthsClockOf(c.seconds)), c.text) << c.seconds;
+}
+
 }  // namespace
 }  // namespace kesta
