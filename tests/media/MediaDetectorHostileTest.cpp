@@ -126,6 +126,19 @@ TEST(MediaDetectorHostileTest, WatchSeesAnOrdinaryRead) {
   EXPECT_TRUE(watch.Opened());
 }
 
+// The analysis of file is refused for its claim, which the message names, and no graph is built.
+void ExpectClaimRefused(const fs::path& file, const std::string& refusal) {
+  TFileSource source;
+  try {
+    source.SetFileName(file);
+    ADD_FAILURE() << "analysed";
+  } catch (const FrameSizeRefused& refused) {
+    EXPECT_EQ(refused.what(), "The movie claims pictures of " + refusal);
+  }
+  EXPECT_EQ(source.MediaInfo(), "");
+  EXPECT_THROW(source.SetOpen(true), FrameSizeRefused);
+}
+
 // A tiny file that claims pictures it cannot hold is refused before anything
 // is decoded, with the claim in the message.
 TEST(MediaDetectorHostileTest, PictureClaimsBeyondTheLimitsOrTheFileAreRefused) {
@@ -143,15 +156,7 @@ TEST(MediaDetectorHostileTest, PictureClaimsBeyondTheLimitsOrTheFileAreRefused) 
     const fs::path file = MovieFolder::Shared().Path() / "huge frame.avi";
     const std::string header = std::string("YUV4MPEG2 ") + c.size + " F30:1 Ip C420jpeg\nFRAME\n";
     WriteText(file, header + std::string(137 - header.size(), '\x80'));
-    TFileSource source;
-    try {
-      source.SetFileName(file);
-      ADD_FAILURE() << "analysed";
-    } catch (const FrameSizeRefused& refused) {
-      EXPECT_EQ(refused.what(), std::string("The movie claims pictures of ") + c.refusal);
-    }
-    EXPECT_EQ(source.MediaInfo(), "");
-    EXPECT_THROW(source.SetOpen(true), FrameSizeRefused);
+    ExpectClaimRefused(file, c.refusal);
   }
 }
 
@@ -204,13 +209,7 @@ TEST(MediaDetectorHostileTest, PictureFilesClaimingImpossibleSizesAreRefused) {
     ASSERT_FALSE(c.bytes.empty());
     const fs::path file = MovieFolder::Shared().Path() / c.name;
     WriteText(file, c.bytes);
-    TFileSource source;
-    try {
-      source.SetFileName(file);
-      ADD_FAILURE() << "analysed";
-    } catch (const FrameSizeRefused& refused) {
-      EXPECT_EQ(refused.what(), std::string("The movie claims pictures of ") + c.refusal);
-    }
+    ExpectClaimRefused(file, c.refusal);
   }
 }
 
