@@ -105,6 +105,10 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
         info.SetStreamKinds(info.StreamKinds() + "V");
         if (i == main_video) {
           TakeVideoFacts(own, facts_);
+          // Pictures counted where the container could not be trusted, else its rate over the length.
+          if (const std::optional<std::int64_t> counted = media_det_->VideoFrameCount()) {
+            facts_.FrameCountText = std::to_string(*counted);
+          }
           display_size = media_det_->StreamDisplaySize();
         }
       }

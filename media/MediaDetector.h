@@ -79,6 +79,9 @@ public:
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
   // The main video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
+  // The pictures the first video stream shows when its container's claims
+  // cannot be trusted and its packets were counted; empty otherwise.
+  virtual std::optional<std::int64_t> VideoFrameCount() { return std::nullopt; }
   // The video stream a player shows, which the facts describe and the
   // pictures come from (counted as SetCurrentStream counts); empty without
   // video, or for a detector that leaves it to the first video stream.

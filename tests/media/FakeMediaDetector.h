@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct DetectorScript {
   bool opens = true;
   bool count_readable = true;
   std::vector<ScriptedStream> streams;
+  std::optional<std::int32_t> main_video = std::nullopt;    // empty: left to the first video stream
+  std::optional<std::int64_t> frame_count = std::nullopt;  // pictures counted; empty: the container's claims stand
 };
 
 class FakeMediaDetector final : public TMediaDetector {
@@ -40,6 +43,8 @@ public:
     return display_size_;
   }
   bool GetBitmapBits(double, std::int32_t, std::int32_t, Bitmap32&) override { return false; }
+  std::optional<std::int32_t> MainVideoStream() override { return script_.main_video; }
+  std::optional<std::int64_t> VideoFrameCount() override { return script_.frame_count; }
 
 private:
   DetectorScript script_;
