@@ -67,8 +67,8 @@ std::vector<bool> HoldOnePicture(MovieInput& input, const std::vector<AVStream*>
   return one;
 }
 
-// The cover pictures among the video streams: still streams of one picture,
-// as long as some other video stream remains to be shown.
+// The cover pictures among the video streams: still streams of one picture
+// beside a stream of moving pictures, which remains to be shown.
 std::vector<const AVStream*> UnflaggedCovers(MovieInput& input, const std::vector<AVStream*>& video) {
   std::vector<AVStream*> stills;
   const AVStream* moving = nullptr;
