@@ -36,9 +36,9 @@ bool IsStillImageCodec(AVCodecID codec) {
 
 // Whether each of the still streams holds one picture only: the container's
 // count where it keeps one, else the packets of the first few seconds. The
-// reading ends with a seek back to the start of `moving`, a stream that stays
+// reading ends with a seek back to the start of `staying`, a stream that stays
 // (the grabber takes the first frame it reads for the movie's first).
-std::vector<bool> HoldOnePicture(MovieInput& input, const std::vector<AVStream*>& stills, const AVStream* moving) {
+std::vector<bool> HoldOnePicture(MovieInput& input, const std::vector<AVStream*>& stills, const AVStream* staying) {
   std::vector<bool> one(stills.size(), false);
   std::vector<int> packets(stills.size(), 0);
   bool must_read = false;
@@ -58,29 +58,31 @@ std::vector<bool> HoldOnePicture(MovieInput& input, const std::vector<AVStream*>
     av_packet_unref(packet.get());
     if (std::all_of(packets.begin(), packets.end(), [](int count) { return count > 1; })) break;
   }
-  const std::int64_t start = moving->start_time != AV_NOPTS_VALUE ? moving->start_time : 0;
+  const std::int64_t start = staying->start_time != AV_NOPTS_VALUE ? staying->start_time : 0;
   input.StartOperation();
-  CheckAV(avformat_seek_file(format, moving->index, INT64_MIN, start, start, 0), "rewinding after counting pictures");
+  CheckAV(avformat_seek_file(format, staying->index, INT64_MIN, start, start, 0), "rewinding after counting pictures");
   for (std::size_t i = 0; i < stills.size(); ++i) {
     if (stills[i]->nb_frames == 0) one[i] = packets[i] <= 1;
   }
   return one;
 }
 
-// The cover pictures among the video streams: still streams of one picture
-// beside a stream of moving pictures, which remains to be shown.
-std::vector<const AVStream*> UnflaggedCovers(MovieInput& input, const std::vector<AVStream*>& video) {
+bool IsStill(const AVStream* stream) { return IsVideo(stream) && IsStillImageCodec(stream->codecpar->codec_id); }
+
+// The cover pictures among the streams: still streams of one picture beside
+// moving pictures or sound, which stay.
+std::vector<const AVStream*> UnflaggedCovers(MovieInput& input, const std::vector<AVStream*>& streams) {
   std::vector<AVStream*> stills;
-  const AVStream* moving = nullptr;
-  for (AVStream* stream : video) {
-    if (IsStillImageCodec(stream->codecpar->codec_id)) {
+  const AVStream* staying = nullptr;
+  for (AVStream* stream : streams) {
+    if (IsStill(stream)) {
       stills.push_back(stream);
-    } else if (moving == nullptr) {
-      moving = stream;
+    } else if (staying == nullptr && (IsVideo(stream) || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)) {
+      staying = stream;
     }
   }
-  if (stills.empty() || moving == nullptr) return {};
-  const std::vector<bool> one = HoldOnePicture(input, stills, moving);
+  if (stills.empty() || staying == nullptr) return {};
+  const std::vector<bool> one = HoldOnePicture(input, stills, staying);
   std::vector<const AVStream*> covers;
   for (std::size_t i = 0; i < stills.size(); ++i) {
     if (one[i]) covers.push_back(stills[i]);
@@ -104,12 +106,11 @@ bool ShownBefore(const AVStream* a, const AVStream* b) {
 
 MovieStreams SortStreams(MovieInput& input) {
   const AVFormatContext* format = input.Context();
-  std::vector<AVStream*> video;
+  std::vector<AVStream*> unflagged;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
-    AVStream* stream = format->streams[i];
-    if (IsVideo(stream) && !IsAttachedPicture(stream)) video.push_back(stream);
+    if (!IsAttachedPicture(format->streams[i])) unflagged.push_back(format->streams[i]);
   }
-  const std::vector<const AVStream*> covers = UnflaggedCovers(input, video);
+  const std::vector<const AVStream*> covers = UnflaggedCovers(input, unflagged);
   const auto is_cover = [&covers](const AVStream* stream) {
     return IsAttachedPicture(stream) || std::find(covers.begin(), covers.end(), stream) != covers.end();
   };

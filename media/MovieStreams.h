@@ -19,8 +19,8 @@ struct MovieStreams {
 
 // Sorts the streams of an opened movie. A cover picture is a stream flagged as
 // an attached picture, or a still-image stream (PNG, JPEG, BMP, GIF, ...)
-// holding a single picture beside a video stream of moving pictures, as
-// Matroska stores covers. The main video stream is the one FFmpeg's player
+// holding a single picture beside moving pictures or sound, as Matroska
+// stores covers. The main video stream is the one FFmpeg's player
 // would pick among the rest: the default stream not meant for the impaired,
 // then the one of the highest bit rate, then the first. A file whose only
 // pictures are still images (a picture file) keeps them. May read a few

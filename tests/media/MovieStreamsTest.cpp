@@ -144,8 +144,8 @@ TEST(MovieStreamsTest, FactsAndCapturesComeFromTheStreamShown) {
   }
 }
 
-// A picture file is a still picture, however many cover rules there are.
-TEST(MovieStreamsTest, APictureFileIsStillAPicture) {
+// A picture file is a still picture; the same picture stored beside a song is its cover.
+TEST(MovieStreamsTest, APictureAloneIsAPictureAndBesideSoundACover) {
   for (const std::string extension : {"png", "jpg"}) {
     SCOPED_TRACE(extension);
     TFileSource source;
@@ -156,6 +156,12 @@ TEST(MovieStreamsTest, APictureFileIsStillAPicture) {
     EXPECT_TRUE(source.GetFrameBitmap(picture, 0));
     EXPECT_EQ(picture.Width(), 200);
   }
+  TFileSource song;
+  song.SetFileName(Ffmpeg("-i " + Quoted(Picture("png")) + " -f lavfi -i sine -t 3 -map 0 -map 1 -c:v copy -c:a flac",
+                          "song with cover.mkv"));
+  EXPECT_EQ(song.FileInfo().StreamKinds(), "A");
+  EXPECT_EQ(song.Facts().AudioFormatText, "FLAC");
+  EXPECT_NEAR(song.FileInfo().DurationInSeconds(), 3.0, 0.05);
 }
 
 // FFmpeg's long name of a stream's codec and its frame count, by ffprobe.
