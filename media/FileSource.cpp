@@ -81,20 +81,20 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
     std::optional<PictureSize> display_size;
     double len = 0;
     bool audio_taken = false;
-    for (std::int32_t i = 0; i < *count; ++i) {
-      if (i == 0) {
-        // The movie lasts as long as its pictures: the main video stream's length, else the first stream's.
-        media_det_->SetCurrentStream(main_video.value_or(0));
-        if (const std::optional<double> length = media_det_->StreamLength()) {
-          len = *length;
-          info.SetDurationInSeconds(len);
-          facts_.LengthText = LengthTextOf(len);
-        } else {
-          info.SetDurationInSeconds(0);
-          facts_.LengthText = "Unknown";
-        }
-        media_info_ += "Media length - " + facts_.LengthText;
+    if (*count > 0) {
+      // The movie lasts as long as its pictures: the main video stream's length, else the first stream's.
+      media_det_->SetCurrentStream(main_video.value_or(0));
+      if (const std::optional<double> length = media_det_->StreamLength()) {
+        len = *length;
+        info.SetDurationInSeconds(len);
+        facts_.LengthText = LengthTextOf(len);
+      } else {
+        info.SetDurationInSeconds(0);
+        facts_.LengthText = "Unknown";
       }
+      media_info_ += "Media length - " + facts_.LengthText;
+    }
+    for (std::int32_t i = 0; i < *count; ++i) {
       media_det_->SetCurrentStream(i);
       media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
       // A record of its own per stream: only the main video stream and the

@@ -60,7 +60,10 @@ std::vector<bool> HoldOnePicture(MovieInput& input, const std::vector<AVStream*>
   }
   const std::int64_t start = staying->start_time != AV_NOPTS_VALUE ? staying->start_time : 0;
   input.StartOperation();
-  CheckAV(avformat_seek_file(format, staying->index, INT64_MIN, start, start, 0), "rewinding after counting pictures");
+  // A demuxer that cannot seek by time is taken back to the file's first byte.
+  if (avformat_seek_file(format, staying->index, INT64_MIN, start, start, 0) < 0) {
+    CheckAV(av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE), "rewinding after counting pictures");
+  }
   for (std::size_t i = 0; i < stills.size(); ++i) {
     if (stills[i]->nb_frames == 0) one[i] = packets[i] <= 1;
   }
