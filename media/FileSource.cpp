@@ -23,7 +23,7 @@ std::string LengthTextOf(double len) {
   return FormatText("%.3f seconds ", {len});
 }
 
-void TakeVideoFacts(const StreamFacts& stream, StreamFacts& movie) {
+void CopyVideoFacts(const StreamFacts& stream, StreamFacts& movie) {
   movie.Width = stream.Width;
   movie.Height = stream.Height;
   movie.FrameRate = stream.FrameRate;
@@ -31,7 +31,7 @@ void TakeVideoFacts(const StreamFacts& stream, StreamFacts& movie) {
   movie.FrameCountText = stream.FrameCountText;
 }
 
-void TakeAudioFacts(const StreamFacts& stream, StreamFacts& movie) {
+void CopyAudioFacts(const StreamFacts& stream, StreamFacts& movie) {
   movie.AudioFormatText = stream.AudioFormatText;
   movie.AudioBitRateText = stream.AudioBitRateText;
   movie.SampleRateText = stream.SampleRateText;
@@ -104,7 +104,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
       if (media_type_.majortype == MEDIATYPE_Video) {
         info.SetStreamKinds(info.StreamKinds() + "V");
         if (i == main_video) {
-          TakeVideoFacts(own, facts_);
+          CopyVideoFacts(own, facts_);
           // Pictures counted where the container could not be trusted, else its rate over the length.
           if (const std::optional<std::int64_t> counted = media_det_->VideoFrameCount()) {
             facts_.FrameCountText = std::to_string(*counted);
@@ -114,7 +114,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
       }
       if (media_type_.majortype == MEDIATYPE_Audio) {
         info.SetStreamKinds(info.StreamKinds() + "A");
-        if (!audio_taken) TakeAudioFacts(own, facts_);
+        if (!audio_taken) CopyAudioFacts(own, facts_);
         audio_taken = true;
         facts_.AudioStreams.push_back({own.AudioFormatText, own.ChannelsText, media_det_->StreamLanguage().value_or("")});
       }

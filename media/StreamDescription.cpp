@@ -92,14 +92,14 @@ std::string CodecName(const VideoValues& video, std::string_view codec_name) {
   return codec_name.empty() ? FourCCDescription(video.bitmap.biCompression) : std::string(codec_name);
 }
 
-void TakeVideoFacts(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
+void WriteVideoFacts(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
   TakeFrameFacts(video, facts);
   facts.CodecText = CodecName(video, codec_name);
   facts.FrameCountText = FixedText(video.rate * len);
 }
 
 std::string DescribeVideoInfo(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
-  TakeVideoFacts(video, len, codec_name, facts);
+  WriteVideoFacts(video, len, codec_name, facts);
   return FormatText("%d x %d, %d Bits, %d frame(s), %s Frames/Sec, %s,",
                     {video.bitmap.biWidth, video.bitmap.biHeight, video.bitmap.biBitCount,
                      Round(video.rate * len), RateText(video.rate), facts.CodecText});
@@ -108,7 +108,7 @@ std::string DescribeVideoInfo(const VideoValues& video, double len, std::string_
 // "640 x 480, 24 Bits, 1500 Frames, 25 Frames/Sec, <codec>": the VIDEOINFOHEADER2
 // form, which MPEG-1 and MPEG-2 blocks take as well.
 std::string DescribeVideoInfo2(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
-  TakeVideoFacts(video, len, codec_name, facts);
+  WriteVideoFacts(video, len, codec_name, facts);
   return FormatText("%d x %d, %d Bits, %s Frames, %s Frames/Sec, %s",
                     {video.bitmap.biWidth, video.bitmap.biHeight, video.bitmap.biBitCount, facts.FrameCountText,
                      RateText(video.rate), facts.CodecText});
