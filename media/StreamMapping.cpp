@@ -43,14 +43,6 @@ bool IsPrintableCode(std::uint32_t code) {
   return true;
 }
 
-// Wave tags of formats that FFmpeg's wave table lacks or files under another format.
-constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
-    {AV_CODEC_ID_OPUS, 0x704F},  // the registered tags of Opus and ALAC
-    {AV_CODEC_ID_ALAC, 0x6C61},
-    {AV_CODEC_ID_EAC3, kWaveTagEAC3},
-    {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
-};
-
 // Codecs FFmpeg files under a wave tag registered for another format (0x0038,
 // for one, is Natural MicroSystems' ADPCM, not AMR-NB).
 constexpr AVCodecID kTaggedAsAnotherFormat[] = {
@@ -62,6 +54,14 @@ bool WaveTagNames(const AVStream* stream) {
   return tag != 0 && HasWaveFormatName(tag) &&
          std::ranges::find(kTaggedAsAnotherFormat, stream->codecpar->codec_id) == std::end(kTaggedAsAnotherFormat);
 }
+
+// Wave tags of formats that FFmpeg's wave table lacks or files under another format.
+constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
+    {AV_CODEC_ID_OPUS, 0x704F},  // the registered tags of Opus and ALAC
+    {AV_CODEC_ID_ALAC, 0x6C61},
+    {AV_CODEC_ID_EAC3, kWaveTagEAC3},
+    {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
+};
 
 bool IsImageDemuxer(const AVFormatContext* format) {
   const std::string_view name = format->iformat->name;
