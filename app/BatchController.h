@@ -75,7 +75,8 @@ signals:
   void FileRendering(const QString& full_name);
   void FrameProgress(int progress, int from, const QImage& frame, const QImage& preview);
   // The movie was indexed and its result opened; Warning is what the user
-  // should know though (empty for nothing): it counts as done with a warning.
+  // should know though (empty for nothing), such as how many captures stayed
+  // blank: it counts as done with a warning.
   void FileDone(const QString& full_name, const QString& warning);
   // What the user should know of the movie being indexed though it goes on
   // (its shown size is larger than the frame fields allow); Text names it.
@@ -90,11 +91,13 @@ signals:
   void Stopping(const QString& text);
   // The stop took effect: where the batch stopped ("Stopped after N of M
   // frames of <movie>"), how many files were dropped and the folder of the
-  // frames done (the earlier result is untouched). BatchEnded follows.
-  void Stopped(const QString& text);
-  // The batch's end: Status counts the movies when one failed or has a warning
-  // ("2 of 3 files indexed, 1 with a warning; 1 failed"; empty otherwise and
-  // after a stop, which Stopped says); Message names
+  // frames done (the earlier result is untouched). Names are the movie's name
+  // and that folder as they stand in Text, for a window to shorten rather than
+  // the sentence. BatchEnded follows.
+  void Stopped(const QString& text, const QStringList& names);
+  // The batch's end: Status counts the movies when one failed ("2 of 3 files
+  // indexed, 1 with a warning; 1 failed"; empty otherwise and after a stop,
+  // which Stopped says); Message names
   // every failed movie with its reason, then the notes (empty for none);
   // Failed tells whether a movie failed. BatchEnded follows.
   void BatchReported(const QString& status, const QString& message, bool failed);

@@ -19,12 +19,10 @@ void BatchTally::Failed(const QString& message) { failures_ << message; }
 void BatchTally::Noted(const QString& text) { notes_ << text; }
 
 QString BatchTally::StatusText(int count) const {
-  if (warned_ == 0 && failures_.isEmpty()) return {};
-  QString text = done_ == count ? Files(count) + QStringLiteral(" indexed")
-                                : QStringLiteral("%1 of %2 indexed").arg(done_).arg(Files(count));
+  if (failures_.isEmpty()) return {};
+  QString text = QStringLiteral("%1 of %2 indexed").arg(done_).arg(Files(count));
   if (warned_ > 0) text += QStringLiteral(", %1 with a warning").arg(warned_);
-  if (!failures_.isEmpty()) text += QStringLiteral("; %1 failed").arg(failures_.size());
-  return text;
+  return text + QStringLiteral("; %1 failed").arg(failures_.size());
 }
 
 QString BatchTally::MessageText(int count) const {

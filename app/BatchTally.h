@@ -16,11 +16,10 @@ public:
   // What the user should know of a movie though it was indexed; Text names the movie.
   void Noted(const QString& text);
 
-  int DoneCount() const { return done_; }
   int FailedCount() const { return static_cast<int>(failures_.size()); }
 
-  // "3 files indexed, 1 with a warning", "2 of 3 files indexed; 1 failed";
-  // empty when every movie was indexed without a warning.
+  // "2 of 3 files indexed, 1 with a warning; 1 failed"; empty when no movie
+  // failed (the window's own end text then counts the movies and their warnings).
   QString StatusText(int count) const;
   // The failures, each with its reason, then the notes; empty when there are
   // none. A batch of one failed movie gives its message alone.

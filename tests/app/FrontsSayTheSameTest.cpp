@@ -207,7 +207,8 @@ private slots:
     QCOMPARE(desktop.done.size(), 1);
     const QString warning = desktop.done[0][1].toString();
     QVERIFY2(warning.startsWith("The movie could be read only up to"), qPrintable(warning));
-    QCOMPARE(desktop.reported[0][0].toString(), QStringLiteral("1 file indexed, 1 with a warning"));
+    // Nothing failed: the batch's end has no failure to report.
+    QCOMPARE(desktop.reported[0][1].toString(), QString());
     QCOMPARE(desktop.reported[0][2].toBool(), false);
     fs::rename(folder / "Index of cut", folder / "desktop");
 
