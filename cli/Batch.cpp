@@ -20,7 +20,6 @@
 #include "core/Error.h"
 #include "core/Version.h"
 #include "media/FileSource.h"
-#include "media/MovieLimits.h"
 #include "render/OutputLocation.h"
 
 namespace kesta {
@@ -56,7 +55,6 @@ FileResult SkippedResult(const CliOptions& options, const std::string& file, con
 FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
                     OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
-  const MovieLimitsScope limits(options.Limits);
   if (options.Archive.SkipExisting) {
     if (const std::optional<EarlierResult> earlier = FindUpToDateResult(options, file)) {
       FileResult result = SkippedResult(options, file, *earlier, claims);
@@ -81,9 +79,8 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   std::ostringstream err;
   for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
   if (!outcome.Warning.empty()) {
-    // The result holds the captures made before the damage, but the file was not indexed whole.
-    result.Failed = true;
-    err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.FramesDone << " of "
+    // The result holds the captures made before the damage: the movie is done, with a warning.
+    err << "kesta-cli: " << file << ": warning: " << outcome.Warning << " (" << outcome.FramesDone << " of "
         << outcome.FrameTotal << " frames)\n";
   }
   if (!outcome.Error.empty()) {

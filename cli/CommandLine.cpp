@@ -214,7 +214,8 @@ std::string LimitsHelp(SettingId id, std::string_view unit = "") {
 
 constexpr const char* kHelpFooter =
     "Setting keys: kesta-cli --list-keys lists every key of --set and --settings with its values and default.\n"
-    "Exit status: 0 every file indexed, 1 a file failed (the others were indexed), 2 a bad option or value\n"
+    "Exit status: 0 every file indexed (some perhaps with a warning), 1 a file failed (the others were indexed),\n"
+    "2 a bad option or value "
     "(nothing was done), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
 
 CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
@@ -392,7 +393,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   ApplyFriendlyOptions(app, raw, options);
   if (raw.header) RefuseWithoutPages(options.Settings, "--header", "the movie facts go above");
   if (raw.times) RefuseWithoutPages(options.Settings, "--times", "the capture times go under the pictures of");
-  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings);
   return options;
 }
 

@@ -65,4 +65,12 @@ std::int64_t CaptureSchedule::Position(std::int32_t k, RandomGenerator& random) 
   return FirstFrame() + static_cast<std::int64_t>(step) * k + offset;
 }
 
+std::vector<std::int64_t> CaptureSchedule::Positions(RandomGenerator& random) const {
+  std::vector<std::int64_t> positions;
+  const std::int32_t total = FrameTotal();
+  positions.reserve(static_cast<std::size_t>(total));
+  for (std::int32_t k = 0; k < total; ++k) positions.push_back(Position(k, random));
+  return positions;
+}
+
 }  // namespace kesta

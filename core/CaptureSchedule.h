@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Random.h"
 
@@ -35,6 +36,10 @@ struct CaptureSchedule {
   // Frame number of capture k: with PickRandom, captures after the first are
   // shifted by 0 to CaptureStep div 2 - 1 frames drawn from Random.
   std::int64_t Position(std::int32_t k, RandomGenerator& random) const;
+  // The frame number of every capture, in order (FrameTotal of them), with the
+  // random shifts drawn from Random capture by capture: what a run captures and
+  // what a plan shows.
+  std::vector<std::int64_t> Positions(RandomGenerator& random) const;
 };
 
 }  // namespace kesta

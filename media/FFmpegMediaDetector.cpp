@@ -32,9 +32,11 @@ public:
     grabber_.reset();
     last_shown_.reset();
     input_.reset();
+    watch_.reset();
     sorted_ = MovieStreams{};
+    if (limits_.Time.count() > 0 || limits_.MemoryMiB > 0) watch_ = std::make_unique<MovieWatch>(limits_);
     try {
-      input_ = std::make_unique<MovieInput>(file_name);
+      input_ = std::make_unique<MovieInput>(file_name, watch_.get());
       sorted_ = SortStreams(*input_);
     } catch (const FFmpegError& error) {
       // A file FFmpeg cannot read is no movie; one refused for its claims
@@ -106,12 +108,14 @@ public:
       return true;
     } catch (const FFmpegError& error) {
       // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
-      CheckMovieLimits();
+      if (watch_) watch_->Check();
       throw GrabFailed(error.what());
     }
   }
 
   void SetQuickLook(bool quick) override { quick_look_ = quick; }
+
+  void SetLimits(const MovieLimits& limits) override { limits_ = limits; }
 
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
@@ -128,6 +132,8 @@ private:
   }
 
   const int decoder_threads_;
+  MovieLimits limits_;
+  std::unique_ptr<MovieWatch> watch_;  // the open file's; before the input, which reads it to its end
   std::unique_ptr<MovieInput> input_;
   MovieStreams sorted_;
   std::int32_t current_ = 0;

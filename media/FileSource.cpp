@@ -70,7 +70,10 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   facts_ = StreamFacts{};
   media_det_.reset();
   media_det_ = detector_factory_();
-  if (media_det_) media_det_->SetQuickLook(quick_look_);
+  if (media_det_) {
+    media_det_->SetQuickLook(quick_look_);
+    media_det_->SetLimits(limits_);
+  }
   if (!media_det_ || !media_det_->SetFilename(file_name)) return;
   media_info_ = "Source - " + file_name.string() + "\r\n";
 

@@ -91,7 +91,7 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_thre
   next_.frame = NewFrame();
   keys_.before = NewPacket();
   keys_.after = NewPacket();
-  NoteMoviePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
+  if (MovieWatch* watch = input_.Watch()) watch->NotePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
   AVFormatContext* format = input_.Context();
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (static_cast<int>(i) != stream_index) format->streams[i]->discard = AVDISCARD_ALL;

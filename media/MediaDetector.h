@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
+#include "media/MovieLimits.h"
 
 namespace kesta {
 
@@ -81,6 +82,10 @@ public:
   // of the frame on screen, decoding only that frame. A detector that cannot
   // tell keyframes keeps delivering exact frames (LastShownFrame says which).
   virtual void SetQuickLook(bool) {}
+  // Puts each file opened from now on under Limits, from its opening: an open,
+  // a grab or a read past them ends with MovieLimitPassed, whose message says
+  // which. A detector that cannot watch them ignores them.
+  virtual void SetLimits(const MovieLimits&) {}
   // The frame the last successful GetBitmapBits delivered; empty before one.
   virtual std::optional<ShownFrame> LastShownFrame() const { return std::nullopt; }
   // The language the container names for the selected stream (an ISO 639

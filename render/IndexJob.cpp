@@ -8,6 +8,7 @@
 #include "core/ReadableFile.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -74,8 +75,10 @@ void AddWarning(std::string& warning, const std::string& more) {
 
 IndexJob::IndexJob(TFileSource& source, TKestaFrameRenderer& driver) : source_(source), driver_(driver) {}
 
-void IndexJob::Open(const fs::path& file, bool refuse_unreadable) {
+void IndexJob::Open(const fs::path& file, bool refuse_unreadable, const MovieLimits& limits) {
   outcome_.File = file.string();
+  limits_ = limits;
+  source_.SetLimits(limits);
   Recording(outcome_, [&] {
     if (refuse_unreadable) {
       if (const std::string reason = UnreadableReason(file); !reason.empty()) throw Error(reason);
@@ -93,6 +96,7 @@ const TFileInfo& IndexJob::Facts() const { return source_.FileInfo(); }
 
 bool IndexJob::SetSettings(const TSettings& settings, MovieOverrides overrides) {
   Recording(outcome_, [&] { plan_ = PlanIndex(settings, source_.FileInfo(), overrides); });
+  plan_.Limits = limits_;
   outcome_.FellBack = plan_.FellBack;
   outcome_.AskedInterval = plan_.AskedInterval;
   outcome_.QuickLook = plan_.Output.QuickLook;
@@ -103,7 +107,12 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   driver_.SetFont(setup.Font);
   driver_.SetSource(&source_);
   driver_.SetSourceOpened(outcome_.Analysed);
-  Recording(outcome_, [&] { driver_.Setup(plan_, setup.Claims, setup.CustomFolder); });
+  Recording(outcome_, [&] {
+    // Refused before the driver starts, so nothing is written for it.
+    const std::string too_small = ThumbnailsTooSmallText(plan_.Output, plan_.OutputForm);
+    if (!too_small.empty()) throw Error(too_small);
+    driver_.Setup(plan_, setup.Claims, setup.CustomFolder);
+  });
   outcome_.Scheduled = true;
   outcome_.Schedule = driver_.Schedule();
   outcome_.FrameTotal = driver_.FrameTotal();

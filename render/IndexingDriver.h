@@ -95,8 +95,6 @@ public:
 private:
   // What one run keeps between its captures.
   struct Run;
-  // The planned position of every capture, in order.
-  std::vector<std::int64_t> Positions();
   void RunCaptures(Run& run, IndexOutcome& outcome);
   // Counts the planned capture Index as gone through and reports progress.
   void Done(std::int32_t index, IndexOutcome& outcome);
