@@ -13,6 +13,7 @@ struct AVStream;
 namespace kesta {
 
 class MovieInput;
+class Timeline;
 
 // Exact pictures of one video stream by time, for a series of grabs that
 // mostly move forward. The decoder stays open between grabs; it seeks only when
@@ -22,8 +23,9 @@ class MovieInput;
 class FrameGrabber {
 public:
   // Opens a decoder for the stream on decoder_threads threads (0: one per
-  // core); throws FFmpegError.
-  FrameGrabber(MovieInput& input, int stream_index, int decoder_threads);
+  // core); times are those of the stream's timeline, which must outlive the
+  // grabber. Throws FFmpegError.
+  FrameGrabber(MovieInput& input, const Timeline& timeline, int stream_index, int decoder_threads);
   ~FrameGrabber();
   FrameGrabber(const FrameGrabber&) = delete;
   FrameGrabber& operator=(const FrameGrabber&) = delete;
@@ -96,6 +98,8 @@ private:
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
   MovieInput& input_;
+  const Timeline& timeline_;
+  std::size_t part_ = 0;  // the part of a joined stream being read
   AVStream* stream_;
   CodecContextPtr decoder_;
   PacketPtr packet_;

@@ -30,8 +30,9 @@ struct MovieRate {
   friend bool operator==(const MovieRate&, const MovieRate&) = default;
 };
 
-// The frame a grab delivered, in the movie's own terms: its index from 0 at
-// the movie's own rate and its start in seconds from the first frame.
+// The frame a grab delivered, in the movie's own terms: its position from 0
+// among the pictures as played, its start in seconds from the first frame and
+// how long it stays on screen (0 when unknown).
 // PastReadableEnd: the pictures that can be read end before the asked time,
 // though the movie claims to go on (a cut file, a read error); the frame is
 // then the last readable one.
@@ -39,6 +40,7 @@ struct ShownFrame {
   std::int64_t index = 0;
   double start = 0;
   bool past_readable_end = false;
+  double duration = 0;
 
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
 };
@@ -79,6 +81,9 @@ public:
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
   // The first video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
+  // The pictures the first video stream shows when its container's claims
+  // cannot be trusted and its packets were counted; empty otherwise.
+  virtual std::optional<std::int64_t> VideoFrameCount() { return std::nullopt; }
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;
