@@ -268,8 +268,10 @@ void FrameGrabber::Seek(std::int64_t timestamp) {
   AVFormatContext* format = input_.Context();
   // A joined stream's stamps repeat across its parts: its keyframes are found by their place in the file.
   if (const std::optional<Timeline::SeekPoint> key = timeline_.SeekPointFor(timestamp)) {
-    CheckAV(av_seek_frame(format, stream_->index, key->pos, AVSEEK_FLAG_BYTE));
     part_ = key->part;
+    timeline_.SeekTo(format, *key);
+    // A demuxer sought by its own stamps may land before the keyframe: the reader goes on to it.
+    if (!Timeline::SeeksByPosition(format)) skip_to_pos_ = key->pos;
   } else if (av_seek_frame(format, stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
       avformat_seek_file(format, stream_->index, INT64_MIN, timestamp, timestamp, 0) < 0) {
     CheckAV(av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE));
@@ -348,6 +350,13 @@ bool FrameGrabber::ReadPacket() {
     if (packet_->stream_index != stream_->index) {
       av_packet_unref(packet_.get());
       continue;
+    }
+    if (skip_to_pos_ >= 0 && packet_->pos >= 0) {
+      if (packet_->pos < skip_to_pos_) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
+      skip_to_pos_ = -1;
     }
     timeline_.Place(packet_.get(), part_);
     const bool key = (packet_->flags & AV_PKT_FLAG_KEY) != 0;

@@ -100,6 +100,8 @@ private:
   MovieInput& input_;
   const Timeline& timeline_;
   std::size_t part_ = 0;  // the part of a joined stream being read
+  // After a seek in a joined stream by its own stamps: packets before the keyframe's position are passed over.
+  std::int64_t skip_to_pos_ = -1;
   AVStream* stream_;
   CodecContextPtr decoder_;
   PacketPtr packet_;

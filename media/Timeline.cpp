@@ -28,6 +28,8 @@ struct PacketTimes {
   std::int64_t pts = 0;
   std::int64_t pos = -1;
   bool key = false;
+  std::int64_t own_stamp = 0;   // as stored, before the move onto the continuous line
+  std::int64_t entry_pos = -1;  // see Timeline::SeekPoint
 };
 
 std::int64_t TimestampOf(const AVPacket* packet) {
@@ -82,6 +84,17 @@ void FillShowTimes(std::vector<PacketTimes>& packets, std::int64_t end_stamp, bo
     if (missing) times->pts = reorders ? next_reference : times->dts;
     if (missing || times->pts != times->dts) next_reference = times->dts;
   }
+}
+
+// The position the demuxer's index entry for a keyframe packet it has just
+// read points to (Matroska: its cluster); -1 when it made none.
+std::int64_t EntryPosition(const AVPacket* packet, AVStream* stream) {
+  const std::int64_t stamp = TimestampOf(packet);
+  if (stamp == AV_NOPTS_VALUE) return -1;
+  const int found = av_index_search_timestamp(stream, stamp, AVSEEK_FLAG_ANY);
+  if (found < 0) return -1;
+  const AVIndexEntry* entry = avformat_index_get_entry(stream, found);
+  return entry->timestamp == stamp && entry->pos >= 0 && entry->pos <= packet->pos ? entry->pos : -1;
 }
 
 // Reads the next packet of the stream; false at the end.
@@ -209,6 +222,7 @@ void Timeline::Scan(MovieInput& input) {
   std::int64_t offset = 0;
   std::int64_t next_stamp = 0;
   std::int64_t latest = INT64_MIN;
+  std::int64_t latest_shown = INT64_MIN;
   std::int64_t budget_from = 0;
   while (ReadStreamPacket(input, stream_, packet.get())) {
     // Reading a long recording takes time in proportion to its size: each stretch read earns a fresh budget.
@@ -217,6 +231,8 @@ void Timeline::Scan(MovieInput& input) {
       input.StartOperation();
     }
     PacketTimes times{DecodeStampOf(packet.get()), packet->pts, packet->pos, (packet->flags & AV_PKT_FLAG_KEY) != 0};
+    times.own_stamp = TimestampOf(packet.get());
+    if (times.key && !may_jump) times.entry_pos = EntryPosition(packet.get(), stream_);
     const std::int64_t duration = packet->duration > 0 ? packet->duration : frame_duration_;
     av_packet_unref(packet.get());
     if (times.dts == AV_NOPTS_VALUE) continue;  // a picture that cannot be placed in time
@@ -228,15 +244,21 @@ void Timeline::Scan(MovieInput& input) {
     if (!packets.empty()) {
       const std::int64_t delta = stamp - next_stamp;
       if ((may_jump && (delta > jump || delta < -jump)) || stamp + moment < latest) {
-        offset -= delta;
-        stamp = next_stamp;
+        // The part's first picture follows the last one shown; without its
+        // presentation stamp, its decoding follows the last one decoded.
+        const bool shown_known = times.pts != AV_NOPTS_VALUE && latest_shown != INT64_MIN;
+        offset = shown_known ? latest_shown + frame_duration_ - times.pts : offset - delta;
+        stamp = times.dts + offset;
         parts_.push_back(Part{times.pos, offset});
       }
     }
     next_stamp = stamp + duration;
     latest = std::max(latest, stamp);
     times.dts = stamp;
-    if (times.pts != AV_NOPTS_VALUE) times.pts += offset;
+    if (times.pts != AV_NOPTS_VALUE) {
+      times.pts += offset;
+      latest_shown = std::max(latest_shown, times.pts);
+    }
     packets.push_back(times);
   }
   FillShowTimes(packets, next_stamp, stream_->codecpar->video_delay > 0);
@@ -246,7 +268,7 @@ void Timeline::Scan(MovieInput& input) {
   std::size_t part = 0;
   for (const PacketTimes& times : packets) {
     while (part + 1 < parts_.size() && times.pos >= 0 && parts_[part + 1].first_pos >= 0 && times.pos >= parts_[part + 1].first_pos) ++part;
-    if (times.key && times.pos >= 0) keyframes_.push_back(SeekPoint{times.pos, times.pts, part});
+    if (times.key && times.pos >= 0) keyframes_.push_back(SeekPoint{times.pos, times.pts, part, times.entry_pos, times.own_stamp});
     if (times.key && !first_key) first_key = times.pts;
     // Pictures before the first keyframe, or shown before it, are never shown.
     if (!first_key || times.pts < *first_key) continue;
@@ -284,8 +306,9 @@ void Timeline::RateFromPictures() {
 void Timeline::Rewind(MovieInput& input) {
   AVFormatContext* format = input.Context();
   // Byte positions are the one sure way back to the start of a clock that jumps.
-  if (ClockMayJump(format) && (format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0 &&
-      av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+  if (SeeksByPosition(format) && av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0) return;
+  if (Joined() && !keyframes_.empty()) {
+    SeekTo(format, keyframes_.front());
     return;
   }
   if (av_seek_frame(format, stream_->index, first_raw_, AVSEEK_FLAG_BACKWARD) >= 0) return;
@@ -315,6 +338,20 @@ std::optional<std::int64_t> Timeline::NextStartAfter(std::int64_t pts) const {
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), pts);
   if (after == starts_.end()) return std::nullopt;
   return *after;
+}
+
+bool Timeline::SeeksByPosition(const AVFormatContext* format) {
+  return ClockMayJump(format) && (format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0;
+}
+
+void Timeline::SeekTo(AVFormatContext* format, const SeekPoint& key) const {
+  if (SeeksByPosition(format)) {
+    CheckAV(av_seek_frame(format, stream_->index, key.pos, AVSEEK_FLAG_BYTE));
+    return;
+  }
+  const std::int64_t own_stamp = key.own_stamp;
+  if (key.entry_pos >= 0) av_add_index_entry(stream_, key.entry_pos, own_stamp, 0, 0, AVINDEX_KEYFRAME);
+  CheckAV(av_seek_frame(format, stream_->index, own_stamp, AVSEEK_FLAG_BACKWARD));
 }
 
 std::optional<Timeline::SeekPoint> Timeline::SeekPointFor(std::int64_t pts) const {

@@ -7,6 +7,7 @@
 
 #include "media/MediaDetector.h"
 
+struct AVFormatContext;
 struct AVPacket;
 struct AVStream;
 
@@ -59,10 +60,22 @@ public:
     std::int64_t pos = -1;
     std::int64_t pts = 0;  // continuous
     std::size_t part = 0;
+    // Where the demuxer's own index entry for it points (a Matroska cluster); -1 when it has none.
+    std::int64_t entry_pos = -1;
+    std::int64_t own_stamp = 0;  // its stamp as the container stores it
   };
   // The last keyframe at or before continuous time pts (the first when none
   // is); empty when the stream is not joined.
   std::optional<SeekPoint> SeekPointFor(std::int64_t pts) const;
+
+  // Whether the demuxer starts reading at any packet's byte position
+  // (transport and program streams); other demuxers are sought by their own
+  // stamps, and the reader goes on to the keyframe's position.
+  static bool SeeksByPosition(const AVFormatContext* format);
+  // Seeks the input to a keyframe of a joined stream, at or before it. The
+  // demuxer's index is told where the keyframe's stamp lies first, as
+  // another part with the same stamps may have taken its entry.
+  void SeekTo(AVFormatContext* format, const SeekPoint& key) const;
 
   // Moves a packet read in file order onto the continuous time line. `part`
   // is the caller's idea of the part being read; it is updated from the

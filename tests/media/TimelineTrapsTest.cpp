@@ -136,7 +136,7 @@ fs::path MatroskaRestarting(double from_seconds) {
   const fs::path plain = MovieFolder::Shared().Path() / "stamps plain.mkv";
   // Small clusters (one keyframe each) so the restart falls between two of them.
   Run("ffmpeg -nostdin -v error -y -i " + Quoted(Source("mp4")) +
-      " -c copy -cluster_time_limit 1000 -cluster_size_limit 100000 " + Quoted(plain));
+      " -c copy -write_crc32 0 -cluster_time_limit 1000 -cluster_size_limit 100000 " + Quoted(plain));
   std::string bytes = Bytes(plain);
   const std::string cluster("\x1F\x43\xB6\x75", 4);
   std::int64_t shift = -1;
@@ -159,11 +159,48 @@ fs::path MatroskaRestarting(double from_seconds) {
   return out;
 }
 
+// What ffprobe says of the first video stream and the file: their stated durations ("N/A" when none).
+std::string StatedDurations(const fs::path& movie) {
+  return CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=duration:format=duration -of csv=p=0 " +
+                       Quoted(movie));
+}
+
+bool ClockJumps(const fs::path&, const std::vector<double>& raw) {
+  for (std::size_t i = 1; i < raw.size(); ++i) {
+    if (raw[i] < raw[i - 1] || raw[i] > raw[i - 1] + 10) return true;
+  }
+  return false;
+}
+
+// Its first picture is a second or more into the source.
+bool StartsLate(const fs::path&, const std::vector<double>& raw) { return raw.front() > ProbedTimes(Source("ts")).front() + 1.0; }
+
+bool NoLength(const fs::path& movie, const std::vector<double>&) {
+  return StatedDurations(movie).find_first_of("0123456789") == std::string::npos;
+}
+
+bool Uneven(const fs::path&, const std::vector<double>& raw) {
+  for (std::size_t i = 2; i < raw.size(); ++i) {
+    if (std::abs((raw[i] - raw[i - 1]) - (raw[1] - raw[0])) > 0.002) return true;
+  }
+  return false;
+}
+
+bool ClaimsFourSeconds(const fs::path& movie, const std::vector<double>&) {
+  return StatedDurations(movie).find("4.0") != std::string::npos;
+}
+
+bool TwoPictures(const fs::path&, const std::vector<double>& raw) { return raw.size() == 2; }
+
 struct Trap {
   const char* name;
   std::function<fs::path()> make;
-  // The number the source frame shown at position i carries.
+  // The number the source frame shown at position i carries; empty: the
+  // first picture's number and on.
   std::function<std::int64_t(std::size_t i)> number;
+  // What makes the movie a trap, from ffprobe's view of it, so a movie the
+  // command line failed to spoil cannot pass unseen.
+  std::function<bool(const fs::path&, const std::vector<double>& raw)> is_trap;
 };
 
 std::int64_t Same(std::size_t i) { return static_cast<std::int64_t>(i); }
@@ -183,14 +220,14 @@ std::vector<Trap> Traps() {
          }
          return out;
        },
-       Twice},
+       Twice, ClockJumps},
       {"a program stream whose stamps start again at its second cell",
        [folder] {
          const fs::path out = folder / "two cells.mpg";
          if (!fs::exists(out)) Run("cat " + Quoted(Source("mpg")) + " " + Quoted(Source("mpg")) + " > " + Quoted(out));
          return out;
        },
-       Twice},
+       Twice, ClockJumps},
       {"a transport stream cut mid-GOP",
        [folder] {
          const fs::path out = folder / "cut mid-GOP.ts";
@@ -201,7 +238,7 @@ std::vector<Trap> Traps() {
          }
          return out;
        },
-       nullptr},
+       nullptr, StartsLate},
       {"a live WebM written through a pipe",
        [folder] {
          const fs::path out = folder / "live.webm";
@@ -211,18 +248,18 @@ std::vector<Trap> Traps() {
          }
          return out;
        },
-       Same},
+       Same, NoLength},
       {"jittered stamps of a phone",
        [] { return Reencoded("jittered.mkv", "setpts=(N+0.3*mod(N\\,3))/(25*TB)", "-c:v libx264 -preset ultrafast -g 25"); },
-       Same},
+       Same, Uneven},
       {"a rate that goes from 30 to 15 to 60",
        [] {
          return Reencoded("thirty fifteen sixty.mp4",
                           "setpts=if(lt(N\\,60)\\,N/30\\,if(lt(N\\,90)\\,2+(N-60)/15\\,4+(N-90)/60))/TB",
                           "-c:v libx264 -preset ultrafast -g 25 -video_track_timescale 600");
        },
-       Same},
-      {"an ASF whose header claims 4 s of 6", [] { return AsfClaiming(4.0); }, Same},
+       Same, Uneven},
+      {"an ASF whose header claims 4 s of 6", [] { return AsfClaiming(4.0); }, Same, ClaimsFourSeconds},
       {"a 2-frame WMV at 1 frame a second",
        [folder] {
          const fs::path out = folder / "two frames.wmv";
@@ -231,8 +268,8 @@ std::vector<Trap> Traps() {
          }
          return out;
        },
-       Same},
-      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0); }, nullptr},
+       Same, TwoPictures},
+      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0); }, Same, ClockJumps},
   };
 }
 
@@ -245,8 +282,10 @@ TEST(TimelineTrapsTest, EveryCaptureIsTheFramePlayedAtItsTime) {
     SCOPED_TRACE(trap.name);
     const fs::path movie = trap.make();
     ASSERT_TRUE(fs::exists(movie)) << "ffmpeg failed";
-    const std::vector<double> starts = PlayedStarts(ProbedTimes(movie));
-    ASSERT_GE(starts.size(), 2u) << "ffprobe failed";
+    const std::vector<double> raw = ProbedTimes(movie);
+    ASSERT_GE(raw.size(), 2u) << "ffprobe failed";
+    ASSERT_TRUE(trap.is_trap(movie, raw)) << "the movie has no trap";
+    const std::vector<double> starts = PlayedStarts(raw);
     // A movie that starts late shows the source frames from its first picture on.
     std::function<std::int64_t(std::size_t)> number = trap.number;
     TFileSource source;
