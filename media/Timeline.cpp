@@ -151,12 +151,24 @@ bool Timeline::NeedsScan(MovieInput& input) {
   if (ClockMayJump(format)) return true;
   // Without a frame rate of its own, or at a varying one, the pictures' times say where each picture is.
   if (!Valid(stream_->r_frame_rate) || IsClockRate(stream_->r_frame_rate, base) || !rate_.constant) return true;
+  std::int64_t stated_end = 0;
+  if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
+    stated_end = first_raw_ + stream_->duration;
+  } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+    stated_end = first_raw_ + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, base);
+  } else {
+    return true;  // no stored length (a live recording)
+  }
+  const std::int64_t tolerance = std::max(3 * frame_duration_, av_rescale_q(1, AVRational{1, 2}, base));
   if (HasSampleTable(format)) {
-    // The table lists every picture: a steady rate shows in it.
+    // The table lists every picture: a steady rate shows in it, and so does a
+    // stated length its pictures do not fill (a claim of a million hours).
     std::vector<std::int64_t> stamps;
     const int count = avformat_index_get_entries_count(stream_);
     for (int i = 0; i < count; ++i) stamps.push_back(avformat_index_get_entry(stream_, i)->timestamp);
-    return !Steady(stamps);
+    if (stamps.empty()) return false;
+    const std::int64_t listed_end = *std::max_element(stamps.begin(), stamps.end()) + frame_duration_;
+    return !Steady(stamps) || stated_end - listed_end > tolerance;
   }
   // A rate that only holds on average (jittered stamps) shows in the first pictures.
   PacketPtr packet = NewPacket();
@@ -167,14 +179,6 @@ bool Timeline::NeedsScan(MovieInput& input) {
   }
   Rewind(input);
   if (!Steady(stamps)) return true;
-  std::int64_t stated_end = 0;
-  if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
-    stated_end = first_raw_ + stream_->duration;
-  } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-    stated_end = first_raw_ + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, base);
-  } else {
-    return true;  // no stored length (a live recording)
-  }
   // The last packets must end where the container says the stream ends.
   if (av_seek_frame(format, stream_->index, stated_end, AVSEEK_FLAG_BACKWARD) < 0) return true;
   std::int64_t tail_end = AV_NOPTS_VALUE;
@@ -188,7 +192,6 @@ bool Timeline::NeedsScan(MovieInput& input) {
   }
   Rewind(input);
   if (tail_end == AV_NOPTS_VALUE) return true;
-  const std::int64_t tolerance = std::max(3 * frame_duration_, av_rescale_q(1, AVRational{1, 2}, base));
   return std::llabs(tail_end - stated_end) > tolerance;
 }
 

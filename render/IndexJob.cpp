@@ -27,13 +27,28 @@ void Recording(IndexOutcome& outcome, Step step) {
   }
 }
 
-// Names every capture whose decoded picture is not the planned frame though it
-// did not move off a blank frame; empty when there is none. A movie without
-// pictures has no frames to compare.
-std::string OtherFrameWarning(const IndexOutcome& outcome) {
+// Whether the captured picture is the one on screen at the capture's time
+// (`time` seconds): it starts at or before the time and the next picture
+// starts after it, judged against the picture's own spacing, so a movie of
+// varying rate is judged by its own frames. A picture whose spacing is
+// unknown is judged by the planned frame.
+bool ShowsPlannedFrame(const CaptureRecord& capture, double time) {
+  const ShownFrame& shown = *capture.Captured;
+  if (shown.index == capture.Planned.index) return true;
+  if (shown.duration <= 0) return false;
+  const double slack = shown.duration / 4;  // far below the frame a wrong picture is off by
+  return shown.start <= time + slack && time < shown.start + shown.duration + slack;
+}
+
+// Names every capture whose decoded picture is not the frame on screen at its
+// planned time though it did not move off a blank frame; empty when there is
+// none. A movie without pictures has no frames to compare. Positions count
+// `positions_per_second` a second.
+std::string OtherFrameWarning(const IndexOutcome& outcome, double positions_per_second) {
   std::string text;
   for (const CaptureRecord& capture : outcome.Captures) {
-    if (!capture.Captured || capture.MovedFrom || capture.Captured->index == capture.Planned.index) continue;
+    if (!capture.Captured || capture.MovedFrom) continue;
+    if (ShowsPlannedFrame(capture, static_cast<double>(capture.Position) / positions_per_second)) continue;
     text += FormatText("%scapture %d of %d shows frame %d, not the planned frame %d",
                        {text.empty() ? "" : "; ", capture.Capture + 1, outcome.FrameTotal, capture.Captured->index,
                         capture.Planned.index});
@@ -145,7 +160,8 @@ void IndexJob::CollectOutput(bool ended_by_write) {
   outcome_.Warning = driver_.Warning();
   // Quick look captures other frames than planned by design; the report names them.
   if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) {
-    const std::string other_frames = OtherFrameWarning(outcome_);
+    const double rate = source_.FileInfo().FrameRate();
+    const std::string other_frames = rate > 0 ? OtherFrameWarning(outcome_, rate) : std::string();
     if (!other_frames.empty()) outcome_.Warning += (outcome_.Warning.empty() ? "" : "; ") + other_frames;
   }
   // Pictures that could not be written fail the movie, whether the run went on

@@ -49,7 +49,7 @@ struct IndexOutcome {
   // Captures are at the keyframes nearest their times (quick look), not at the planned frames.
   bool QuickLook = false;
   std::int32_t FrameTotal = 0;
-  std::int32_t CaptureStep = 0;
+  std::int64_t CaptureStep = 0;
   std::int32_t FramesDone = 0;
   // One record per capture done: planned position and frame, the frame captured and its time.
   std::vector<CaptureRecord> Captures;

@@ -79,7 +79,7 @@ public:
 
   std::int32_t FrameTotal() const { return frame_total_; }
   std::int32_t FramesDone() const { return frames_done_; }
-  std::int32_t CaptureStep() const { return capture_step_; }
+  std::int64_t CaptureStep() const { return capture_step_; }
   bool AvoidStartEnd() const { return schedule_.AvoidStartEnd; }
   std::int32_t Avoidance() const { return schedule_.Avoidance; }
   bool PickRandom() const { return schedule_.PickRandom; }
@@ -130,7 +130,7 @@ private:
   bool source_opened_ = false;
   CaptureSchedule schedule_;
   std::int32_t frame_total_ = 0;
-  std::int32_t capture_step_ = 0;
+  std::int64_t capture_step_ = 0;
   const TCaptionFont* font_ = nullptr;
   TCaptionFont default_font_;
   RandomGenerator own_random_ = RandomGenerator::FromClock();
