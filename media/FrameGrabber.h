@@ -92,8 +92,8 @@ private:
   // Reads the keyframe packets nearest limit into keys_: the last at or before it and the first after it.
   void FindKeyframesAround(std::int64_t limit);
   void ScanKeyframes(std::int64_t limit);
-  // Decodes the single keyframe packet into shown_; false when it gives no whole picture.
-  bool DecodeKeyframe(AVPacket* packet);
+  // Decodes the single keyframe packet, shown at shown_pts, into shown_; false when it gives no whole picture.
+  bool DecodeKeyframe(AVPacket* packet, std::int64_t shown_pts);
   bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 

@@ -271,7 +271,7 @@ void Timeline::Scan(MovieInput& input) {
   std::size_t part = 0;
   for (const PacketTimes& times : packets) {
     while (part + 1 < parts_.size() && times.pos >= 0 && parts_[part + 1].first_pos >= 0 && times.pos >= parts_[part + 1].first_pos) ++part;
-    if (times.key && times.pos >= 0) keyframes_.push_back(SeekPoint{times.pos, times.pts, part, times.entry_pos, times.own_stamp});
+    if (times.key) keyframes_.push_back(SeekPoint{times.pos, times.pts, part, times.entry_pos, times.own_stamp, times.dts});
     if (times.key && !first_key) first_key = times.pts;
     // Pictures before the first keyframe, or shown before it, are never shown.
     if (!first_key || times.pts < *first_key) continue;
@@ -358,10 +358,35 @@ void Timeline::SeekTo(AVFormatContext* format, const SeekPoint& key) const {
 }
 
 std::optional<Timeline::SeekPoint> Timeline::SeekPointFor(std::int64_t pts) const {
-  if (!Joined() || keyframes_.empty()) return std::nullopt;
-  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), pts,
-                                      [](std::int64_t value, const SeekPoint& key) { return value < key.pts; });
-  return after == keyframes_.begin() ? keyframes_.front() : *(after - 1);
+  if (!Joined()) return std::nullopt;
+  // Only a keyframe whose place in the file is known can be entered.
+  std::optional<SeekPoint> found;
+  for (const SeekPoint& key : keyframes_) {
+    if (key.pos < 0) continue;
+    if (found && key.pts > pts) break;
+    found = key;
+  }
+  return found;
+}
+
+std::optional<std::int64_t> Timeline::KeyframeShown(std::int64_t dts) const {
+  const auto after = std::lower_bound(keyframes_.begin(), keyframes_.end(), dts,
+                                      [](const SeekPoint& key, std::int64_t value) { return key.dts < value; });
+  auto nearest = after;
+  if (after == keyframes_.end() || (after != keyframes_.begin() && dts - (after - 1)->dts < after->dts - dts)) {
+    if (after == keyframes_.begin()) return std::nullopt;
+    nearest = after - 1;
+  }
+  const std::int64_t distance = std::llabs(nearest->dts - dts);
+  if (nearest != keyframes_.begin() && 2 * distance >= nearest->dts - (nearest - 1)->dts) return std::nullopt;
+  if (nearest + 1 != keyframes_.end() && 2 * distance >= (nearest + 1)->dts - nearest->dts) return std::nullopt;
+  return nearest->pts;
+}
+
+std::optional<std::int64_t> Timeline::StartOnScreen(std::int64_t pts) const {
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), pts);
+  if (after == starts_.begin()) return std::nullopt;
+  return *(after - 1);
 }
 
 void Timeline::Place(AVPacket* packet, std::size_t& part) const {

@@ -63,10 +63,20 @@ public:
     // Where the demuxer's own index entry for it points (a Matroska cluster); -1 when it has none.
     std::int64_t entry_pos = -1;
     std::int64_t own_stamp = 0;  // its stamp as the container stores it
+    std::int64_t dts = 0;        // continuous
   };
   // The last keyframe at or before continuous time pts (the first when none
   // is); empty when the stream is not joined.
   std::optional<SeekPoint> SeekPointFor(std::int64_t pts) const;
+
+  // When the listed keyframe decoded nearest continuous time dts is shown,
+  // for a scanned stream; empty when none lies within half the distance to
+  // its neighbours. A program stream's packets often carry no presentation
+  // stamp, and after a seek the demuxer's guess of their decoding time may
+  // be off by a few frames; the scan worked both out from every packet.
+  std::optional<std::int64_t> KeyframeShown(std::int64_t dts) const;
+  // The start of the listed picture on screen at continuous time pts; empty when unlisted.
+  std::optional<std::int64_t> StartOnScreen(std::int64_t pts) const;
 
   // Whether the demuxer starts reading at any packet's byte position
   // (transport and program streams); other demuxers are sought by their own

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/FileSource.h"
+#include "support/KeyframeProbe.h"
 #include "support/TrapMovies.h"
 #include "tools/TestMovie.h"
 
@@ -13,7 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FrameAt;
+using testing::NearestKeyframe;
 using testing::PlayedStarts;
+using testing::ProbedFrame;
+using testing::ProbedKeyframes;
 using testing::ProbedTimes;
 using testing::TrapMovie;
 using testing::TrapMovies;
@@ -63,6 +67,44 @@ TEST(TimelineTrapsTest, EveryCaptureIsTheFramePlayedAtItsTime) {
       EXPECT_EQ(shown->index, static_cast<std::int64_t>(expected));
       EXPECT_NEAR(shown->start, starts[expected], 1e-3);
       EXPECT_FALSE(shown->past_readable_end);
+    }
+  }
+}
+
+// Quick look on the same movies: every grab gives a picture, the keyframe
+// nearest the frame on screen (by ffprobe's key flags, on the times a player
+// plays), and names it and its start.
+TEST(TimelineTrapsTest, QuickLookNamesTheKeyframePlayedNearestItsTime) {
+  for (const TrapMovie& trap : TrapMovies()) {
+    SCOPED_TRACE(trap.name);
+    const fs::path movie = trap.make();
+    const std::vector<double> starts = PlayedStarts(ProbedTimes(movie));
+    const std::vector<bool> keys = ProbedKeyframes(movie);
+    ASSERT_EQ(keys.size(), starts.size()) << "ffprobe failed";
+    std::vector<ProbedFrame> frames;
+    for (std::size_t i = 0; i < starts.size(); ++i) frames.push_back({starts[i], keys[i]});
+    TFileSource source;
+    source.SetQuickLook(true);
+    source.SetFileName(movie);
+    ASSERT_GT(source.FrameWidth(), 0);
+    std::function<std::int64_t(std::size_t)> number = trap.number;
+    if (!number) {
+      Bitmap32 first;
+      ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), first, 0));
+      const std::int64_t offset = ReadFrameNumber(first);
+      number = [offset](std::size_t i) { return (offset + static_cast<std::int64_t>(i)) % 150; };
+    }
+    const double span = starts.back() + (starts.back() - starts[starts.size() - 2]);
+    for (double t = 0; t < span; t += span / 23) {
+      SCOPED_TRACE(t);
+      const std::int64_t expected = NearestKeyframe(frames, t);
+      Bitmap32 picture;
+      ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), picture, t));
+      EXPECT_EQ(ReadFrameNumber(picture), number(static_cast<std::size_t>(expected)));
+      const std::optional<ShownFrame> shown = source.LastShownFrame();
+      ASSERT_TRUE(shown.has_value());
+      EXPECT_EQ(shown->index, expected);
+      EXPECT_NEAR(shown->start, starts[static_cast<std::size_t>(expected)], 1e-3);
     }
   }
 }

@@ -151,16 +151,35 @@ std::int64_t Twice(std::size_t i) { return static_cast<std::int64_t>(i % 150); }
 
 }  // namespace
 
-std::vector<double> ProbedTimes(const fs::path& movie) {
+namespace {
+
+// ffprobe's frames of the first video stream that carry a time, in display order.
+std::vector<nlohmann::json> TimedFrames(const fs::path& movie) {
   const std::string json = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                                         "frame=pts_time,best_effort_timestamp_time -of json " + Quoted(movie));
-  std::vector<double> times;
-  if (json.empty()) return times;
+                                         "frame=key_frame,pts_time,best_effort_timestamp_time -of json " + Quoted(movie));
+  std::vector<nlohmann::json> frames;
+  if (json.empty()) return frames;
   for (const nlohmann::json& frame : nlohmann::json::parse(json).value("frames", nlohmann::json::array())) {
+    if (frame.contains("pts_time") || frame.contains("best_effort_timestamp_time")) frames.push_back(frame);
+  }
+  return frames;
+}
+
+}  // namespace
+
+std::vector<double> ProbedTimes(const fs::path& movie) {
+  std::vector<double> times;
+  for (const nlohmann::json& frame : TimedFrames(movie)) {
     const char* field = frame.contains("pts_time") ? "pts_time" : "best_effort_timestamp_time";
-    if (frame.contains(field)) times.push_back(std::stod(frame.at(field).get<std::string>()));
+    times.push_back(std::stod(frame.at(field).get<std::string>()));
   }
   return times;
+}
+
+std::vector<bool> ProbedKeyframes(const fs::path& movie) {
+  std::vector<bool> keys;
+  for (const nlohmann::json& frame : TimedFrames(movie)) keys.push_back(frame.value("key_frame", 0) == 1);
+  return keys;
 }
 
 std::vector<double> PlayedStarts(const std::vector<double>& raw) {

@@ -30,6 +30,8 @@ std::vector<TrapMovie> TrapMovies();
 
 // Each frame's presentation time as ffprobe decodes the file, in display order.
 std::vector<double> ProbedTimes(const std::filesystem::path& movie);
+// Whether each frame, in the same order, is a keyframe.
+std::vector<bool> ProbedKeyframes(const std::filesystem::path& movie);
 
 // The times a player shows the frames at, from the first: where the clock
 // steps back, or jumps on by more than 10 s, the frames after it follow the
