@@ -157,7 +157,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   const Decoded& picture = shown_.valid ? shown_ : next_;
   if (!picture.valid) return false;
   if (!FrameSizeAllowed(picture.frame->width, picture.frame->height) || !FrameSizeAllowed(width, height)) return false;
-  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  if (!ConvertOnce(picture, width, height, bitmap)) return false;
   ++grabs_;
   last_shown_ = Describe(picture.pts, seconds);
   return true;
@@ -375,6 +375,18 @@ bool FrameGrabber::ReadPacket() {
     }
     return true;
   }
+}
+
+bool FrameGrabber::ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  if (converted_.valid && converted_.pts == picture.pts && converted_.width == width && converted_.height == height) {
+    bitmap = converted_.bitmap;
+    return true;
+  }
+  converted_.valid = false;
+  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  ++pictures_converted_;
+  converted_ = {bitmap, picture.pts, width, height, true};
+  return true;
 }
 
 bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {

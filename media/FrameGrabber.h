@@ -46,6 +46,10 @@ public:
   bool GrabNearestKeyframe(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   // The frame the last successful Grab delivered.
   const ShownFrame& LastShown() const { return last_shown_; }
+  // Pictures decoded and pictures converted so far: a grab of the picture
+  // already held adds to neither.
+  std::int64_t FramesDecoded() const { return frames_decoded_; }
+  std::int64_t PicturesConverted() const { return pictures_converted_; }
   // The stream's own frame rate, by which frames are numbered.
   const MovieRate& Rate() const { return rate_; }
 
@@ -95,6 +99,8 @@ private:
   // Decodes the single keyframe packet, shown at shown_pts, into shown_; false when it gives no whole picture.
   bool DecodeKeyframe(AVPacket* packet, std::int64_t shown_pts);
   bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // Convert, or a copy of the last conversion when it was of the same picture at the same size.
+  bool ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
   MovieInput& input_;
@@ -129,6 +135,16 @@ private:
   // nothing is: timestamps may be negative (a clock unwrapped across its wrap).
   std::int64_t seek_floor_ = INT64_MIN;
   std::int64_t frames_decoded_ = 0;
+  std::int64_t pictures_converted_ = 0;
+  // The last picture converted, kept so a grab of the same picture converts nothing.
+  struct Converted {
+    Bitmap32 bitmap;
+    std::int64_t pts = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool valid = false;
+  };
+  Converted converted_;
   std::int64_t grabs_ = 0;
   bool draining_ = false;
   // A keyframe grab flushed the decoder and read ahead: the next Grab seeks afresh.

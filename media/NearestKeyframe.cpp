@@ -64,7 +64,7 @@ bool FrameGrabber::GrabNearestKeyframe(double seconds, std::int32_t width, std::
     if (!DecodeKeyframe(chosen, chosen_pts)) return false;
   }
   if (!FrameSizeAllowed(shown_.frame->width, shown_.frame->height) || !FrameSizeAllowed(width, height)) return false;
-  if (!Convert(shown_.frame.get(), width, height, bitmap)) return false;
+  if (!ConvertOnce(shown_, width, height, bitmap)) return false;
   ++grabs_;
   ended_ = false;
   last_shown_ = Describe(shown_.pts, seconds);

@@ -50,11 +50,6 @@ constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
     {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
 };
 
-bool IsImageDemuxer(const AVFormatContext* format) {
-  const std::string_view name = format->iformat->name;
-  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
-}
-
 BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
   BITMAPINFOHEADER header;
@@ -164,6 +159,11 @@ TAMMediaType TypeWithoutFormat(const GUID& major) {
 }
 
 }  // namespace
+
+bool IsImageDemuxer(const AVFormatContext* format) {
+  const std::string_view name = format->iformat->name;
+  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+}
 
 std::uint32_t VideoCompressionCode(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;

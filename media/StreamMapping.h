@@ -19,6 +19,9 @@ namespace kesta {
 // subtitles as text, anything else under the closest major type.
 TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream);
 
+// Whether the file is read by an image demuxer: one picture, however its stream is described.
+bool IsImageDemuxer(const AVFormatContext* format);
+
 // Length in seconds: the stream's own duration, else the container's; 0 for a
 // picture read by an image demuxer; empty when neither is known.
 std::optional<double> StreamLengthOf(const AVFormatContext* format, const AVStream* stream);

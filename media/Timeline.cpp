@@ -12,6 +12,7 @@ extern "C" {
 
 #include "media/FFmpegError.h"
 #include "media/MovieInput.h"
+#include "media/StreamMapping.h"
 #include "media/StreamRate.h"
 
 namespace kesta {
@@ -148,6 +149,8 @@ Timeline::Timeline(MovieInput& input, AVStream* stream) : Timeline(stream) {
 bool Timeline::NeedsScan(MovieInput& input) {
   AVFormatContext* format = input.Context();
   const AVRational base = stream_->time_base;
+  // A picture file holds one picture, and an input that cannot seek could not be read again.
+  if (IsImageDemuxer(format) || format->pb == nullptr || (format->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) return false;
   if (ClockMayJump(format)) return true;
   // Without a frame rate of its own, or at a varying one, the pictures' times say where each picture is.
   if (!Valid(stream_->r_frame_rate) || IsClockRate(stream_->r_frame_rate, base) || !rate_.constant) return true;
