@@ -379,6 +379,8 @@ bool FrameGrabber::ReadPacket() {
 
 bool FrameGrabber::ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   if (converted_.valid && converted_.pts == picture.pts && converted_.width == width && converted_.height == height) {
+    // The movie's limits are checked at every grab, however little it costs.
+    if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
     bitmap = converted_.bitmap;
     return true;
   }

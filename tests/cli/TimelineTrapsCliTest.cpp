@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "FrameInJpeg.h"
 #include "Subprocess.h"
+#include "support/CommandOutput.h"
 #include "support/ScratchFolder.h"
 #include "support/TrapMovies.h"
+#include "tools/TestMovie.h"
 
 namespace kesta {
 namespace {
@@ -53,6 +60,92 @@ TEST(TimelineTrapsCliTest, EveryCaptureIsRightAndNoneIsWarnedAbout) {
       EXPECT_NEAR(times[k], starts[expected], 1e-3);
       const std::int64_t number = trap.number ? trap.number(expected) : (first_number + static_cast<std::int64_t>(expected)) % 150;
       EXPECT_EQ(FrameNumberIn(images[k]), number);
+    }
+  }
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A copy of a 6-second movie whose container claims far more: `patch` rewrites its bytes.
+fs::path Claiming(const fs::path& folder, const std::string& preset, const std::string& name,
+                  const std::function<bool(std::string&)>& patch) {
+  TestMovieOptions options = TestMoviePreset(preset);
+  options.width = 160;
+  options.height = 120;
+  options.rate_numerator = 25;
+  options.frame_count = 150;
+  options.audio_codec.clear();
+  const fs::path plain = folder / ("plain." + options.extension);
+  MakeTestMovie(plain, options);
+  std::string bytes = Bytes(plain);
+  if (!patch(bytes)) return {};
+  const fs::path out = folder / (name + "." + options.extension);
+  WriteBytes(out, bytes);
+  return out;
+}
+
+void PutLittle32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+// An AVI whose main header and video stream header claim 10^9 frames.
+bool ClaimBillionFrames(std::string& bytes) {
+  const std::size_t main_header = bytes.find("avih");
+  const std::size_t stream_header = bytes.find("strh");
+  if (main_header == std::string::npos || stream_header == std::string::npos) return false;
+  PutLittle32(bytes, main_header + 8 + 16, 1000000000);    // dwTotalFrames
+  PutLittle32(bytes, stream_header + 8 + 32, 1000000000);  // dwLength
+  return true;
+}
+
+// A Matroska whose segment claims to last 10^6 hours (its Duration, an 8-byte float of milliseconds).
+bool ClaimMillionHours(std::string& bytes) {
+  const std::size_t at = bytes.find("\x44\x89\x88");
+  if (at == std::string::npos) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(3.6e12);
+  for (int i = 0; i < 8; ++i) bytes[at + 3 + static_cast<std::size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
+  return true;
+}
+
+// A claim of 10^9 frames or 10^6 hours over 6 seconds of pictures gives the
+// schedule of those 6 seconds: 5 percent steps of 9 positions, all within the
+// pictures, each capture the frame on screen.
+TEST(TimelineTrapsCliTest, ClaimsOfABillionFramesOrAMillionHoursGiveTheScheduleOfThePictures) {
+  const fs::path folder = FreshFolder("claims-cli");
+  const struct {
+    const char* preset;
+    const char* name;
+    bool (*patch)(std::string&);
+  } claims[] = {{"avi-mpeg4", "billion frames", ClaimBillionFrames}, {"mkv-hevc", "million hours", ClaimMillionHours}};
+  for (const auto& claim : claims) {
+    SCOPED_TRACE(claim.name);
+    const fs::path movie = Claiming(folder, claim.preset, claim.name, claim.patch);
+    ASSERT_FALSE(movie.empty());
+    const double stated = std::stod(testing::CommandOutput(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + movie.string() + "'"));
+    ASSERT_GT(stated, 1e6) << "the claim did not take";
+    const auto result = RunCli({"--json", "--quiet", "--no-avoid", "--every", "5", "--dir", folder.string(), movie.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto file = nlohmann::json::parse(result.out)["files"][0];
+    EXPECT_TRUE(file["warning"].is_null()) << file["warning"];
+    EXPECT_NEAR(file["facts"]["DurationInSeconds"].get<double>(), 6.0, 0.04);
+    EXPECT_EQ(file["facts"]["MovieFrameCount"], 150);
+    EXPECT_EQ(file["schedule"]["FrameTotal"], 20);
+    EXPECT_EQ(file["schedule"]["CaptureStep"], 9);
+    const auto frames = file["schedule"]["frames"].get<std::vector<std::int64_t>>();
+    const std::vector<fs::path> images = FrameImages(folder / ("Index of " + movie.stem().string()));
+    ASSERT_EQ(images.size(), 20u);
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      const std::int64_t expected = static_cast<std::int64_t>(k) * 9 * 25 / 30;  // position 9k at 30 a second
+      EXPECT_EQ(frames[k], expected);
+      EXPECT_EQ(FrameNumberIn(images[k]), expected);
     }
   }
 }
