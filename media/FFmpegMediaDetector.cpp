@@ -66,6 +66,10 @@ public:
   std::optional<TAMMediaType> StreamMediaType() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
+    // The main video stream's rate is the one its pictures keep where the container's is no frame rate.
+    if (stream == FirstVideoStream()) {
+      if (const Timeline* timeline = VideoTimeline()) return MediaTypeOf(input_->Context(), stream, timeline->RateOfPictures());
+    }
     return MediaTypeOf(input_->Context(), stream);
   }
 

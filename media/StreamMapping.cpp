@@ -76,13 +76,13 @@ AVRational FrameRateOf(const AVStream* stream) {
   return AVRational{0, 1};
 }
 
-std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
-  const AVRational rate = FrameRateOf(stream);
+std::int64_t AvgTimePerFrameOf(const AVStream* stream, std::optional<MovieRate> known) {
+  const AVRational rate = known && known->num > 0 && known->den > 0 ? AVRational{known->num, known->den} : FrameRateOf(stream);
   if (!IsPositive(rate)) return 0;
   return Round(10000000.0 * rate.den / rate.num);
 }
 
-TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream, std::optional<MovieRate> rate) {
   const AVCodecParameters* codec = stream->codecpar;
   TAMMediaType type;
   type.majortype = MEDIATYPE_Video;
@@ -105,7 +105,7 @@ TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
   if (codec->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
     VIDEOINFOHEADER2 header;
     header.dwBitRate = bit_rate;
-    header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+    header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
     header.bmiHeader = BitmapHeaderOf(stream);
     type.formattype = FORMAT_MPEG2Video;
     type.Format = FormatBlock(header);
@@ -120,7 +120,7 @@ TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
 
   VIDEOINFOHEADER header;
   header.dwBitRate = bit_rate;
-  header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+  header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
   header.bmiHeader = BitmapHeaderOf(stream);
   type.Format = FormatBlock(header);
   if (codec->codec_id == AV_CODEC_ID_MPEG1VIDEO) {
@@ -192,10 +192,10 @@ std::uint16_t AudioFormatTag(const AVStream* stream) {
   return static_cast<std::uint16_t>(TagOf(avformat_get_riff_audio_tags(), codec->codec_id));
 }
 
-TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream, std::optional<MovieRate> rate) {
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      return VideoType(format, stream);
+      return VideoType(format, stream, rate);
     case AVMEDIA_TYPE_AUDIO:
       return AudioType(stream);
     case AVMEDIA_TYPE_SUBTITLE:

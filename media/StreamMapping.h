@@ -17,7 +17,10 @@ namespace kesta {
 // and MPEG-2) with the codec's four-character code, DV of a .dv file as an
 // interleaved stream, audio as FORMAT_WaveFormatEx with its wave format tag,
 // subtitles as text, anything else under the closest major type.
-TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream);
+// A video stream's format block names `rate` as its frame rate when given
+// (the rate its pictures keep, where the container's is its clock).
+TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream,
+                         std::optional<MovieRate> rate = std::nullopt);
 
 // Whether the file is read by an image demuxer: one picture, however its stream is described.
 bool IsImageDemuxer(const AVFormatContext* format);

@@ -306,6 +306,7 @@ void Timeline::RateFromPictures() {
   if (container_rate && rate_.constant == steady) return;
   const AVRational rate = SnappedRate(1.0 / gap);
   rate_ = MovieRate{rate.num, rate.den, steady};
+  rate_from_pictures_ = true;
   if (steady) frame_duration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), base));
 }
 

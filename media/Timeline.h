@@ -46,6 +46,10 @@ public:
   // The stream's frame rate: the container's when it is one, else the one
   // the pictures keep (a millisecond clock's 1000 is no frame rate).
   const MovieRate& Rate() const { return rate_; }
+  // The rate when it was worked out from the pictures rather than taken from the container.
+  std::optional<MovieRate> RateOfPictures() const {
+    return rate_from_pictures_ ? std::optional<MovieRate>(rate_) : std::nullopt;
+  }
 
   // The position from 0 of the picture that starts at continuous time pts
   // (the nearest listed start), when the pictures' starts were listed (a
@@ -107,6 +111,7 @@ private:
 
   AVStream* stream_;
   bool scanned_ = false;
+  bool rate_from_pictures_ = false;
   MovieRate rate_;
   std::int64_t frame_duration_ = 1;
   std::vector<Part> parts_{Part{}};

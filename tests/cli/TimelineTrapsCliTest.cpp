@@ -44,6 +44,11 @@ TEST(TimelineTrapsCliTest, EveryCaptureIsRightAndNoneIsWarnedAbout) {
     EXPECT_TRUE(file["warning"].is_null()) << file["warning"];
     const double spacing = starts.back() - starts[starts.size() - 2];
     EXPECT_NEAR(file["facts"]["DurationInSeconds"].get<double>(), starts.back() + spacing, spacing * 1.01);
+    EXPECT_EQ(file["facts"]["MovieFrameCount"], starts.size());
+    if (starts.size() == 2) {  // the WMV of 2 pictures a second apart, in a millisecond clock
+      EXPECT_DOUBLE_EQ(file["facts"]["MovieFrameRate"].get<double>(), 1.0);
+      EXPECT_EQ(file["facts"]["FrameRateText"], "1.00");
+    }
 
     const auto positions = file["schedule"]["positions"].get<std::vector<std::int64_t>>();
     const auto frames = file["schedule"]["frames"].get<std::vector<std::int64_t>>();
