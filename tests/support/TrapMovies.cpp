@@ -41,13 +41,16 @@ fs::path Source(const std::string& preset) {
 }
 
 // Re-encodes the numbered source with a filter, every picture kept at the time the filter gives it.
-fs::path Reencoded(const std::string& name, const std::string& filter, const std::string& codec) {
-  const fs::path out = MovieFolder::Shared().Path() / name;
-  if (!fs::exists(out)) {
-    Run("ffmpeg -nostdin -v error -y -i " + Quoted(Source("mp4")) + " -vf \"" + filter +
-        "\" -fps_mode passthrough -enc_time_base:v 1:6000 -an " + codec + " " + Quoted(out));
-  }
+// `out`, made on first use by a shell command that ends with where it writes (its quoted name is appended).
+fs::path Made(const fs::path& out, const std::string& command) {
+  if (!fs::exists(out)) Run(command + Quoted(out));
   return out;
+}
+
+fs::path Reencoded(const std::string& name, const std::string& filter, const std::string& codec) {
+  return Made(MovieFolder::Shared().Path() / name, "ffmpeg -nostdin -v error -y -i " + Quoted(Source("mp4")) + " -vf \"" +
+                                                       filter + "\" -fps_mode passthrough -enc_time_base:v 1:6000 -an " +
+                                                       codec + " ");
 }
 
 // Byte offset of the first `needle` at or after `from`; npos when none.
@@ -206,45 +209,32 @@ std::size_t FrameAt(const std::vector<double>& starts, double seconds) {
 
 std::vector<TrapMovie> TrapMovies() {
   const fs::path folder = MovieFolder::Shared().Path();
+  const std::string ffmpeg = "ffmpeg -nostdin -v error -y -i ";
   return {
       {"two transport streams joined, the clock jumping from 1 h back to 100 s",
-       [folder] {
-         const fs::path out = folder / "joined.ts";
-         if (!fs::exists(out)) {
-           const std::string in = Quoted(Source("ts"));
-           Run("ffmpeg -nostdin -v error -y -i " + in + " -c copy -output_ts_offset 3600 -f mpegts " + Quoted(folder / "first.ts"));
-           Run("ffmpeg -nostdin -v error -y -i " + in + " -c copy -output_ts_offset 100 -f mpegts " + Quoted(folder / "second.ts"));
-           Run("cat " + Quoted(folder / "first.ts") + " " + Quoted(folder / "second.ts") + " > " + Quoted(out));
-         }
-         return out;
+       [=] {
+         const std::string in = Quoted(Source("ts"));
+         const std::string first = Quoted(folder / "first.ts");
+         const std::string second = Quoted(folder / "second.ts");
+         return Made(folder / "joined.ts", ffmpeg + in + " -c copy -output_ts_offset 3600 -f mpegts " + first + " && " +
+                                               ffmpeg + in + " -c copy -output_ts_offset 100 -f mpegts " + second +
+                                               " && cat " + first + " " + second + " > ");
        },
        Twice, ClockJumps},
       {"a program stream whose stamps start again at its second cell",
-       [folder] {
-         const fs::path out = folder / "two cells.mpg";
-         if (!fs::exists(out)) Run("cat " + Quoted(Source("mpg")) + " " + Quoted(Source("mpg")) + " > " + Quoted(out));
-         return out;
-       },
+       [=] { return Made(folder / "two cells.mpg", "cat " + Quoted(Source("mpg")) + " " + Quoted(Source("mpg")) + " > "); },
        Twice, ClockJumps},
       {"a transport stream cut mid-GOP",
-       [folder] {
-         const fs::path out = folder / "cut mid-GOP.ts";
-         if (!fs::exists(out)) {
-           const std::uintmax_t packets = fs::file_size(Source("ts")) / 188;
-           Run("dd status=none bs=188 skip=" + std::to_string(packets * 3 / 10) + " if=" + Quoted(Source("ts")) +
-               " of=" + Quoted(out));
-         }
-         return out;
+       [=] {
+         const std::uintmax_t packets = fs::file_size(Source("ts")) / 188;
+         return Made(folder / "cut mid-GOP.ts",
+                     "dd status=none bs=188 skip=" + std::to_string(packets * 3 / 10) + " if=" + Quoted(Source("ts")) + " of=");
        },
        nullptr, StartsLate},
       {"a live WebM written through a pipe",
-       [folder] {
-         const fs::path out = folder / "live.webm";
-         if (!fs::exists(out)) {
-           Run("ffmpeg -nostdin -v error -i " + Quoted(Source("mp4")) + " -an -c:v libvpx -b:v 2M -g 25 -f webm -live 1 - | cat > " +
-               Quoted(out));
-         }
-         return out;
+       [=] {
+         return Made(folder / "live.webm",
+                     ffmpeg + Quoted(Source("mp4")) + " -an -c:v libvpx -b:v 2M -g 25 -f webm -live 1 - | cat > ");
        },
        Same, NoLength},
       {"jittered stamps of a phone",
@@ -259,12 +249,9 @@ std::vector<TrapMovie> TrapMovies() {
        Same, Uneven},
       {"an ASF whose header claims 4 s of 6", [] { return AsfClaiming(4.0); }, Same, ClaimsFourSeconds},
       {"a 2-frame WMV at 1 frame a second",
-       [folder] {
-         const fs::path out = folder / "two frames.wmv";
-         if (!fs::exists(out)) {
-           Run("ffmpeg -nostdin -v error -y -i " + Quoted(Source("mp4")) + " -vf setpts=N/TB -frames:v 2 -fps_mode passthrough -r 1 -c:v wmv2 " + Quoted(out));
-         }
-         return out;
+       [=] {
+         return Made(folder / "two frames.wmv", ffmpeg + Quoted(Source("mp4")) +
+                                                    " -vf setpts=N/TB -frames:v 2 -fps_mode passthrough -r 1 -c:v wmv2 ");
        },
        Same, TwoPictures},
       {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0); }, Same, ClockJumps},
