@@ -156,7 +156,7 @@ void BatchController::OpenDone() {
     emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
                            .arg(Utf8(source_->FileInfo().DurationInWords()),
                                 Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
-    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size});
+    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size, .Limits = {}});
   } catch (const std::exception& error) {
     // A stored schedule that is no number: the same message the run would give.
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -167,9 +167,9 @@ void BatchController::OpenDone() {
   const TFileInfo& info = job_->Facts();
   if (shown_size) {
     settings_.ApplyResolutionText(QStringLiteral("%1x%2-%3")
-                                      .arg(Utf8(ReadText(job_->Settings(), SettingId::FrameWidth)),
-                                           Utf8(ReadText(job_->Settings(), SettingId::FrameHeight)),
-                                           Utf8(info.RootFileName())));
+                                      .arg(job_->Plan().Output.FrameWidth)
+                                      .arg(job_->Plan().Output.FrameHeight)
+                                      .arg(Utf8(info.RootFileName())));
   }
 
   const QString full_name = Utf8(info.FullFileName());

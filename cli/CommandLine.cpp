@@ -36,7 +36,7 @@ struct RawOptions {
   std::string description;
   std::string font_size;
   bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false,
-       quick = false;
+       quick = false, leave_out_blank = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -160,6 +160,7 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (raw.no_avoid) texts.Set("AvoidIndexingStartEnd", "0", "--no-avoid");
   if (raw.random) texts.Set("PickRandom", "1", "--random");
   if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
+  if (raw.leave_out_blank) texts.Set("LeaveOutBlankFrames", "1", "--leave-out-blank");
   if (raw.header) texts.Set("CollageHeader", "1", "--header");
   if (raw.quick) texts.Set("QuickLook", "1", "--quick");
   const bool movie_size_asked = given("--size") && SameText(raw.size, "movie");
@@ -265,6 +266,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
                "less than half the way to the neighbouring captures");
+  app.add_flag("--leave-out-blank", raw.leave_out_blank,
+               "Leave out of the results the captures that stay nearly one-colour (after --skip-blank's search, "
+               "when given)");
   app.add_flag("--quick", raw.quick,
                "Quick look: capture the keyframe nearest each capture's time and decode only that frame; "
                "exact for movies whose every frame is a keyframe");

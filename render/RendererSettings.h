@@ -72,6 +72,8 @@ struct RendererSettings {
 
   // Reads every renderer setting; a text that is not a number throws the conversion error.
   static RendererSettings Read(const TSettings& settings);
+  // Sets the frame size and what follows from it: aspect, thumbnail size, collage geometry.
+  void SizeFrames(std::int32_t width, std::int32_t height);
 };
 
 }  // namespace kesta

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -32,6 +33,14 @@ int WidestLine(const QString& text, const QFontMetrics& metrics) {
 // The text with its outside part shortened to "…": what must show whole.
 QString OwnWords(QString text, const QString& outside_part) {
   return outside_part.isEmpty() ? text : text.replace(outside_part, kEllipsis);
+}
+
+// A tooltip that shows text as it is. Qt reads a tooltip as markup when it
+// looks like some (Qt::mightBeRichText): such a text is escaped, its blanks
+// and line breaks kept; any other already shows as plain text.
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 }  // namespace
@@ -67,7 +76,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
   UpdateToolTip();
 }
 
-void ElidedLabel::UpdateToolTip() { setToolTip(Elided() ? text() : QString()); }
+void ElidedLabel::UpdateToolTip() { setToolTip(Elided() ? PlainToolTip(text()) : QString()); }
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {
   // May shrink below its size hint, down to its minimum.
@@ -134,6 +143,6 @@ void ElidedButton::resizeEvent(QResizeEvent* event) {
   UpdateToolTip();
 }
 
-void ElidedButton::UpdateToolTip() { setToolTip(Elided() ? text() : QString()); }
+void ElidedButton::UpdateToolTip() { setToolTip(Elided() ? PlainToolTip(text()) : QString()); }
 
 }  // namespace kesta

@@ -8,7 +8,7 @@ namespace kesta {
 // A label for texts that hold a part from outside the program (a version or a
 // file name from the update server, a reason from the system): each line is
 // elided in the middle to the label's width, and the full text is its tooltip
-// while it does not fit. Only the program's own words count towards its size,
+// while it does not fit. Text and tooltip are plain text, never markup. Only the program's own words count towards its size,
 // so an outside part of any length never makes its window wider.
 class ElidedLabel : public QLabel {
 public:

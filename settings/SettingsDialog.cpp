@@ -56,7 +56,7 @@ constexpr StoredProperty kStoredProperties[] = {
     S::FileType, S::RowsPerPage, S::PageBackColor, S::ThumbnailSizeType, S::ThumbSize, S::ThumbWidth,
     S::Resampler, S::PicturesPerRow, "pages.ActivePage", S::IndexLocation, S::FrameCounterWatermark,
     S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage,
-    S::SkipBlankFrames, S::CollageHeader, S::QuickLook};
+    S::SkipBlankFrames, S::CollageHeader, S::QuickLook, S::LeaveOutBlankFrames};
 
 // The numeric fields' limits in the order they are added, with the value a
 // refused text is replaced by until the dialog is first shown. The fields and

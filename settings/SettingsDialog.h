@@ -44,7 +44,7 @@ public:
   void LoadSettings();
   // Writes the dialog's properties and placement to the storage now.
   void SaveSettings();
-  // Refills Settings() with the 29 setting keys, each read from its control now.
+  // Refills Settings() with the 30 setting keys, each read from its control now.
   void StoreSettings();
   TSettings& Settings() { return settings_; }
 
@@ -117,6 +117,7 @@ public:
   QCheckBox* cbRandom;
   QLabel* lblSkipBlankFrames;
   QCheckBox* cbSkipBlankFrames;
+  QCheckBox* cbLeaveOutBlankFrames;
   QCheckBox* chkQuickLook;
   QLabel* Label5;
   QCheckBox* cbAvoidStartEnd;

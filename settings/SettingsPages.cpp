@@ -129,6 +129,9 @@ void TfrmSettings::BuildIndexingPage() {
   cbSkipBlankFrames->setToolTip(
       "A capture that is nearly one colour takes the nearest frame that is not, up to half the way to the next capture");
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
+  cbLeaveOutBlankFrames = MakeCheckBox("cbLeaveOutBlankFrames", "Leave out frames that stay blank", GroupBox1);
+  cbLeaveOutBlankFrames->setToolTip("A capture that is still blank after the search is left out of the pages and files");
+  grid->addWidget(cbLeaveOutBlankFrames, 7, 1);
   chkQuickLook = MakeCheckBox("chkQuickLook", "Quick look (nearest keyframes)", GroupBox1);
   chkQuickLook->setToolTip(
       "Each capture takes the keyframe nearest its time and decodes only that frame: much faster, "

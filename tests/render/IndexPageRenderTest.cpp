@@ -88,7 +88,7 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   }
   std::sort(expected_files.begin(), expected_files.end());
   EXPECT_EQ(FileNamesIn(folder), expected_files);
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "index.html");
 
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 17u);
@@ -134,11 +134,11 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
   const TFrameRenderer* const renderer = &run.Renderer();
   ASSERT_EQ(run.Error, "");
-  const std::string root = renderer->RootName();
+  const std::string root = renderer->Files().RootName();
   EXPECT_LT(root.size(), name.size());
   EXPECT_EQ(name.compare(0, root.size(), root), 0);
   EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
-  const fs::path folder = run.Driver->OutputFolder();
+  const fs::path folder = run.Outcome.OutputFolder;
   const std::vector<std::string> files = FileNamesIn(folder);
   ASSERT_EQ(files.size(), 2u * static_cast<std::size_t>(run.FramesDone) + 1);  // frames, thumbnails, index.html
   for (const std::string& file : files) EXPECT_LE(file.size(), 255u) << file;
@@ -158,7 +158,7 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
 // to go, once the given frame is done.
 std::function<void(const TFrameRenderer&, std::int32_t)> BlockAfterFrame(std::int32_t frame, fs::path name) {
   return [frame, name](const TFrameRenderer& renderer, std::int32_t done) {
-    if (done == frame) fs::create_directories(renderer.OutputFolder() / name);
+    if (done == frame) fs::create_directories(renderer.Files().OutputFolder() / name);
   };
 }
 
@@ -176,7 +176,7 @@ TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "index.html");
 }
 
 TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
@@ -187,8 +187,8 @@ TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 3);
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
-  ASSERT_EQ(run.Driver->Writes().Failures.size(), 1u);
-  EXPECT_EQ(run.Driver->Writes().Failures[0].Path, folder / "trip1.jpg");
+  ASSERT_EQ(run.Outcome.WriteFailures.size(), 1u);
+  EXPECT_EQ(run.Outcome.WriteFailures[0].Path, folder / "trip1.jpg");
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
@@ -203,7 +203,7 @@ TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
                                    BlockAfterFrame(0, fs::path("index.html") / "occupied"));
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find((folder / "index.html").string()), std::string::npos) << run.Error;
-  EXPECT_TRUE(run.Driver->ResultPath().empty());
+  EXPECT_TRUE(run.Outcome.ResultPath.empty());
   EXPECT_EQ(FileNamesIn(folder),
             (std::vector<std::string>{"index.html", "tmb_trip0.jpg", "tmb_trip1.jpg", "tmb_trip2.jpg", "trip0.jpg",
                                       "trip1.jpg", "trip2.jpg"}));

@@ -548,7 +548,7 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("PickRandom"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("Description"), std::string("first line\r\nsecond line"));
     QCOMPARE(dialog.Settings().ReadValue("Watermark"), std::string("  spaced  "));
-    QCOMPARE(dialog.Settings().Names().size(), std::size_t{29});
+    QCOMPARE(dialog.Settings().Names().size(), SettingKeys().size());
   }
 
   void listsStoreTheTablePositionAndTheNewBoxesTheirKeys() {
