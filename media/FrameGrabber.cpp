@@ -272,6 +272,8 @@ void FrameGrabber::Seek(std::int64_t timestamp) {
     timeline_.SeekTo(format, *key);
     // A demuxer sought by its own stamps may land before the keyframe: the reader goes on to it.
     if (!Timeline::SeeksByPosition(format)) skip_to_pos_ = key->pos;
+    // Some demuxers (FLV) refuse a time before the first keyframe they have
+    // indexed; any earlier point serves, and the file's start is before them all.
   } else if (av_seek_frame(format, stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
       avformat_seek_file(format, stream_->index, INT64_MIN, timestamp, timestamp, 0) < 0) {
     CheckAV(av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE));
