@@ -176,13 +176,11 @@ std::int64_t FrameGrabber::LimitFor(double seconds) const {
     return origin_ + av_rescale_rnd(half_slots, std::int64_t{base.den} * rate_.den,
                                     2 * std::int64_t{base.num} * rate_.num, AV_ROUND_UP) - 1;
   }
-  // Frames of varying length are judged by their timestamps alone; half a tick
-  // absorbs a container's rounding of them to its ticks, never more than a
-  // quarter of a frame.
-  const double ticks = seconds * base.den / base.num;
-  const double frame = static_cast<double>(frame_duration_);
-  const double tolerance = std::min(std::max(frame * kRoundingSlack, 0.5), frame / 4);
-  return origin_ + static_cast<std::int64_t>(std::floor(ticks + tolerance));
+  // Frames of varying length are judged by their stored timestamps alone, as
+  // a player shows them: a microsecond absorbs only the floating-point
+  // rounding of the time asked for.
+  const double ticks = (seconds + 1e-6) * base.den / base.num;
+  return origin_ + static_cast<std::int64_t>(std::floor(ticks));
 }
 
 std::int64_t FrameGrabber::IndexOf(std::int64_t pts) const {

@@ -247,6 +247,11 @@ std::vector<TrapMovie> TrapMovies() {
                           "-c:v libx264 -preset ultrafast -g 25 -video_track_timescale 600");
        },
        Same, Uneven},
+      {"a screen recording in bursts every 3 s",
+       [] {
+         return Reencoded("bursts.mkv", "setpts=(floor(N/10)*3+mod(N\\,10)/30)/TB", "-c:v libx264 -preset ultrafast -g 25");
+       },
+       Same, Uneven},
       {"an ASF whose header claims 4 s of 6", [] { return AsfClaiming(4.0); }, Same, ClaimsFourSeconds},
       {"a 2-frame WMV at 1 frame a second",
        [=] {
