@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ extern "C" {
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/MovieLimits.h"
+#include "media/MovieStreams.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
 #include "media/Timeline.h"
@@ -20,8 +22,9 @@ extern "C" {
 namespace kesta {
 namespace {
 
-// The media detector on FFmpeg. Cover pictures attached to audio files are
-// not streams of the movie and are left out of the stream list.
+// The media detector on FFmpeg. Cover pictures are not streams of the movie
+// and are left out of the stream list; the main video stream is described,
+// timed and captured (see MovieStreams.h).
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
   explicit FFmpegMediaDetector(int decoder_threads) : decoder_threads_(decoder_threads) {}
@@ -31,25 +34,30 @@ public:
     timeline_.reset();
     last_shown_.reset();
     input_.reset();
-    streams_.clear();
+    sorted_ = MovieStreams{};
     try {
       input_ = std::make_unique<MovieInput>(file_name);
+      sorted_ = SortStreams(*input_);
     } catch (const FFmpegError& error) {
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
+      input_.reset();
       return false;
-    }
-    const AVFormatContext* format = input_->Context();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-      if ((format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) streams_.push_back(format->streams[i]);
     }
     return true;
   }
 
   std::optional<std::int32_t> OutputStreams() override {
     if (!input_) return std::nullopt;
-    return static_cast<std::int32_t>(streams_.size());
+    return static_cast<std::int32_t>(sorted_.streams.size());
+  }
+
+  std::optional<std::int32_t> MainVideoStream() override {
+    const auto& streams = sorted_.streams;
+    const auto found = std::find(streams.begin(), streams.end(), sorted_.main_video);
+    if (!input_ || found == streams.end()) return std::nullopt;
+    return static_cast<std::int32_t>(found - streams.begin());
   }
 
   void SetCurrentStream(std::int32_t index) override { current_ = index; }
@@ -57,7 +65,7 @@ public:
   std::optional<double> StreamLength() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
-    if (stream == FirstVideoStream()) {
+    if (stream == sorted_.main_video) {
       if (const Timeline* timeline = VideoTimeline(); timeline != nullptr && timeline->Length()) return timeline->Length();
     }
     return StreamLengthOf(input_->Context(), stream);
@@ -67,16 +75,21 @@ public:
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
     // The main video stream's rate is the one its pictures keep where the container's is no frame rate.
-    if (stream == FirstVideoStream()) {
-      if (const Timeline* timeline = VideoTimeline()) return MediaTypeOf(input_->Context(), stream, timeline->RateOfPictures());
+    if (stream == sorted_.main_video) {
+      if (const Timeline* timeline = VideoTimeline()) return MediaTypeOf(stream, timeline->RateOfPictures());
     }
-    return MediaTypeOf(input_->Context(), stream);
+    return MediaTypeOf(stream);
   }
 
   std::optional<PictureSize> StreamDisplaySize() override {
     AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
     return DisplaySizeOf(input_->Context(), stream);
+  }
+
+  std::string StreamCodecName() override {
+    const AVStream* stream = CurrentStream();
+    return stream != nullptr ? CodecNameOf(stream) : std::string();
   }
 
   std::optional<std::string> StreamLanguage() override {
@@ -91,7 +104,7 @@ public:
     if (!input_) return false;
     try {
       if (!grabber_) {
-        const AVStream* video = FirstVideoStream();
+        const AVStream* video = sorted_.main_video;
         const Timeline* timeline = VideoTimeline();
         if (video == nullptr || timeline == nullptr) return false;
         grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
@@ -113,10 +126,9 @@ public:
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
   std::optional<MovieRate> VideoRate() override {
-    const AVStream* video = FirstVideoStream();
-    if (video == nullptr) return std::nullopt;
+    if (!input_ || sorted_.main_video == nullptr) return std::nullopt;
     if (const Timeline* timeline = VideoTimeline()) return timeline->Rate();
-    return StreamRateOf(video);
+    return StreamRateOf(sorted_.main_video);
   }
 
   std::optional<std::int64_t> VideoFrameCount() override {
@@ -129,7 +141,7 @@ private:
   // video stream. When its packets cannot be read the container's claims stand.
   const Timeline* VideoTimeline() {
     if (timeline_ || !input_) return timeline_.get();
-    AVStream* video = FirstVideoStream();
+    AVStream* video = sorted_.main_video;
     if (video == nullptr) return nullptr;
     try {
       timeline_ = std::make_unique<Timeline>(*input_, video);
@@ -143,20 +155,14 @@ private:
   }
 
   AVStream* CurrentStream() const {
-    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
-    return streams_[static_cast<std::size_t>(current_)];
-  }
-
-  AVStream* FirstVideoStream() const {
-    for (AVStream* stream : streams_) {
-      if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return stream;
-    }
-    return nullptr;
+    const auto& streams = sorted_.streams;
+    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams.size())) return nullptr;
+    return streams[static_cast<std::size_t>(current_)];
   }
 
   const int decoder_threads_;
   std::unique_ptr<MovieInput> input_;
-  std::vector<AVStream*> streams_;
+  MovieStreams sorted_;
   std::int32_t current_ = 0;
   std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<FrameGrabber> grabber_;

@@ -73,7 +73,7 @@ public:
   // stored width times the sample aspect ratio, and width and height swapped
   // when the display matrix turns the picture a quarter. Empty for other streams.
   virtual std::optional<PictureSize> StreamDisplaySize() = 0;
-  // The picture of the first video stream on screen at `seconds` from the start
+  // The picture of the main video stream (see MainVideoStream) on screen at `seconds` from the start
   // of the movie, as a player shows it (upright, deinterlaced, HDR mapped to
   // ordinary colours), scaled to width x height, into bitmap. False, with the
   // bitmap untouched, when there is no picture to deliver; GrabFailed, with the
@@ -88,11 +88,20 @@ public:
   // The language the container names for the selected stream (an ISO 639
   // code such as "eng"); empty when it names none or calls it undetermined.
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
-  // The first video stream's own frame rate; empty without a video stream.
+  // The main video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
   // The pictures the first video stream shows when its container's claims
   // cannot be trusted and its packets were counted; empty otherwise.
   virtual std::optional<std::int64_t> VideoFrameCount() { return std::nullopt; }
+  // The video stream a player shows, which the facts describe and the
+  // pictures come from (counted as SetCurrentStream counts); empty without
+  // video, or for a detector that leaves it to the first video stream.
+  virtual std::optional<std::int32_t> MainVideoStream() { return std::nullopt; }
+  // The name of the selected stream's codec where it tells more than the name
+  // of the code in its media type: FFmpeg's name for a code the codec tables do
+  // not know ("Cinepak") or know as another codec (a wave tag FFmpeg reads as
+  // AMR-NB). Empty where the tables' name of the code stands.
+  virtual std::string StreamCodecName() { return {}; }
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;

@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include "render/CaptureTime.h"
 #include "render/FactsHeader.h"
 
 namespace kesta {
 
 void TFileRenderer::Begin() {
-  if (Settings().Collage) page_.Allocate(Settings().Geometry, Settings().PageBackColor);
+  if (Settings().Collage) {
+    page_.Allocate(Settings().Geometry, Settings().PageBackColor,
+                   Settings().CollageTimes ? std::optional<TCaptionFont>(Font()) : std::nullopt);
+  }
   header_ = FactsHeader();
   if (Settings().Collage && Settings().CollageHeader && Source() != nullptr) {
     header_ = FactsHeader(FactsHeaderLines(*Source()), Font(), Settings().PageBackColor,
@@ -26,7 +30,7 @@ void TFileRenderer::WriteFrameFile(const FrameCapture& frame, ImageWriteQueue::W
   if (Settings().Collage) {
     file_name_ = RootName() + "_Collage_" + PageIndexText(frame) + Settings().FileExt;
     output_path_ = OutputFolder() / file_name_;
-    page_.Place(PlaceOnPage(frame), ThumbnailOf(frame));
+    page_.Place(PlaceOnPage(frame), ThumbnailOf(frame), CaptureTimeText(frame));
     if (PlaceOnPage(frame) == Settings().PicturesPerPage - 1) FlushPage();
   } else {
     file_name_ = FrameFileName(frame);

@@ -1,6 +1,7 @@
 #include "render/HTMLRenderer.h"
 
 #include "media/FileSource.h"
+#include "render/CaptureTime.h"
 #include "render/HtmlText.h"
 #include "render/TextFile.h"
 
@@ -28,10 +29,13 @@ void THTMLRenderer::Begin() {
 
 void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
   if (!frame.NotCaptured.empty()) return;  // the page leaves it out; the outcome names it
-  // The page links a frame only once both its file and its thumbnail are written.
-  WriteFrameAndThumbnail(
-      frame, [this, note = BlankCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
-        lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
+  // The page links a frame only once both its file and its thumbnail are
+  // written. Hovering a thumbnail shows its capture time, and what became of a blank capture.
+  const std::string note = BlankCaptureNote(frame);
+  std::string title = CaptureTimeText(frame);
+  if (!note.empty()) title += " - " + note;
+  WriteFrameAndThumbnail(frame, [this, title](const std::string& frame_file, const std::string& thumbnail) {
+    lines_.push_back(IndexFrameLine(frame_file, thumbnail, title));
       });
 }
 

@@ -53,15 +53,21 @@ std::string OtherFrameWarning(const IndexOutcome& outcome, double positions_per_
   return text;
 }
 
-// "N of M pictures could not be written: <the first>".
+// "N of M pictures could not be written: <the first>", M the pictures tried.
+// Those are all of the movie's only when the run went through every frame:
+// otherwise the text says where it ended, so M is not read as the movie's total.
 std::string PicturesNotWrittenText(const IndexOutcome& outcome) {
   const auto first = std::find_if(outcome.WriteFailures.begin(), outcome.WriteFailures.end(),
                                   [](const WriteFailure& failure) { return failure.Picture; });
   if (first == outcome.WriteFailures.end()) return {};
   const auto count = std::count_if(first, outcome.WriteFailures.end(),
                                    [](const WriteFailure& failure) { return failure.Picture; });
-  return FormatText("%d of %d pictures could not be written: %s",
-                    {static_cast<std::int64_t>(count), outcome.PicturesTried, CannotWriteText(first->Path, first->Reason)});
+  const std::string ended = outcome.FramesDone < outcome.FrameTotal
+                                ? FormatText(" (the run ended after %d of %d frames)", {outcome.FramesDone, outcome.FrameTotal})
+                                : std::string();
+  return FormatText("%d of %d pictures could not be written%s: %s",
+                    {static_cast<std::int64_t>(count), outcome.PicturesTried, ended,
+                     CannotWriteText(first->Path, first->Reason)});
 }
 
 // Names every capture that could not be grabbed, with the reason; empty when there is none.

@@ -31,6 +31,7 @@ RendererSettings RendererSettings::Read(const TSettings& settings) {
   s.IndexLocation = ReadItem(settings, SettingId::IndexLocation);
   s.SkipBlankFrames = ReadFlag(settings, SettingId::SkipBlankFrames);
   s.CollageHeader = ReadFlag(settings, SettingId::CollageHeader);
+  s.CollageTimes = ReadFlag(settings, SettingId::CollageTimes);
   s.QuickLook = ReadFlag(settings, SettingId::QuickLook);
   s.SizeFrames(s.FrameWidth, s.FrameHeight);
   return s;

@@ -68,6 +68,7 @@ struct RendererSettings {
   std::int32_t IndexLocation = 0;
   bool SkipBlankFrames = false;
   bool CollageHeader = false;
+  bool CollageTimes = false;  // each thumbnail's capture time under it on collage pages
   bool QuickLook = false;  // captures at the nearest keyframes
 
   // Reads every renderer setting; a text that is not a number throws the conversion error.

@@ -191,16 +191,17 @@ TEST(BlankFrameSkip, TheIndexPageSaysWhichCapturesMovedAndWhichStayedBlank) {
   const std::vector<std::string>& lines = run.Renderer<THTMLRenderer>().Lines();
   std::int32_t notes = 0;
   for (std::size_t k = 0; k < planned.size(); ++k) {
+    // The title is the capture's time, then the note.
     const std::string note = m.IsBlank(expected[k])
-                                 ? "title=\"Frame " + std::to_string(expected[k]) +
+                                 ? " - Frame " + std::to_string(expected[k]) +
                                        " stays blank: no frame within reach is not blank\""
-                                 : "title=\"Frame " + std::to_string(expected[k]) + " in place of blank frame " +
+                                 : " - Frame " + std::to_string(expected[k]) + " in place of blank frame " +
                                        std::to_string(planned[k]) + "\"";
     const bool noted = std::ranges::any_of(lines, [&](const std::string& line) { return line.find(note) != std::string::npos; });
     EXPECT_EQ(noted, expected[k] != planned[k] || m.IsBlank(expected[k])) << k;
     notes += noted ? 1 : 0;
   }
-  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(" title=") != std::string::npos; }),
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(" - Frame ") != std::string::npos; }),
             notes);
 }
 

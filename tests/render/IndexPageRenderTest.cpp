@@ -42,13 +42,20 @@ std::string OnPage(std::string text) {
   return text;
 }
 
-// The href and src of a frame line "<a href="..."><img border="0" src="..."></a>"; false for other lines.
-bool LinkTargets(const std::string& line, std::string& href, std::string& src) {
-  const std::string open = "<a href=\"", middle = "\"><img border=\"0\" src=\"", close = "\"></a>";
-  const std::size_t href_end = line.find(middle);
-  if (line.rfind(open, 0) != 0 || href_end == std::string::npos || !line.ends_with(close)) return false;
+// The href, title and src of a frame line
+// "<a href="..." title="..."><img border="0" src="..."></a>"; false for other lines.
+bool LinkTargets(const std::string& line, std::string& href, std::string& src, std::string* title = nullptr) {
+  const std::string open = "<a href=\"", titled = "\" title=\"", middle = "\"><img border=\"0\" src=\"",
+                    close = "\"></a>";
+  const std::size_t href_end = line.find(titled);
+  const std::size_t title_end = line.find(middle);
+  if (line.rfind(open, 0) != 0 || href_end == std::string::npos || title_end == std::string::npos ||
+      !line.ends_with(close)) {
+    return false;
+  }
   href = line.substr(open.size(), href_end - open.size());
-  src = line.substr(href_end + middle.size(), line.size() - close.size() - href_end - middle.size());
+  if (title != nullptr) *title = line.substr(href_end + titled.size(), title_end - href_end - titled.size());
+  src = line.substr(title_end + middle.size(), line.size() - close.size() - title_end - middle.size());
   return href.find('"') == std::string::npos && src.find('"') == std::string::npos;
 }
 
@@ -106,8 +113,10 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   EXPECT_EQ(lines[2], "</head><body><h2>Index for " + OnPage(file_name) + "</h2><p>Source File - " +
                           OnPage(movie.string()) + "<br><br>Summer <i>2008</i><br><br></p>");
   for (std::int32_t k = 0; k < 12; ++k) {
-    std::string href, src;
-    ASSERT_TRUE(LinkTargets(lines[3 + k], href, src)) << lines[3 + k];
+    std::string href, src, title;
+    ASSERT_TRUE(LinkTargets(lines[3 + k], href, src, &title)) << lines[3 + k];
+    // Its capture time: frame n of a 30-per-second movie starts at n / 30 seconds.
+    EXPECT_EQ(title, "00:00:0" + std::to_string(run.Positions[k] / 30)) << k;
     EXPECT_EQ(PercentDecoded(href), Numbered(root, k));
     EXPECT_EQ(PercentDecoded(src), Numbered("tmb_" + root, k));
     EXPECT_EQ(ReadFrameNumber(ReadJpeg(folder / PercentDecoded(href))), run.Positions[k]);
@@ -175,7 +184,7 @@ TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   EXPECT_TRUE(fs::is_regular_file(folder / "trip02.jpg"));
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
+  EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\" title=\"00:00:00\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
   EXPECT_EQ(run.Outcome.ResultPath, folder / "index.html");
 }
 
@@ -191,8 +200,8 @@ TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
   EXPECT_EQ(run.Outcome.WriteFailures[0].Path, folder / "trip1.jpg");
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
-  EXPECT_EQ(lines[4], "<a href=\"trip2.jpg\"><img border=\"0\" src=\"tmb_trip2.jpg\"></a>");
+  EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\" title=\"00:00:00\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
+  EXPECT_EQ(lines[4], "<a href=\"trip2.jpg\" title=\"00:00:02\"><img border=\"0\" src=\"tmb_trip2.jpg\"></a>");
 }
 
 TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
