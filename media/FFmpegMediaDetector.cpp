@@ -17,6 +17,7 @@ extern "C" {
 #include "media/MovieStreams.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
+#include "media/Timeline.h"
 
 namespace kesta {
 namespace {
@@ -30,6 +31,7 @@ public:
 
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
+    timeline_.reset();
     last_shown_.reset();
     input_.reset();
     watch_.reset();
@@ -65,12 +67,19 @@ public:
   std::optional<double> StreamLength() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
+    if (stream == sorted_.main_video) {
+      if (const Timeline* timeline = VideoTimeline(); timeline != nullptr && timeline->Length()) return timeline->Length();
+    }
     return StreamLengthOf(input_->Context(), stream);
   }
 
   std::optional<TAMMediaType> StreamMediaType() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
+    // The main video stream's rate is the one its pictures keep where the container's is no frame rate.
+    if (stream == sorted_.main_video) {
+      if (const Timeline* timeline = VideoTimeline()) return MediaTypeOf(stream, timeline->RateOfPictures());
+    }
     return MediaTypeOf(stream);
   }
 
@@ -98,8 +107,9 @@ public:
     try {
       if (!grabber_) {
         const AVStream* video = sorted_.main_video;
-        if (video == nullptr) return false;
-        grabber_ = std::make_unique<FrameGrabber>(*input_, video->index, decoder_threads_);
+        const Timeline* timeline = VideoTimeline();
+        if (video == nullptr || timeline == nullptr) return false;
+        grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
       }
       const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
                                        : grabber_->Grab(seconds, width, height, bitmap);
@@ -121,10 +131,33 @@ public:
 
   std::optional<MovieRate> VideoRate() override {
     if (!input_ || sorted_.main_video == nullptr) return std::nullopt;
+    if (const Timeline* timeline = VideoTimeline()) return timeline->Rate();
     return StreamRateOf(sorted_.main_video);
   }
 
+  std::optional<std::int64_t> VideoFrameCount() override {
+    const Timeline* timeline = VideoTimeline();
+    return timeline != nullptr ? timeline->FrameCount() : std::nullopt;
+  }
+
 private:
+  // The first video stream's timeline, read on first use; null without a
+  // video stream. When its packets cannot be read the container's claims stand.
+  const Timeline* VideoTimeline() {
+    if (timeline_ || !input_) return timeline_.get();
+    AVStream* video = sorted_.main_video;
+    if (video == nullptr) return nullptr;
+    try {
+      timeline_ = std::make_unique<Timeline>(*input_, video);
+    } catch (const FFmpegError& error) {
+      CheckMovieLimits();
+      DebugTrace(std::string("timeline not read: ") + error.what(), "TMediaDetector");
+      timeline_ = std::make_unique<Timeline>(video);
+      av_seek_frame(input_->Context(), -1, 0, AVSEEK_FLAG_BYTE);  // best effort: the grabs start from the file's start
+    }
+    return timeline_.get();
+  }
+
   AVStream* CurrentStream() const {
     const auto& streams = sorted_.streams;
     if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams.size())) return nullptr;
@@ -137,6 +170,7 @@ private:
   std::unique_ptr<MovieInput> input_;
   MovieStreams sorted_;
   std::int32_t current_ = 0;
+  std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<FrameGrabber> grabber_;
   std::optional<ShownFrame> last_shown_;
   bool quick_look_ = false;

@@ -163,9 +163,11 @@ std::optional<std::int32_t> TFileSource::MainVideoStream(std::int32_t count) {
 void TFileSource::CountMovieFrames(const TFileInfo& info) {
   if (info.FileType() == kFileTypeAudio || !media_det_) return;
   facts_.MovieFrameRate = media_det_->VideoRate().value_or(MovieRate{0, 1, false});
-  facts_.MovieFrameCount = info.FileType() == kFileTypeStill
-                               ? 1
-                               : Round(facts_.MovieFrameRate.Value() * info.DurationInSeconds());
+  // Counted pictures where the container could not be trusted, else its rate over the length.
+  const std::optional<std::int64_t> counted = media_det_->VideoFrameCount();
+  facts_.MovieFrameCount = info.FileType() == kFileTypeStill ? 1
+                           : counted                         ? *counted
+                                                             : Round(facts_.MovieFrameRate.Value() * info.DurationInSeconds());
 }
 
 std::optional<ShownFrame> TFileSource::LastShownFrame() const {

@@ -32,8 +32,9 @@ struct MovieRate {
   friend bool operator==(const MovieRate&, const MovieRate&) = default;
 };
 
-// The frame a grab delivered, in the movie's own terms: its index from 0 at
-// the movie's own rate and its start in seconds from the first frame.
+// The frame a grab delivered, in the movie's own terms: its position from 0
+// among the pictures as played, its start in seconds from the first frame and
+// how long it stays on screen (0 when unknown).
 // PastReadableEnd: the pictures that can be read end before the asked time,
 // though the movie claims to go on (a cut file, a read error); the frame is
 // then the last readable one.
@@ -41,6 +42,7 @@ struct ShownFrame {
   std::int64_t index = 0;
   double start = 0;
   bool past_readable_end = false;
+  double duration = 0;
 
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
 };

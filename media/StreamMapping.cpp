@@ -63,11 +63,6 @@ constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
     {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
 };
 
-bool IsImageDemuxer(const AVFormatContext* format) {
-  const std::string_view name = format->iformat->name;
-  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
-}
-
 BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
   BITMAPINFOHEADER header;
@@ -94,13 +89,13 @@ AVRational FrameRateOf(const AVStream* stream) {
   return AVRational{0, 1};
 }
 
-std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
-  const AVRational rate = FrameRateOf(stream);
+std::int64_t AvgTimePerFrameOf(const AVStream* stream, std::optional<MovieRate> known) {
+  const AVRational rate = known && known->num > 0 && known->den > 0 ? AVRational{known->num, known->den} : FrameRateOf(stream);
   if (!IsPositive(rate)) return 0;
   return Round(10000000.0 * rate.den / rate.num);
 }
 
-TAMMediaType VideoType(const AVStream* stream) {
+TAMMediaType VideoType(const AVStream* stream, std::optional<MovieRate> rate) {
   const AVCodecParameters* codec = stream->codecpar;
   TAMMediaType type;
   type.majortype = MEDIATYPE_Video;
@@ -115,7 +110,7 @@ TAMMediaType VideoType(const AVStream* stream) {
   if (codec->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
     VIDEOINFOHEADER2 header;
     header.dwBitRate = bit_rate;
-    header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+    header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
     header.bmiHeader = BitmapHeaderOf(stream);
     type.formattype = FORMAT_MPEG2Video;
     type.Format = FormatBlock(header);
@@ -130,7 +125,7 @@ TAMMediaType VideoType(const AVStream* stream) {
 
   VIDEOINFOHEADER header;
   header.dwBitRate = bit_rate;
-  header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+  header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
   header.bmiHeader = BitmapHeaderOf(stream);
   type.Format = FormatBlock(header);
   if (codec->codec_id == AV_CODEC_ID_MPEG1VIDEO) {
@@ -170,6 +165,11 @@ TAMMediaType TypeWithoutFormat(const GUID& major) {
 
 }  // namespace
 
+bool IsImageDemuxer(const AVFormatContext* format) {
+  const std::string_view name = format->iformat->name;
+  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+}
+
 std::uint32_t VideoCompressionCode(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
   const std::uint32_t container_tag = codec->codec_tag;
@@ -197,10 +197,10 @@ std::uint16_t AudioFormatTag(const AVStream* stream) {
   return static_cast<std::uint16_t>(TagOf(avformat_get_riff_audio_tags(), codec->codec_id));
 }
 
-TAMMediaType MediaTypeOf(const AVStream* stream) {
+TAMMediaType MediaTypeOf(const AVStream* stream, std::optional<MovieRate> rate) {
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      return VideoType(stream);
+      return VideoType(stream, rate);
     case AVMEDIA_TYPE_AUDIO:
       return AudioType(stream);
     case AVMEDIA_TYPE_SUBTITLE:

@@ -18,7 +18,12 @@ namespace kesta {
 // and MPEG-2) with the codec's four-character code, audio as
 // FORMAT_WaveFormatEx with its wave format tag, subtitles as text, anything
 // else under the closest major type.
-TAMMediaType MediaTypeOf(const AVStream* stream);
+// A video stream's format block names `rate` as its frame rate when given
+// (the rate its pictures keep, where the container's is its clock).
+TAMMediaType MediaTypeOf(const AVStream* stream, std::optional<MovieRate> rate = std::nullopt);
+
+// Whether the file is read by an image demuxer: one picture, however its stream is described.
+bool IsImageDemuxer(const AVFormatContext* format);
 
 // FFmpeg's name of the stream's codec where the codec tables do not name the
 // code of its media type, or name it as another codec; empty where they name it.

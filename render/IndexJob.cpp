@@ -25,13 +25,28 @@ void Recording(IndexOutcome& outcome, Step step) {
   }
 }
 
-// Names every capture whose decoded picture is not the planned frame though it
-// did not move off a blank frame; empty when there is none. A movie without
-// pictures has no frames to compare.
-std::string OtherFrameWarning(const IndexOutcome& outcome) {
+// Whether the captured picture is the one on screen at the capture's time
+// (`time` seconds): it starts at or before the time and the next picture
+// starts after it, judged against the picture's own spacing, so a movie of
+// varying rate is judged by its own frames. A picture whose spacing is
+// unknown is judged by the planned frame.
+bool ShowsPlannedFrame(const CaptureRecord& capture, double time) {
+  const ShownFrame& shown = *capture.Captured;
+  if (shown.index == capture.Planned.index) return true;
+  if (shown.duration <= 0) return false;
+  const double slack = shown.duration / 4;  // far below the frame a wrong picture is off by
+  return shown.start <= time + slack && time < shown.start + shown.duration + slack;
+}
+
+// Names every capture whose decoded picture is not the frame on screen at its
+// planned time though it did not move off a blank frame; empty when there is
+// none. A movie without pictures has no frames to compare. Positions count
+// `positions_per_second` a second.
+std::string OtherFrameWarning(const IndexOutcome& outcome, double positions_per_second) {
   std::string text;
   for (const CaptureRecord& capture : outcome.Captures) {
-    if (!capture.Captured || capture.MovedFrom || capture.Captured->index == capture.Planned.index) continue;
+    if (!capture.Captured || capture.MovedFrom) continue;
+    if (ShowsPlannedFrame(capture, static_cast<double>(capture.Position) / positions_per_second)) continue;
     text += FormatText("%scapture %d of %d shows frame %d, not the planned frame %d",
                        {text.empty() ? "" : "; ", capture.Capture + 1, outcome.FrameTotal, capture.Captured->index,
                         capture.Planned.index});
@@ -138,7 +153,9 @@ void IndexJob::Run() {
 
 void IndexJob::Conclude(bool ended_by_write) {
   // Quick look captures other frames than planned by design; the report names them.
-  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) AddWarning(outcome_.Warning, OtherFrameWarning(outcome_));
+  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook && source_.FileInfo().FrameRate() > 0) {
+    AddWarning(outcome_.Warning, OtherFrameWarning(outcome_, source_.FileInfo().FrameRate()));
+  }
   AddWarning(outcome_.Warning, NotCapturedWarning(outcome_));
   // Pictures that could not be written fail the movie, whether the run went on
   // after them or ended on a file that could not be written; another error
