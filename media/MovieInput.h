@@ -27,7 +27,7 @@ public:
   // opened, FrameSizeRefused when a stream claims pictures it cannot hold,
   // MovieLimitPassed when the movie's limits (Watch, not owned, may be null;
   // it must outlive the input) end the opening.
-  MovieInput(const std::filesystem::path& file_name, MovieWatch* watch);
+  MovieInput(const std::filesystem::path& file_name, MovieWatch* watch = nullptr);
   ~MovieInput();
   MovieInput(const MovieInput&) = delete;
   MovieInput& operator=(const MovieInput&) = delete;
