@@ -8,22 +8,30 @@ extern "C" {
 }
 
 #include "core/Platform.h"
+#include "media/DecoderFailure.h"
 #include "media/FFmpegError.h"
 #include "media/FrameGrabber.h"
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/MovieLimits.h"
+#include "media/PlaybackGraph.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
 
 namespace kesta {
 namespace {
 
+// A movie whose pictures do not fit in memory cannot be indexed in part: it ends.
+void ThrowIfOutOfMemory(const FFmpegError& error) {
+  if (error.Code() == AVERROR(ENOMEM)) throw DecoderOutOfMemory();
+}
+
 // The media detector on FFmpeg. Cover pictures attached to audio files are
 // not streams of the movie and are left out of the stream list.
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
-  explicit FFmpegMediaDetector(int decoder_threads) : decoder_threads_(decoder_threads) {}
+  // descriptor: the open movie every SetFilename reads, or -1 to open the named file.
+  FFmpegMediaDetector(int decoder_threads, int descriptor) : decoder_threads_(decoder_threads), descriptor_(descriptor) {}
 
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
@@ -31,8 +39,9 @@ public:
     input_.reset();
     streams_.clear();
     try {
-      input_ = std::make_unique<MovieInput>(file_name);
+      input_ = Open(file_name);
     } catch (const FFmpegError& error) {
+      ThrowIfOutOfMemory(error);
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
@@ -92,8 +101,10 @@ public:
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {
-      // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
+      // A grab the movie's own limits ended ends the movie, as does one without
+      // memory; any other failed grab only lacks its picture.
       CheckMovieLimits();
+      ThrowIfOutOfMemory(error);
       DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
       return false;
     }
@@ -109,7 +120,17 @@ public:
     return StreamRateOf(video);
   }
 
+  PlaybackFacts RenderPlayback(const std::filesystem::path& file_name) override {
+    const std::unique_ptr<MovieInput> input = Open(file_name);
+    return PlaybackFactsOf(*input);
+  }
+
 private:
+  std::unique_ptr<MovieInput> Open(const std::filesystem::path& file_name) const {
+    if (descriptor_ >= 0) return std::make_unique<MovieInput>(descriptor_, file_name);
+    return std::make_unique<MovieInput>(file_name);
+  }
+
   AVStream* CurrentStream() const {
     if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
     return streams_[static_cast<std::size_t>(current_)];
@@ -123,6 +144,7 @@ private:
   }
 
   const int decoder_threads_;
+  const int descriptor_;
   std::unique_ptr<MovieInput> input_;
   std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;
@@ -133,10 +155,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(0); }
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(0, -1); }
+
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetectorOnDescriptor(int descriptor, int decoder_threads) {
+  return std::make_unique<FFmpegMediaDetector>(decoder_threads, descriptor);
+}
 
 MediaDetectorFactory FFmpegDetectors(int decoder_threads) {
-  return [decoder_threads] { return std::make_unique<FFmpegMediaDetector>(decoder_threads); };
+  return [decoder_threads] { return std::make_unique<FFmpegMediaDetector>(decoder_threads, -1); };
 }
 
 }  // namespace kesta

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
@@ -41,6 +42,15 @@ struct ShownFrame {
   bool past_readable_end = false;
 
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
+};
+
+// What building a movie's playback graph proved: that it can be played, and
+// whether positions in it can be given by time and by frame.
+struct PlaybackFacts {
+  bool seekable = false;
+  bool frame_positions = false;
+
+  friend bool operator==(const PlaybackFacts&, const PlaybackFacts&) = default;
 };
 
 // What the media source asks of a movie file: its streams, their lengths and
@@ -79,12 +89,24 @@ public:
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
   // The first video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
+  // Opens the demuxer and a decoder for every playable stream of the file,
+  // which proves it can be played. Throws Error with FFmpeg's text and code
+  // ("<text> ($<code>).") when it cannot. By default in this process.
+  virtual PlaybackFacts RenderPlayback(const std::filesystem::path& file_name);
+  // A hint before a run: the grabs that follow ask these times, in this
+  // order, at width x height. A detector may start decoding them ahead; any
+  // grab may still ask another time. By default nothing happens.
+  virtual void PlanGrabs(const std::vector<double>& /*seconds*/, std::int32_t /*width*/, std::int32_t /*height*/) {}
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;
 
-// The detector that reads movies through FFmpeg.
+// The detector that reads movies through FFmpeg in this process.
 std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector();
+// An FFmpeg detector that reads the movie from an open descriptor (kept open
+// by the caller) whatever name SetFilename is given: what a confined decoder
+// that may open no path runs.
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetectorOnDescriptor(int descriptor, int decoder_threads);
 // FFmpeg detectors whose picture decoder runs on decoder_threads threads (0:
 // as many as FFmpeg finds cores for). Movies indexed side by side share the
 // cores: a decoder threaded for all of them would only make the others wait.

@@ -16,6 +16,11 @@ struct MovieLimits {
   std::int64_t MemoryMiB = 0;
 };
 
+// What one movie may cost by default: a movie that takes longer or needs more
+// memory is ended with an error and the batch goes on with the next. Ten
+// minutes index a feature film many times over; an 8K movie needs about 1 GiB.
+inline constexpr MovieLimits kDefaultMovieLimits{std::chrono::seconds(600), 2048};
+
 // A movie went past one of its limits; the message says which.
 class MovieLimitPassed : public Error {
 public:

@@ -104,16 +104,20 @@ void TKestaFrameRenderer::Execute() {
 }
 
 void TKestaFrameRenderer::RunCaptures() {
-  std::int64_t position = schedule_.FirstFrame();
+  // Drawn before the first grab (in the same order as ever), so the source
+  // can decode ahead and a blank frame knows how far it may move towards the
+  // next capture.
+  std::vector<std::int64_t> positions{schedule_.FirstFrame()};
+  for (std::int32_t index = 0; index < frame_total_; ++index) positions.push_back(schedule_.Position(index + 1, *random_));
+  PlanGrabs(positions);
+  std::int64_t position = positions.front();
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {
       stopped_ = true;
       return;
     }
-    // Drawn before the grab (in the same order as ever), so a blank frame
-    // knows how far it may move towards the next capture.
-    const std::int64_t next_position = schedule_.Position(index + 1, *random_);
+    const std::int64_t next_position = positions[static_cast<std::size_t>(index) + 1];
     FrameCapture frame;
     frame.Capture = index;
     frame.Total = frame_total_;
@@ -136,6 +140,13 @@ void TKestaFrameRenderer::RunCaptures() {
     if (on_progress_) on_progress_(*this, index, frame_total_);
     position = next_position;
   }
+}
+
+void TKestaFrameRenderer::PlanGrabs(const std::vector<std::int64_t>& positions) {
+  if (source_ == nullptr || frame_total_ <= 0) return;
+  // The grabs of the run come in the renderer's mode; the plan is made in it too.
+  source_->SetQuickLook(renderer_->Settings().QuickLook);
+  source_->PlanFrames({positions.begin(), positions.begin() + frame_total_});
 }
 
 std::string TKestaFrameRenderer::FolderName() const { return renderer_ ? renderer_->FolderName() : std::string(); }

@@ -115,6 +115,8 @@ private:
   // Forgets what an earlier Execute left.
   void ClearRun();
   void RunCaptures();
+  // Tells the source the frames the run will grab, in order, so it can decode ahead.
+  void PlanGrabs(const std::vector<std::int64_t>& positions);
   void FinishRenderer();
   // Moves the staging folder into place (or aside) and names the files where they are now.
   void PlaceOutput(bool finished);

@@ -1,0 +1,171 @@
+#include "media/DecoderProtocol.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/Error.h"
+
+namespace kesta {
+namespace {
+
+// No answer or request is near this; a longer one means a broken decoder.
+constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t got = read(fd, data, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+void MessageWriter::Put(const std::string& text) {
+  Put(static_cast<std::uint32_t>(text.size()));
+  bytes_.insert(bytes_.end(), text.begin(), text.end());
+}
+
+void MessageWriter::Put(const std::vector<std::uint8_t>& bytes) {
+  Put(static_cast<std::uint32_t>(bytes.size()));
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+void MessageWriter::Put(const GUID& guid) {
+  Put(guid.Data1);
+  PutRaw(guid.Data2);
+  PutRaw(guid.Data3);
+  PutRaw(guid.Data4);
+}
+
+void MessageWriter::Put(const TAMMediaType& type) {
+  Put(type.majortype);
+  Put(type.subtype);
+  Put(type.formattype);
+  Put(type.Format);
+}
+
+void MessageWriter::Put(const PictureSize& size) {
+  Put(size.Width);
+  Put(size.Height);
+}
+
+void MessageWriter::Put(const MovieRate& rate) {
+  Put(rate.num);
+  Put(rate.den);
+  Put(rate.constant);
+}
+
+void MessageWriter::Put(const ShownFrame& frame) {
+  Put(frame.index);
+  Put(frame.start);
+  Put(frame.past_readable_end);
+}
+
+void MessageWriter::Put(const PlaybackFacts& facts) {
+  Put(facts.seekable);
+  Put(facts.frame_positions);
+}
+
+void MessageReader::Need(std::size_t count) const {
+  if (bytes_.size() - offset_ < count) throw Error("a message of the decoder ended early");
+}
+
+void MessageReader::Get(bool& value) {
+  std::uint8_t raw = 0;
+  GetRaw(raw);
+  if (raw > 1) throw Error("a message of the decoder holds a wrong value");
+  value = raw == 1;
+}
+
+void MessageReader::Get(DecoderCall& call) {
+  std::uint8_t raw = 0;
+  GetRaw(raw);
+  if (raw > static_cast<std::uint8_t>(DecoderCall::GetBitmapBits)) throw Error("a message names no decoder call");
+  call = static_cast<DecoderCall>(raw);
+}
+
+void MessageReader::Get(std::string& text) {
+  const auto size = Take<std::uint32_t>();
+  Need(size);
+  text.assign(reinterpret_cast<const char*>(bytes_.data() + offset_), size);
+  offset_ += size;
+}
+
+void MessageReader::Get(std::vector<std::uint8_t>& bytes) {
+  const auto size = Take<std::uint32_t>();
+  Need(size);
+  bytes.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset_),
+               bytes_.begin() + static_cast<std::ptrdiff_t>(offset_ + size));
+  offset_ += size;
+}
+
+void MessageReader::Get(GUID& guid) {
+  GetRaw(guid.Data1);
+  GetRaw(guid.Data2);
+  GetRaw(guid.Data3);
+  GetRaw(guid.Data4);
+}
+
+void MessageReader::Get(TAMMediaType& type) {
+  Get(type.majortype);
+  Get(type.subtype);
+  Get(type.formattype);
+  Get(type.Format);
+}
+
+void MessageReader::Get(PictureSize& size) {
+  Get(size.Width);
+  Get(size.Height);
+}
+
+void MessageReader::Get(MovieRate& rate) {
+  Get(rate.num);
+  Get(rate.den);
+  Get(rate.constant);
+}
+
+void MessageReader::Get(ShownFrame& frame) {
+  Get(frame.index);
+  Get(frame.start);
+  Get(frame.past_readable_end);
+}
+
+void MessageReader::Get(PlaybackFacts& facts) {
+  Get(facts.seekable);
+  Get(facts.frame_positions);
+}
+
+bool WriteMessage(int fd, const std::vector<std::uint8_t>& bytes) {
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  std::vector<std::uint8_t> framed(sizeof size + bytes.size());
+  std::copy_n(reinterpret_cast<const std::uint8_t*>(&size), sizeof size, framed.begin());
+  std::copy(bytes.begin(), bytes.end(), framed.begin() + sizeof size);
+  return WriteAll(fd, framed.data(), framed.size());
+}
+
+std::optional<std::vector<std::uint8_t>> ReadMessage(int fd) {
+  std::uint32_t size = 0;
+  if (!ReadAll(fd, reinterpret_cast<std::uint8_t*>(&size), sizeof size) || size > kMaxMessageBytes) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  if (!ReadAll(fd, bytes.data(), size)) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace kesta

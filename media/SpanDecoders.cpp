@@ -1,0 +1,77 @@
+#include "media/SpanDecoders.h"
+
+#include <algorithm>
+
+namespace kesta {
+
+SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height,
+                           const SpanLayout& layout, const Starter& start, const DecoderClock& clock)
+    : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock) {
+  // All decoders start at once; each opens the movie while the others do.
+  for (std::int32_t d = 0; d < layout_.Decoders; ++d) {
+    Decoder decoder;
+    decoder.process = start(layout_.DecoderMemoryBytes);
+    decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength + 1));
+    decoders_.push_back(std::move(decoder));
+  }
+  const std::size_t first_round = std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
+  for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
+}
+
+std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
+  return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
+}
+
+PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
+  PictureSlot slot{0, width_, height_};
+  slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
+  return slot;
+}
+
+std::uint64_t SpanDecoders::SharedBytes(const Decoder& decoder) const { return decoder.process->PictureBytes(); }
+
+void SpanDecoders::Post(std::size_t capture) {
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  decoder.process->Post(GrabRequest(seconds_[capture], SlotOf(capture), SharedBytes(decoder)), clock_.LimitSeconds);
+  decoder.pending.push_back({capture, std::nullopt});
+}
+
+bool SpanDecoders::IsNext(double seconds, std::int32_t width, std::int32_t height) const {
+  return next_ < seconds_.size() && seconds_[next_] == seconds && width == width_ && height == height_;
+}
+
+GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
+  const std::size_t capture = next_++;
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  Pending pending = std::move(decoder.pending.front());
+  decoder.pending.pop_front();
+  const std::vector<std::uint8_t> answer =
+      pending.answer ? std::move(*pending.answer) : decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
+  const GrabAnswer grab = ReadGrabAnswer(answer);
+  if (grab.Grabbed) CopyPicture(*decoder.process, SlotOf(capture), bitmap);
+  const std::size_t successor = capture + decoders_.size() * static_cast<std::size_t>(layout_.SpanLength);
+  if (successor < seconds_.size()) Post(successor);
+  return grab;
+}
+
+std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? next_ - 1 : 0); }
+
+PictureSlot SpanDecoders::OutsideSlot(std::int32_t width, std::int32_t height) {
+  Decoder& decoder = decoders_[CurrentDecoder()];
+  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), width, height};
+  // Growing moves no held picture: the plan's slots come first.
+  decoder.process->ReservePictures(slot.Offset + slot.Bytes());
+  return slot;
+}
+
+std::vector<std::uint8_t> SpanDecoders::Call(const std::vector<std::uint8_t>& request) {
+  Decoder& decoder = decoders_[CurrentDecoder()];
+  decoder.process->Post(request, clock_.LimitSeconds);
+  // The answers to the plan's requests sent before come first; they wait for their turn.
+  for (Pending& pending : decoder.pending) {
+    if (!pending.answer) pending.answer = decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
+  }
+  return decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
+}
+
+}  // namespace kesta

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "graphics/Bitmap32.h"
+#include "media/DecoderGrab.h"
+#include "media/DecoderProcess.h"
+#include "media/SpanLayout.h"
+
+namespace kesta {
+
+// When the decoders of a movie must have answered, and the limit it words.
+struct DecoderClock {
+  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
+  std::int64_t LimitSeconds = 0;
+};
+
+// The decoders of a planned run: capture i belongs to span i / SpanLength,
+// decoded by decoder span mod Decoders into its shared picture slot
+// i mod SpanLength. Each decoder is kept busy with requests up to its slots,
+// ahead of the caller; the caller takes the pictures in capture order, and a
+// slot is given its next capture (i + Decoders x SpanLength) once taken, so
+// the pictures held never exceed Decoders x SpanLength.
+class SpanDecoders {
+public:
+  // Starts a decoder with the given memory, opened on the movie.
+  using Starter = std::function<std::unique_ptr<DecoderProcess>(std::int64_t memory_bytes)>;
+
+  SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height, const SpanLayout& layout,
+               const Starter& start, const DecoderClock& clock);
+
+  // Whether a grab of these seconds at this size is the plan's next.
+  bool IsNext(double seconds, std::int32_t width, std::int32_t height) const;
+  // The plan's next picture (IsNext must hold).
+  GrabAnswer TakeNext(Bitmap32& bitmap);
+  // A request outside the plan, answered by the decoder of the latest capture
+  // taken: its value. A grab's picture is in the slot OutsideSlot gave.
+  std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
+  // The slot of a grab outside the plan, grown to width x height.
+  PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
+  const DecoderProcess& OutsideDecoder() const { return *decoders_[CurrentDecoder()].process; }
+  std::int32_t DecoderCount() const { return static_cast<std::int32_t>(decoders_.size()); }
+
+private:
+  struct Pending {
+    std::size_t capture = 0;
+    std::optional<std::vector<std::uint8_t>> answer;  // read ahead of an answer outside the plan
+  };
+  struct Decoder {
+    std::unique_ptr<DecoderProcess> process;
+    std::deque<Pending> pending;
+  };
+
+  std::size_t DecoderOf(std::size_t capture) const;
+  PictureSlot SlotOf(std::size_t capture) const;
+  std::uint64_t SharedBytes(const Decoder& decoder) const;
+  void Post(std::size_t capture);
+  std::size_t CurrentDecoder() const;
+
+  std::vector<double> seconds_;
+  std::int32_t width_;
+  std::int32_t height_;
+  SpanLayout layout_;
+  DecoderClock clock_;
+  std::vector<Decoder> decoders_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace kesta
