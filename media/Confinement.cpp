@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "media/DecoderProtocol.h"
 
 namespace kesta {
 namespace {
@@ -78,7 +79,10 @@ void LimitResources(const DecoderConfinement& confinement) {
     if (setrlimit(RLIMIT_CPU, &cpu) != 0) Fail("setrlimit");
   }
   SetLimit(RLIMIT_CORE, 0);
-  SetLimit(RLIMIT_FSIZE, 0);
+  // Up to the hard limit, so the shared pictures can grow under a caller's lower soft one.
+  rlimit file_size{};
+  getrlimit(RLIMIT_FSIZE, &file_size);
+  SetLimit(RLIMIT_FSIZE, file_size.rlim_max);
   SetLimit(RLIMIT_NOFILE, 8);  // the five it was started with, and room for none it could use
 }
 
@@ -134,6 +138,8 @@ void FilterSystemCalls() {
   Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
   // clone3's flags sit in memory a filter cannot read; ENOSYS makes the C library fall back to clone.
   Rule(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+  // Growing the shared pictures, and no other file.
+  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(ftruncate), {SCMP_A0(SCMP_CMP_EQ, kPicturesFd)});
   // Status of an open descriptor only (the C library's fstat), and reading limits without setting them.
   Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
   Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {SCMP_A2(SCMP_CMP_EQ, 0)});

@@ -17,7 +17,7 @@ struct DecoderConfinement {
 
 // Confines the calling process for good, before it reads a byte of the movie,
 // in this order: resource limits (address space, processor time, no core
-// files, no file growth, a few descriptors), no new privileges, Landlock with
+// files, a few descriptors), no new privileges, Landlock with
 // every file and network right the kernel knows handled and none granted,
 // then a seccomp allow-list (threads only through clone, so clone3 fails with
 // ENOSYS; no exec, no socket, opening a path fails with EACCES). A layer the

@@ -27,10 +27,10 @@ GrabAnswer ReadGrabAnswer(const std::vector<std::uint8_t>& answer) {
   return grab;
 }
 
-void CopyPicture(const DecoderProcess& decoder, const PictureSlot& slot, Bitmap32& bitmap) {
-  if (slot.Offset + slot.Bytes() > decoder.PictureBytes()) throw Error("a picture lies outside the shared pictures");
+void CopyPicture(DecoderProcess& decoder, const PictureSlot& slot, Bitmap32& bitmap) {
+  const std::uint8_t* pictures = decoder.Pictures(slot.Offset + slot.Bytes());
   bitmap.SetSize(slot.Width, slot.Height);
-  std::memcpy(bitmap.Data(), decoder.Pictures() + slot.Offset, slot.Bytes());
+  std::memcpy(bitmap.Data(), pictures + slot.Offset, slot.Bytes());
 }
 
 }  // namespace kesta

@@ -29,6 +29,6 @@ struct PictureSlot {
 std::vector<std::uint8_t> GrabRequest(double seconds, const PictureSlot& slot, std::uint64_t shared_bytes);
 GrabAnswer ReadGrabAnswer(const std::vector<std::uint8_t>& answer);
 // The slot's picture, as the decoder left it, into bitmap.
-void CopyPicture(const DecoderProcess& decoder, const PictureSlot& slot, Bitmap32& bitmap);
+void CopyPicture(DecoderProcess& decoder, const PictureSlot& slot, Bitmap32& bitmap);
 
 }  // namespace kesta

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -138,7 +140,7 @@ DecoderProcess::DecoderProcess(const DecoderLaunch& launch) {
 
 DecoderProcess::~DecoderProcess() {
   End();
-  if (pictures_ != nullptr) munmap(pictures_, picture_bytes_);
+  if (pictures_ != nullptr) munmap(pictures_, mapped_bytes_);
   for (const int fd : {requests_, answers_, errors_, pictures_fd_}) {
     if (fd >= 0) close(fd);
   }
@@ -247,14 +249,22 @@ void DecoderProcess::ThrowEnd(std::int64_t time_limit) {
   throw DecoderCrashed();
 }
 
-void DecoderProcess::ReservePictures(std::uint64_t bytes) {
-  if (bytes <= picture_bytes_) return;
-  if (ftruncate(pictures_fd_, static_cast<off_t>(bytes)) != 0) throw DecoderOutOfMemory();
-  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, pictures_fd_, 0);
+void DecoderProcess::ReservePictures(std::uint64_t bytes) { wanted_bytes_ = std::max(wanted_bytes_, bytes); }
+
+const std::uint8_t* DecoderProcess::Pictures(std::uint64_t bytes) {
+  if (bytes <= mapped_bytes_) return pictures_;
+  // The decoder grew them before it answered.
+  struct stat status {};
+  if (fstat(pictures_fd_, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < bytes) {
+    throw Error("a picture lies outside the shared pictures");
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, pictures_fd_, 0);
   if (mapped == MAP_FAILED) throw DecoderOutOfMemory();
-  if (pictures_ != nullptr) munmap(pictures_, picture_bytes_);
+  if (pictures_ != nullptr) munmap(pictures_, mapped_bytes_);
   pictures_ = static_cast<std::uint8_t*>(mapped);
-  picture_bytes_ = bytes;
+  mapped_bytes_ = size;
+  return pictures_;
 }
 
 fs::path DecoderProgram() {

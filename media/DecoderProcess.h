@@ -48,10 +48,13 @@ public:
   // decoder answered is thrown as Error with its text.
   std::vector<std::uint8_t> Answer(std::chrono::steady_clock::time_point deadline, std::int64_t time_limit);
 
-  // The shared pictures: at least bytes long afterwards (they never shrink).
+  // The shared pictures' size the requests ask for: at least bytes from now
+  // on (it never shrinks). The decoder grows them as it reads the requests.
   void ReservePictures(std::uint64_t bytes);
-  std::uint64_t PictureBytes() const { return picture_bytes_; }
-  const std::uint8_t* Pictures() const { return pictures_; }
+  std::uint64_t PictureBytes() const { return wanted_bytes_; }
+  // The shared pictures, mapped here for at least their first bytes (the
+  // decoder must have answered a request that wanted them).
+  const std::uint8_t* Pictures(std::uint64_t bytes);
 
   pid_t Pid() const { return pid_; }
   // What the decoder wrote on its standard error, the latest part.
@@ -69,7 +72,8 @@ private:
   int errors_ = -1;
   int pictures_fd_ = -1;
   std::uint8_t* pictures_ = nullptr;
-  std::uint64_t picture_bytes_ = 0;
+  std::uint64_t mapped_bytes_ = 0;
+  std::uint64_t wanted_bytes_ = 0;
   std::string error_text_;
   bool reaped_ = false;
   int status_ = 0;

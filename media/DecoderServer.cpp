@@ -1,6 +1,8 @@
 #include "media/DecoderServer.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +20,9 @@
 namespace kesta {
 namespace {
 
-// The shared pictures as this process maps them; remapped when the caller grew them.
+// The shared pictures as this process maps them. The caller names the size it
+// wants; they are grown here, since a limit on the caller's file sizes (a
+// full-disk simulation, a quota) must not stop its pictures.
 class PictureMapping {
 public:
   ~PictureMapping() { Unmap(); }
@@ -27,6 +31,11 @@ public:
     if (offset + bytes > size) throw Error("a picture lies outside the shared pictures");
     if (size != size_) {
       Unmap();
+      struct stat status {};
+      if (fstat(kPicturesFd, &status) != 0) throw Error("the shared pictures are gone");
+      if (static_cast<std::uint64_t>(status.st_size) < size && ftruncate(kPicturesFd, static_cast<off_t>(size)) != 0) {
+        throw DecoderOutOfMemory();
+      }
       void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, kPicturesFd, 0);
       if (mapped == MAP_FAILED) throw DecoderOutOfMemory();
       data_ = static_cast<std::uint8_t*>(mapped);

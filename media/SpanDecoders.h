@@ -44,7 +44,7 @@ public:
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
   // The slot of a grab outside the plan, grown to width x height.
   PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
-  const DecoderProcess& OutsideDecoder() const { return *decoders_[CurrentDecoder()].process; }
+  DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
   std::int32_t DecoderCount() const { return static_cast<std::int32_t>(decoders_.size()); }
 
 private:
