@@ -48,7 +48,7 @@ FileResult SkippedResult(const CliOptions& options, const std::string& file, con
   outcome.OutputFolder = earlier.Folder;
   outcome.ResultPath = earlier.ResultPath;
   outcome.FilesWritten = earlier.Files;
-  result.Report = FileReport(outcome, TFileSource(FFmpegDetectors(1)));
+  result.Report = FileReport(outcome, TFileSource(ConfinedDetectors({1, options.Limits})));
   result.Report["skipped"] = "up to date";
   if (!options.Json) result.Out = file + ": " + earlier.ResultPath.string() + " (up to date)\n";
   return result;

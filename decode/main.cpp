@@ -10,10 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "core/Version.h"
 #include "media/Confinement.h"
 #include "media/DecoderServer.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: kesta-decode [--memory-bytes N] [--cpu-seconds N] [--threads N] [--unconfined]\n"
+    "The confined decoder of kesta and kesta-cli, which start it; it is not run by hand.\n"
+    "It reads requests on standard input and the movie open on descriptor 3, and answers on\n"
+    "standard output with the pictures in the shared memory on descriptor 4.\n\n"
+    "  --memory-bytes N  address space it may map beyond its program (0: no limit)\n"
+    "  --cpu-seconds N   processor time before the kernel ends it (0: no limit)\n"
+    "  --threads N       decoder threads (0: one per core)\n"
+    "  --unconfined      skip the confinement, to measure what it costs\n"
+    "  --help            print this help\n"
+    "  --version         print the version\n";
 
 struct Arguments {
   kesta::DecoderConfinement Confinement;
@@ -26,6 +39,10 @@ Arguments ReadArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     const bool has_value = i + 1 < argc;
+    if (name == "--help" || name == "--version") {
+      std::cout << (name == "--help" ? kUsage : std::string(kesta::kVersionText) + "\n") << std::flush;
+      _exit(0);
+    }
     if (name == "--unconfined") {
       arguments.Confined = false;
     } else if (name == "--memory-bytes" && has_value) {
