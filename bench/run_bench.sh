@@ -98,8 +98,18 @@ ffmpeg_page() {
     -fps_mode passthrough -map "[s]" -q:v 3 "$out/tmb_%03d.jpg"
 }
 
+# select_expression FRAMES...: the select filter's test for those frames; a
+# schedule of one step (ffmpeg cannot parse a sum of a thousand terms) as
+# a range and a step.
 select_expression() {
-  local expression="" frame
+  local expression="" frame step=$(($2 - $1)) regular=1 k
+  for ((k = 1; k < $#; k++)); do
+    [ $((${@:k+1:1} - ${@:k:1})) = "$step" ] || regular=0
+  done
+  if [ $# -gt 2 ] && [ "$regular" = 1 ]; then
+    echo "between(n\\,$1\\,${*: -1})*not(mod(n-$1\\,$step))"
+    return
+  fi
   for frame in "$@"; do expression+="${expression:+ + }eq(n\\,$frame)"; done
   echo "$expression"
 }
@@ -241,12 +251,12 @@ pictures_written() {
   [ "$frames" = "$2" ] && [ "$thumbs" = "$2" ] || { echo "run_bench: $1 holds $frames frames and $thumbs thumbnails, not $2" >&2; exit 1; }
 }
 
-# pinned_page LABEL MOVIE CORES EVERY: the JPEG index page of a capture every
+# pinned_page LABEL MOVIE CORES EVERY [OPTIONS...]: the JPEG index page of a capture every
 # EVERY on CORES cores, kesta-cli beside the select pass on the same cores.
 pinned_page() {
   local label=$1 movie=$2 cores=$3 every=$4 options frames kesta select_time
   wanted "$label" || return 0
-  options=(--every "$every" --size 320x240 --type jpg --output html)
+  options=(--every "$every" "${@:5}" --size 320x240 --type jpg --output html)
   read -r -a frames <<<"$(capture_frames "${options[@]}" "$movie")"
   pin=$(pinned "$cores")
   out=$work/kesta
@@ -274,7 +284,7 @@ confinement_cost() {
 
 for cores in 4 2; do
   pinned_page "Pinned JPEG page, 5-min 1080p H.264" "$h264_long" "$cores" 2
-  pinned_page "Pinned dense JPEG page, 5-min 1080p H.264" "$h264_long" "$cores" 9f
+  pinned_page "Pinned dense JPEG page, 5-min 1080p H.264" "$h264_long" "$cores" 9f --no-avoid
   if wanted "Pinned quick look"; then
     pin=$(pinned "$cores")
     quick_look "Pinned quick look, 5-min 1080p H.264, $cores cores" "$h264_long"

@@ -4,7 +4,8 @@
 //   attempts  try what a hostile movie would (see Attempts) and answer one
 //             message with a line per attempt, then try to run a program;
 //   spin      burn processor time until the limit ends the process;
-//   serve     answer requests as kesta-decode does.
+//   serve     answer requests as kesta-decode does, but crash (abort) on a
+//             movie whose name holds KESTA_PAYLOAD_CRASH_ON when that is set.
 // KESTA_PAYLOAD_USER=nobody drops to that user first, to test the
 // unprivileged case when the tests run as root.
 #include <arpa/inet.h>
@@ -124,7 +125,13 @@ int main(int argc, char** argv) {
     if (name == "--cpu-seconds" && i + 1 < argc) confinement.CpuSeconds = std::atoll(argv[++i]);
   }
   if (const std::string user = Env("KESTA_PAYLOAD_USER"); !user.empty() && getuid() == 0) DropToUser(user);
+  // The movie's name, while /proc can still be read.
+  char movie[4096] = {};
+  const ssize_t named = readlink("/proc/self/fd/3", movie, sizeof movie - 1);
+  const std::string crash_on = Env("KESTA_PAYLOAD_CRASH_ON");
+  const bool crash = named > 0 && !crash_on.empty() && std::string_view(movie).find(crash_on) != std::string_view::npos;
   if (confined) kesta::ConfineDecoderProcess(confinement);
+  if (crash) std::abort();
   const std::string mode = Env("KESTA_PAYLOAD");
   if (mode == "attempts") Attempts();
   if (mode == "spin") {
