@@ -98,14 +98,7 @@ public:
     facts_.reset();
     spans_.reset();
     plan_quick_ = quick_;
-    spans_ = std::make_unique<SpanDecoders>(
-        seconds, width, height, layout,
-        [this](std::int64_t memory_bytes) {
-          std::unique_ptr<DecoderProcess> decoder = Start(memory_bytes);
-          if (!Opened(*decoder)) throw DecoderCrashed();  // it read the movie before
-          return decoder;
-        },
-        clock_);
+    spans_ = std::make_unique<SpanDecoders>(seconds, width, height, layout, OpenedDecoders(layout), clock_);
     DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
                    std::to_string(layout.SpanLength) + " captures",
                kClassName);
@@ -142,9 +135,32 @@ private:
 
   // Opens the movie in a new decoder, in the mode grabs are asked in.
   bool Opened(DecoderProcess& decoder) {
-    if (!Value<bool>(decoder, Request(DecoderCall::SetFilename, name_))) return false;
-    Value<bool>(decoder, Request(DecoderCall::SetQuickLook, quick_));
-    return true;
+    PostOpen(decoder);
+    return OpenAnswered(decoder);
+  }
+
+  void PostOpen(DecoderProcess& decoder) const {
+    decoder.Post(Request(DecoderCall::SetFilename, name_), clock_.LimitSeconds);
+    decoder.Post(Request(DecoderCall::SetQuickLook, quick_), clock_.LimitSeconds);
+  }
+
+  bool OpenAnswered(DecoderProcess& decoder) const {
+    const bool opened = MessageReader(decoder.Answer(clock_.Deadline, clock_.LimitSeconds)).Take<bool>();
+    decoder.Answer(clock_.Deadline, clock_.LimitSeconds);
+    return opened;
+  }
+
+  // The span decoders, started together so they open the movie side by side.
+  std::vector<std::unique_ptr<DecoderProcess>> OpenedDecoders(const SpanLayout& layout) const {
+    std::vector<std::unique_ptr<DecoderProcess>> decoders;
+    for (std::int32_t d = 0; d < layout.Decoders; ++d) {
+      decoders.push_back(Start(layout.DecoderMemoryBytes));
+      PostOpen(*decoders.back());
+    }
+    for (const std::unique_ptr<DecoderProcess>& decoder : decoders) {
+      if (!OpenAnswered(*decoder)) throw DecoderCrashed();  // it read the same movie before
+    }
+    return decoders;
   }
 
   GrabAnswer GrabOutsidePlan(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
@@ -163,13 +179,6 @@ private:
     request.Put(call);
     (request.Put(arguments), ...);
     return request.Bytes();
-  }
-
-  template <typename T>
-  T Value(DecoderProcess& decoder, const std::vector<std::uint8_t>& request) {
-    decoder.Post(request, clock_.LimitSeconds);
-    const std::vector<std::uint8_t> answer = decoder.Answer(clock_.Deadline, clock_.LimitSeconds);
-    return MessageReader(answer).Take<T>();
   }
 
   // The movie's decoder answers: the facts' one, or after a plan the current span's.

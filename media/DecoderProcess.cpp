@@ -99,9 +99,32 @@ std::vector<std::string> DecoderArguments(const DecoderLaunch& launch) {
 
 struct SpawnActions {
   posix_spawn_file_actions_t actions;
-  SpawnActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  posix_spawnattr_t attributes;
+  SpawnActions() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnActions() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
 };
+
+// A process group of its own, so Ctrl+C stops the run after its frame rather
+// than killing the decoder under it; every signal at its default and none
+// blocked, whatever this thread holds back, so the processor limit's SIGXCPU
+// ends it.
+void SetSpawnAttributes(posix_spawnattr_t& attributes) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
 
 }  // namespace
 
@@ -122,11 +145,12 @@ DecoderProcess::DecoderProcess(const DecoderLaunch& launch) {
   posix_spawn_file_actions_adddup2(&spawn.actions, movie.fd, kMovieFd);
   posix_spawn_file_actions_adddup2(&spawn.actions, pictures.fd, kPicturesFd);
   posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kPicturesFd + 1);
+  SetSpawnAttributes(spawn.attributes);
   std::vector<std::string> arguments = DecoderArguments(launch);
   std::vector<std::string> environment = DecoderEnvironment();
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);
-  const int spawned = posix_spawn(&pid_, argv[0], &spawn.actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid_, argv[0], &spawn.actions, &spawn.attributes, argv.data(), envp.data());
   if (spawned != 0) {
     pid_ = -1;
     throw Error("the decoder " + launch.Program.string() + " cannot be started: " + std::strerror(spawned));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "core/Error.h"
 
@@ -37,14 +38,19 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-void MessageWriter::Put(const std::string& text) {
-  Put(static_cast<std::uint32_t>(text.size()));
-  bytes_.insert(bytes_.end(), text.begin(), text.end());
+void MessageWriter::Put(const std::string& text) { PutBytes(text.data(), text.size()); }
+
+void MessageWriter::Put(const std::vector<std::uint8_t>& bytes) { PutBytes(bytes.data(), bytes.size()); }
+
+void MessageWriter::PutBytes(const void* data, std::size_t size) {
+  Put(static_cast<std::uint32_t>(size));
+  Append(data, size);
 }
 
-void MessageWriter::Put(const std::vector<std::uint8_t>& bytes) {
-  Put(static_cast<std::uint32_t>(bytes.size()));
-  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+void MessageWriter::Append(const void* data, std::size_t size) {
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + size);
+  if (size > 0) std::memcpy(bytes_.data() + at, data, size);
 }
 
 void MessageWriter::Put(const GUID& guid) {

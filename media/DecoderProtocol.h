@@ -72,9 +72,11 @@ public:
 private:
   template <typename T>
   void PutRaw(const T& value) {
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
-    bytes_.insert(bytes_.end(), raw, raw + sizeof(T));
+    Append(&value, sizeof(T));
   }
+  // Its size, then the bytes.
+  void PutBytes(const void* data, std::size_t size);
+  void Append(const void* data, std::size_t size);
 
   std::vector<std::uint8_t> bytes_;
 };

@@ -37,9 +37,11 @@ public:
     grabber_.reset();
     last_shown_.reset();
     input_.reset();
+    opened_.clear();
     streams_.clear();
     try {
       input_ = Open(file_name);
+      opened_ = file_name;
     } catch (const FFmpegError& error) {
       ThrowIfOutOfMemory(error);
       // A file FFmpeg cannot read is no movie; one refused for its claims
@@ -121,6 +123,8 @@ public:
   }
 
   PlaybackFacts RenderPlayback(const std::filesystem::path& file_name) override {
+    // The movie read for the facts is read again only when it is another file.
+    if (input_ && file_name == opened_) return PlaybackFactsOf(*input_);
     const std::unique_ptr<MovieInput> input = Open(file_name);
     return PlaybackFactsOf(*input);
   }
@@ -146,6 +150,7 @@ private:
   const int decoder_threads_;
   const int descriptor_;
   std::unique_ptr<MovieInput> input_;
+  std::filesystem::path opened_;
   std::vector<AVStream*> streams_;
   std::int32_t current_ = 0;
   std::unique_ptr<FrameGrabber> grabber_;

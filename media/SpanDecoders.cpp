@@ -5,12 +5,12 @@
 namespace kesta {
 
 SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height,
-                           const SpanLayout& layout, const Starter& start, const DecoderClock& clock)
+                           const SpanLayout& layout, std::vector<std::unique_ptr<DecoderProcess>> decoders,
+                           const DecoderClock& clock)
     : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock) {
-  // All decoders start at once; each opens the movie while the others do.
-  for (std::int32_t d = 0; d < layout_.Decoders; ++d) {
+  for (std::unique_ptr<DecoderProcess>& process : decoders) {
     Decoder decoder;
-    decoder.process = start(layout_.DecoderMemoryBytes);
+    decoder.process = std::move(process);
     decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength + 1));
     decoders_.push_back(std::move(decoder));
   }

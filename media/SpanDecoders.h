@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,11 +28,9 @@ struct DecoderClock {
 // the pictures held never exceed Decoders x SpanLength.
 class SpanDecoders {
 public:
-  // Starts a decoder with the given memory, opened on the movie.
-  using Starter = std::function<std::unique_ptr<DecoderProcess>(std::int64_t memory_bytes)>;
-
+  // decoders: layout.Decoders decoders opened on the movie.
   SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height, const SpanLayout& layout,
-               const Starter& start, const DecoderClock& clock);
+               std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock);
 
   // Whether a grab of these seconds at this size is the plan's next.
   bool IsNext(double seconds, std::int32_t width, std::int32_t height) const;
