@@ -99,8 +99,8 @@ public:
     spans_.reset();
     plan_quick_ = quick_;
     spans_ = std::make_unique<SpanDecoders>(seconds, width, height, layout, OpenedDecoders(layout), clock_);
-    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
-                   std::to_string(layout.SpanLength) + " captures",
+    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, " + std::to_string(layout.Slots) +
+                   " pictures each held at most",
                kClassName);
   }
 

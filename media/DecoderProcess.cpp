@@ -63,8 +63,9 @@ void MakePipe(Descriptor& read_end, Descriptor& write_end) {
 }
 
 // The environment, with the address sanitizer (in its builds) told to return
-// no memory rather than end, and not to look for leaks at the end, which
-// needs what the confinement forbids.
+// no memory rather than end, to keep little freed memory aside, so the
+// decoder's memory limit means about what it means without it, and not to
+// look for leaks at the end, which needs what the confinement forbids.
 std::vector<std::string> DecoderEnvironment() {
   std::vector<std::string> variables;
   std::string sanitizer = "ASAN_OPTIONS=";
@@ -76,7 +77,7 @@ std::vector<std::string> DecoderEnvironment() {
       variables.push_back(text);
     }
   }
-  variables.push_back(sanitizer + "allocator_may_return_null=1:detect_leaks=0");
+  variables.push_back(sanitizer + "allocator_may_return_null=1:quarantine_size_mb=16:detect_leaks=0");
   return variables;
 }
 
@@ -243,6 +244,31 @@ std::vector<std::uint8_t> DecoderProcess::Receive(std::chrono::steady_clock::tim
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     if (std::optional<std::vector<std::uint8_t>> answer = ReadMessage(answers_)) return std::move(*answer);
     ThrowEnd(time_limit);
+  }
+}
+
+std::size_t DecoderProcess::FirstAnswering(const std::vector<DecoderProcess*>& decoders,
+                                           std::chrono::steady_clock::time_point deadline, std::int64_t time_limit) {
+  while (true) {
+    std::vector<pollfd> watched;
+    for (const DecoderProcess* decoder : decoders) {
+      watched.push_back({decoder->answers_, POLLIN, 0});
+      watched.push_back({decoder->errors_, POLLIN, 0});
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      for (DecoderProcess* decoder : decoders) decoder->End();
+      throw DecoderTookTooLong(time_limit);
+    }
+    const int ready = poll(watched.data(), watched.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) Fail("poll");
+    if (ready <= 0) continue;
+    for (std::size_t k = 0; k < decoders.size(); ++k) {
+      if ((watched[2 * k + 1].revents & POLLIN) != 0) decoders[k]->DrainErrorText();
+    }
+    for (std::size_t k = 0; k < decoders.size(); ++k) {
+      if ((watched[2 * k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return k;
+    }
   }
 }
 

@@ -56,6 +56,11 @@ public:
   // decoder must have answered a request that wanted them).
   const std::uint8_t* Pictures(std::uint64_t bytes);
 
+  // Waits until one of the decoders has an answer (or has ended) and gives its
+  // place in the list; throws DecoderFailure at the deadline, as Receive does.
+  static std::size_t FirstAnswering(const std::vector<DecoderProcess*>& decoders,
+                                    std::chrono::steady_clock::time_point deadline, std::int64_t time_limit);
+
   pid_t Pid() const { return pid_; }
   // What the decoder wrote on its standard error, the latest part.
   const std::string& ErrorText() const { return error_text_; }

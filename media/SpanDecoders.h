@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,12 +20,13 @@ struct DecoderClock {
   std::int64_t LimitSeconds = 0;
 };
 
-// The decoders of a planned run: capture i belongs to span i / SpanLength,
-// decoded by decoder span mod Decoders into its shared picture slot
-// i mod SpanLength. Each decoder is kept busy with requests up to its slots,
-// ahead of the caller; the caller takes the pictures in capture order, and a
-// slot is given its next capture (i + Decoders x SpanLength) once taken, so
-// the pictures held never exceed Decoders x SpanLength.
+// The decoders of a planned run. Decoder d starts on the d-th of as many
+// contiguous spans of the captures as there are decoders, and is sent its
+// captures in order, a few ahead of what it has answered, each into a free
+// one of its picture slots. The caller takes the pictures in capture order,
+// which frees their slots. A decoder done with its span takes the later half
+// of what another has not been sent yet, so no core idles while captures wait;
+// the pictures held never exceed Decoders x Slots.
 class SpanDecoders {
 public:
   // decoders: layout.Decoders decoders opened on the movie.
@@ -41,24 +42,38 @@ public:
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
   // The slot of a grab outside the plan, grown to width x height.
   PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
-  DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
-  std::int32_t DecoderCount() const { return static_cast<std::int32_t>(decoders_.size()); }
+  DecoderProcess& OutsideDecoder() { return *decoders_[latest_].process; }
 
 private:
+  static constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
   struct Pending {
-    std::size_t capture = 0;
-    std::optional<std::vector<std::uint8_t>> answer;  // read ahead of an answer outside the plan
+    std::size_t capture = kOutside;
+    std::optional<std::vector<std::uint8_t>> answer;
   };
   struct Decoder {
     std::unique_ptr<DecoderProcess> process;
-    std::deque<Pending> pending;
+    std::list<Pending> pending;  // sent, in the order sent (and so answered)
+    std::size_t next = 0;        // its captures not sent yet: [next, end)
+    std::size_t end = 0;
+    std::vector<std::int32_t> free_slots;
+    std::size_t unanswered = 0;
+  };
+  struct Place {
+    std::size_t decoder = 0;
+    std::int32_t slot = -1;  // -1 until sent
   };
 
-  std::size_t DecoderOf(std::size_t capture) const;
-  PictureSlot SlotOf(std::size_t capture) const;
-  std::uint64_t SharedBytes(const Decoder& decoder) const;
-  void Post(std::size_t capture);
-  std::size_t CurrentDecoder() const;
+  PictureSlot SlotAt(std::int32_t slot) const;
+  // Sends the decoder its next captures while it has slots and few unanswered.
+  void Feed(std::size_t d);
+  void Send(std::size_t d);
+  // An idle decoder takes the later half of the largest span not yet sent.
+  bool Steal(std::size_t d);
+  // Reads one answer of decoder d into its first unanswered request.
+  void ReadOne(std::size_t d);
+  // Reads an answer of whichever decoder answers first.
+  void ReadAny();
+  Pending& PendingOf(std::size_t capture);
 
   std::vector<double> seconds_;
   std::int32_t width_;
@@ -66,7 +81,9 @@ private:
   SpanLayout layout_;
   DecoderClock clock_;
   std::vector<Decoder> decoders_;
+  std::vector<Place> places_;
   std::size_t next_ = 0;
+  std::size_t latest_ = 0;  // the decoder of the latest capture taken
 };
 
 }  // namespace kesta

@@ -30,8 +30,7 @@ SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t m
   layout.Decoders = decoders;
   layout.DecoderMemoryBytes = memory_bytes > 0 ? memory_bytes / decoders : 0;
   const std::int64_t held = std::max<std::int64_t>(picture_room / decoders - working_bytes - picture_bytes, picture_bytes);
-  const std::int32_t whole_share = (captures + decoders - 1) / decoders;
-  layout.SpanLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / picture_bytes, 1, whole_share));
+  layout.Slots = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / picture_bytes, 1, captures));
   return layout;
 }
 

@@ -4,13 +4,12 @@
 
 namespace kesta {
 
-// How a movie's planned captures are shared among decoders: Decoders
-// processes, each decoding contiguous spans of SpanLength captures (span s
-// goes to decoder s mod Decoders) and holding at most SpanLength finished
-// pictures. When every span fits at once there are exactly Decoders spans.
+// How many decoders share a movie's planned captures (each starts on a
+// contiguous span of them, see SpanDecoders) and how many finished pictures
+// each may hold for the writers.
 struct SpanLayout {
   std::int32_t Decoders = 1;
-  std::int32_t SpanLength = 1;
+  std::int32_t Slots = 1;
   // Each decoder's share of the movie's memory; 0 without a limit.
   std::int64_t DecoderMemoryBytes = 0;
 

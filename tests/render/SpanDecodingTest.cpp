@@ -51,10 +51,15 @@ TEST(SpanDecodingTest, FourDecodersOneDecoderAndThisProcessWriteTheSameFiles) {
     const fs::path made = testing::MovieFolder::Shared().Movie(std::string("spans_") + c.name, options);
     const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"SkipBlankFrames", "1"},
                                              {"QuickLook", c.quick_look}, {"ActivateWatermark", "0"}});
+    // Memory for four decoders that hold one picture each, so they wait for the writers.
+    constexpr std::int64_t kTightMiB = 387;
+    ASSERT_EQ(LayOutSpans(27, 4, kTightMiB << 20, 160 * 120 * 4, DecoderWorkingBytes(160 * 120)),
+              (SpanLayout{4, 1, (kTightMiB << 20) / 4}));
     const std::pair<const char*, MediaDetectorFactory> decoders[] = {
         {"in_process", FFmpegDetectors(1)},
         {"one", ConfinedDetectors({1, kDefaultMovieLimits})},
         {"four", ConfinedDetectors({4, kDefaultMovieLimits})},
+        {"four_holding_two", ConfinedDetectors({4, MovieLimits{std::chrono::seconds(600), kTightMiB}})},
     };
     std::map<std::string, std::string> expected;
     for (const auto& [name, factory] : decoders) {
@@ -85,11 +90,11 @@ TEST(SpanLayoutTest, DecodersFollowTheCoresTheCapturesAndTheMemory) {
     std::int64_t working;
     SpanLayout expected;
   } cases[] = {
-      // 50 captures on 4 cores: four spans that fit at once, each decoder with a quarter of the memory.
-      {50, 4, 2048 * MiB, 640 * 360 * 4, hd, {4, 13, 512 * MiB}},
+      // 50 captures on 4 cores: each decoder with a quarter of the memory, room for every picture.
+      {50, 4, 2048 * MiB, 640 * 360 * 4, hd, {4, 50, 512 * MiB}},
       // No more decoders than captures.
-      {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 1, 682 * MiB + 2 * MiB / 3}},
-      // 1000 captures: spans of what the memory holds, taken in turn.
+      {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 3, 682 * MiB + 2 * MiB / 3}},
+      // 1000 captures: as many pictures as the memory holds.
       {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 44, 512 * MiB}},
       // Pictures of 8192 x 8192: one decoder with all the memory.
       {50, 4, 2048 * MiB, 64 * 64 * 4, DecoderWorkingBytes(8192 * 8192), {1, 50, 2048 * MiB}},
