@@ -14,27 +14,22 @@ namespace {
 // No answer or request is near this; a longer one means a broken decoder.
 constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// Moves size bytes through read or write, whichever Transfer is, until all
+// have gone; false when the other end is gone.
+template <typename Buffer, typename Transfer>
+bool TransferAll(int fd, Buffer* data, std::size_t size, Transfer transfer) {
   while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    const ssize_t moved = transfer(fd, data, size);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    data += moved;
+    size -= static_cast<std::size_t>(moved);
   }
   return true;
 }
 
-bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t got = read(fd, data, size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) { return TransferAll(fd, data, size, ::write); }
+bool ReadAll(int fd, std::uint8_t* data, std::size_t size) { return TransferAll(fd, data, size, ::read); }
 
 }  // namespace
 

@@ -192,11 +192,9 @@ TEST(Confinement, PicturesThatCannotFitEndTheirMovieWithinItsMemory) {
   const ScratchFolder scratch;
   fs::permissions(scratch.Path(), fs::perms::all);
   const fs::path movie = scratch / "huge.ts";
-  TestMovieOptions huge;
-  huge.format = "mpegts";
-  huge.extension = "ts";
-  huge.video_codec = "libx264";
+  TestMovieOptions huge = TestMoviePreset("ts");
   huge.audio_codec.clear();
+  huge.b_frames = false;
   huge.width = 8192;
   huge.height = 8192;
   huge.rate_numerator = 1;
