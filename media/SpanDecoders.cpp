@@ -9,7 +9,7 @@ namespace {
 
 // Requests a decoder is sent ahead of its answers: enough to keep it busy while
 // the caller composes, few enough that the rest of its span can still be shared.
-constexpr std::size_t kAhead = 3;
+constexpr std::size_t kAhead = 16;
 
 }  // namespace
 
