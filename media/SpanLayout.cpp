@@ -5,8 +5,10 @@
 namespace kesta {
 namespace {
 
-// Finished pictures held for the writers without a memory limit.
-constexpr std::int64_t kUnlimitedPictureBytes = std::int64_t{512} << 20;
+// Finished pictures one decoder holds for the writers at most, whatever the
+// memory and the number of captures: enough for the decoders of later spans
+// to go on while the earlier ones' pictures are written.
+constexpr std::int64_t kHeldPictureBytes = std::int64_t{64} << 20;
 constexpr std::int64_t kProgramBytes = std::int64_t{96} << 20;
 // A decoder holds up to 16 reference pictures and a few in flight, at 1.5 bytes a pixel (4:2:0).
 constexpr std::int64_t kHeldPictures = 20;
@@ -22,14 +24,14 @@ SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t m
   captures = std::max(captures, 1);
   picture_bytes = std::max<std::int64_t>(picture_bytes, 1);
   std::int32_t decoders = std::clamp(cores, 1, captures);
-  const std::int64_t picture_room = memory_bytes > 0 ? memory_bytes : kUnlimitedPictureBytes + working_bytes * decoders;
   // Fewer decoders until each has room for its working memory, one held
   // picture and the picture of a grab outside the plan.
-  while (decoders > 1 && picture_room / decoders < working_bytes + 2 * picture_bytes) --decoders;
+  while (memory_bytes > 0 && decoders > 1 && memory_bytes / decoders < working_bytes + 2 * picture_bytes) --decoders;
   SpanLayout layout;
   layout.Decoders = decoders;
   layout.DecoderMemoryBytes = memory_bytes > 0 ? memory_bytes / decoders : 0;
-  const std::int64_t held = std::max<std::int64_t>(picture_room / decoders - working_bytes - picture_bytes, picture_bytes);
+  const std::int64_t room = memory_bytes > 0 ? layout.DecoderMemoryBytes - working_bytes - picture_bytes : kHeldPictureBytes;
+  const std::int64_t held = std::min(room, kHeldPictureBytes);
   layout.Slots = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / picture_bytes, 1, captures));
   return layout;
 }

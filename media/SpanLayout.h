@@ -6,7 +6,8 @@ namespace kesta {
 
 // How many decoders share a movie's planned captures (each starts on a
 // contiguous span of them, see SpanDecoders) and how many finished pictures
-// each may hold for the writers.
+// each may hold for the writers (64 MiB of them at most, so memory does not
+// grow with the number of captures).
 struct SpanLayout {
   std::int32_t Decoders = 1;
   std::int32_t Slots = 1;
@@ -21,8 +22,7 @@ struct SpanLayout {
 std::int64_t DecoderWorkingBytes(std::int64_t picture_pixels);
 
 // The layout for `captures` pictures of picture_bytes each, on `cores` cores,
-// within memory_bytes for all decoders together (0: no limit; the finished
-// pictures held then stay within a fixed amount all the same). More decoders
+// within memory_bytes for all decoders together (0: no limit). More decoders
 // than cores, captures or the memory allows are never started; one decoder
 // always is, with all the memory.
 SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t memory_bytes,

@@ -94,12 +94,12 @@ TEST(SpanLayoutTest, DecodersFollowTheCoresTheCapturesAndTheMemory) {
       {50, 4, 2048 * MiB, 640 * 360 * 4, hd, {4, 50, 512 * MiB}},
       // No more decoders than captures.
       {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 3, 682 * MiB + 2 * MiB / 3}},
-      // 1000 captures: as many pictures as the memory holds.
-      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 44, 512 * MiB}},
+      // 1000 captures: 64 MiB of pictures held by each decoder, whatever its memory.
+      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 8, 512 * MiB}},
       // Pictures of 8192 x 8192: one decoder with all the memory.
       {50, 4, 2048 * MiB, 64 * 64 * 4, DecoderWorkingBytes(8192 * 8192), {1, 50, 2048 * MiB}},
       // Without a limit the pictures held stay bounded all the same.
-      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 31, 0}},
+      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 8, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LayOutSpans(c.captures, c.cores, c.memory, c.picture, c.working), c.expected)
