@@ -75,6 +75,16 @@ public:
 
   std::optional<MovieRate> VideoRate() override { return Ask<std::optional<MovieRate>>(DecoderCall::VideoRate); }
 
+  std::optional<std::int64_t> VideoFrameCount() override {
+    return Ask<std::optional<std::int64_t>>(DecoderCall::VideoFrameCount);
+  }
+
+  std::optional<std::int32_t> MainVideoStream() override {
+    return Ask<std::optional<std::int32_t>>(DecoderCall::MainVideoStream);
+  }
+
+  std::string StreamCodecName() override { return Ask<std::string>(DecoderCall::StreamCodecName); }
+
   PlaybackFacts RenderPlayback(const std::filesystem::path& file_name) override {
     if (movie_ < 0) return TMediaDetector::RenderPlayback(file_name);  // it fails with the system's words
     return Ask<PlaybackFacts>(DecoderCall::RenderPlayback, file_name.string());
@@ -99,15 +109,15 @@ public:
     spans_.reset();
     plan_quick_ = quick_;
     spans_ = std::make_unique<SpanDecoders>(seconds, width, height, layout, OpenedDecoders(layout), clock_);
-    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, " + std::to_string(layout.Slots) +
-                   " pictures each held at most",
+    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
+                   std::to_string(layout.SpanLength) + " captures",
                kClassName);
   }
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
     if (movie_ < 0 || width <= 0 || height <= 0) return false;
     GrabAnswer grab;
-    if (spans_ && quick_ == plan_quick_ && spans_->IsNext(seconds, width, height)) {
+    if (spans_ && quick_ == plan_quick_ && spans_->Plans(seconds, width, height)) {
       grab = spans_->TakeNext(bitmap);
     } else if (spans_) {
       grab = GrabOutsidePlan(seconds, width, height, bitmap);

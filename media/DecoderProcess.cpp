@@ -18,6 +18,7 @@
 #include "core/Platform.h"
 #include "media/DecoderFailure.h"
 #include "media/DecoderProtocol.h"
+#include "media/MediaDetector.h"
 
 extern char** environ;
 
@@ -164,7 +165,7 @@ DecoderProcess::DecoderProcess(const DecoderLaunch& launch) {
 }
 
 DecoderProcess::~DecoderProcess() {
-  End();
+  Finish();
   if (pictures_ != nullptr) munmap(pictures_, mapped_bytes_);
   for (const int fd : {requests_, answers_, errors_, pictures_fd_}) {
     if (fd >= 0) close(fd);
@@ -177,6 +178,25 @@ void DecoderProcess::End() {
   while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
   }
   reaped_ = true;
+}
+
+void DecoderProcess::Finish() {
+  if (pid_ >= 0 && !reaped_) {
+    // Its requests end: it answers what it was sent, writes its trace and exits.
+    close(requests_);
+    requests_ = -1;
+    for (int tries = 0; tries < 40 && !reaped_; ++tries) {
+      DrainErrorText();
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+        reaped_ = true;
+      } else {
+        usleep(5000);
+      }
+    }
+    End();
+  }
+  DrainErrorText();
+  if (!error_text_.empty()) DebugTrace("decoder " + std::to_string(pid_) + ": " + error_text_, "DecoderProcess");
 }
 
 bool DecoderProcess::Send(const std::vector<std::uint8_t>& request) {
@@ -202,20 +222,22 @@ void DecoderProcess::Post(const std::vector<std::uint8_t>& request, std::int64_t
 
 std::vector<std::uint8_t> DecoderProcess::Answer(std::chrono::steady_clock::time_point deadline,
                                                  std::int64_t time_limit) {
-  std::vector<std::uint8_t> answer = Receive(deadline, time_limit);
-  try {
-    MessageReader reader(answer);
-    if (reader.Take<std::uint8_t>() == kAnswerValue) {
-      answer.erase(answer.begin());
-      return answer;
-    }
-    throw Error(reader.Take<std::string>());
-  } catch (const DecoderFailure&) {
-    throw;
-  } catch (const Error& error) {
-    if (answer.empty() || answer.front() != kAnswerError) throw DecoderCrashed();  // it sent garbage
-    throw;
+  return ValueOf(Receive(deadline, time_limit));
+}
+
+std::vector<std::uint8_t> DecoderProcess::ValueOf(std::vector<std::uint8_t> answer) {
+  if (answer.empty()) throw DecoderCrashed();  // it sent garbage
+  const std::uint8_t status = answer.front();
+  if (status == kAnswerValue) {
+    answer.erase(answer.begin());
+    return answer;
   }
+  if (status != kAnswerError && status != kAnswerGrabFailed) throw DecoderCrashed();
+  MessageReader reader(answer);
+  reader.Take<std::uint8_t>();
+  const auto text = reader.Take<std::string>();
+  if (status == kAnswerGrabFailed) throw GrabFailed(text);
+  throw Error(text);
 }
 
 void DecoderProcess::DrainErrorText() {
@@ -247,31 +269,6 @@ std::vector<std::uint8_t> DecoderProcess::Receive(std::chrono::steady_clock::tim
   }
 }
 
-std::size_t DecoderProcess::FirstAnswering(const std::vector<DecoderProcess*>& decoders,
-                                           std::chrono::steady_clock::time_point deadline, std::int64_t time_limit) {
-  while (true) {
-    std::vector<pollfd> watched;
-    for (const DecoderProcess* decoder : decoders) {
-      watched.push_back({decoder->answers_, POLLIN, 0});
-      watched.push_back({decoder->errors_, POLLIN, 0});
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      for (DecoderProcess* decoder : decoders) decoder->End();
-      throw DecoderTookTooLong(time_limit);
-    }
-    const int ready = poll(watched.data(), watched.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
-    if (ready < 0 && errno != EINTR) Fail("poll");
-    if (ready <= 0) continue;
-    for (std::size_t k = 0; k < decoders.size(); ++k) {
-      if ((watched[2 * k + 1].revents & POLLIN) != 0) decoders[k]->DrainErrorText();
-    }
-    for (std::size_t k = 0; k < decoders.size(); ++k) {
-      if ((watched[2 * k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return k;
-    }
-  }
-}
-
 void DecoderProcess::ThrowEnd(std::int64_t time_limit) {
   if (!reaped_) {
     // The answers ended: the process is ending, or left in a state it cannot answer from.
@@ -283,7 +280,6 @@ void DecoderProcess::ThrowEnd(std::int64_t time_limit) {
     End();
   }
   DrainErrorText();
-  if (!error_text_.empty()) DebugTrace("decoder " + std::to_string(pid_) + ": " + error_text_, "DecoderProcess");
   if (WIFSIGNALED(status_)) {
     const int signal = WTERMSIG(status_);
     if (signal == SIGXCPU) throw DecoderTookTooLong(time_limit);

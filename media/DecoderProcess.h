@@ -44,9 +44,11 @@ public:
 
   // Send, or when the decoder is gone, throws what its end means.
   void Post(const std::vector<std::uint8_t>& request, std::int64_t time_limit);
-  // Receive, and the value of an answer without its status byte; an error the
-  // decoder answered is thrown as Error with its text.
+  // Receive, and the ValueOf the answer.
   std::vector<std::uint8_t> Answer(std::chrono::steady_clock::time_point deadline, std::int64_t time_limit);
+  // The value of an answer without its status byte; an error the decoder
+  // answered is thrown with its text, as GrabFailed when it was one.
+  static std::vector<std::uint8_t> ValueOf(std::vector<std::uint8_t> answer);
 
   // The shared pictures' size the requests ask for: at least bytes from now
   // on (it never shrinks). The decoder grows them as it reads the requests.
@@ -56,10 +58,6 @@ public:
   // decoder must have answered a request that wanted them).
   const std::uint8_t* Pictures(std::uint64_t bytes);
 
-  // Waits until one of the decoders has an answer (or has ended) and gives its
-  // place in the list; throws DecoderFailure at the deadline, as Receive does.
-  static std::size_t FirstAnswering(const std::vector<DecoderProcess*>& decoders,
-                                    std::chrono::steady_clock::time_point deadline, std::int64_t time_limit);
 
   pid_t Pid() const { return pid_; }
   // What the decoder wrote on its standard error, the latest part.
@@ -69,7 +67,11 @@ private:
   // Waits for the ended process and throws what its end means.
   [[noreturn]] void ThrowEnd(std::int64_t time_limit);
   void DrainErrorText();
+  // Ends it at once.
   void End();
+  // Ends its requests and gives it a moment to exit by itself (then ends it),
+  // and traces what it wrote on its standard error.
+  void Finish();
 
   pid_t pid_ = -1;
   int requests_ = -1;

@@ -13,7 +13,8 @@ namespace kesta {
 
 // The calls a confined decoder answers: one per TMediaDetector query. A
 // request is the call's number and its arguments; the answer is a status byte
-// (kAnswerValue or kAnswerError) and the return value or the error's text.
+// (kAnswerValue, kAnswerError or kAnswerGrabFailed) and the return value or
+// the error's text.
 // Adding a query: a name here, a line in ServeCall (DecoderServer.cpp) and its
 // forwarding line in ConfinedDetector.cpp.
 enum class DecoderCall : std::uint8_t {
@@ -25,6 +26,9 @@ enum class DecoderCall : std::uint8_t {
   StreamDisplaySize,
   StreamLanguage,
   VideoRate,
+  VideoFrameCount,
+  MainVideoStream,
+  StreamCodecName,
   RenderPlayback,
   SetQuickLook,
   // seconds, width, height, offset and size of the shared pictures: answers
@@ -35,6 +39,8 @@ enum class DecoderCall : std::uint8_t {
 
 inline constexpr std::uint8_t kAnswerValue = 0;
 inline constexpr std::uint8_t kAnswerError = 1;
+// A picture the movie holds could not be decoded (GrabFailed): the capture lacks it, the run goes on.
+inline constexpr std::uint8_t kAnswerGrabFailed = 2;
 
 // The descriptors a decoder is started with.
 inline constexpr int kRequestsFd = 0;

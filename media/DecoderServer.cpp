@@ -78,6 +78,13 @@ void AnswerBitmap(TMediaDetector& detector, MessageReader& in, MessageWriter& ou
   out.Put(grabbed ? detector.LastShownFrame() : std::nullopt);
 }
 
+MessageWriter ErrorAnswer(std::uint8_t kind, const std::string& text) {
+  MessageWriter out;
+  out.Put(kind);
+  out.Put(text);
+  return out;
+}
+
 // One line per call; the request's arguments are read in the order the caller put them.
 void ServeCall(TMediaDetector& detector, DecoderCall call, MessageReader& in, MessageWriter& out,
                PictureMapping& pictures) {
@@ -90,6 +97,9 @@ void ServeCall(TMediaDetector& detector, DecoderCall call, MessageReader& in, Me
     case DecoderCall::StreamDisplaySize: return Answer(out, detector.StreamDisplaySize());
     case DecoderCall::StreamLanguage: return Answer(out, detector.StreamLanguage());
     case DecoderCall::VideoRate: return Answer(out, detector.VideoRate());
+    case DecoderCall::VideoFrameCount: return Answer(out, detector.VideoFrameCount());
+    case DecoderCall::MainVideoStream: return Answer(out, detector.MainVideoStream());
+    case DecoderCall::StreamCodecName: return Answer(out, detector.StreamCodecName());
     case DecoderCall::RenderPlayback: return Answer(out, detector.RenderPlayback(in.Take<std::string>()));
     case DecoderCall::SetQuickLook: detector.SetQuickLook(in.Take<bool>()); return Answer(out, true);
     case DecoderCall::GetBitmapBits: return AnswerBitmap(detector, in, out, pictures);
@@ -107,14 +117,12 @@ int ServeDecoderRequests(int decoder_threads) {
       MessageReader in(*request);
       ServeCall(*detector, in.Take<DecoderCall>(), in, out, pictures);
     } catch (const std::bad_alloc&) {
-      out = MessageWriter();
-      out.Put(kAnswerError);
-      out.Put(std::string(DecoderOutOfMemory().what()));
+      out = ErrorAnswer(kAnswerError, DecoderOutOfMemory().what());
+    } catch (const GrabFailed& failure) {
+      out = ErrorAnswer(kAnswerGrabFailed, failure.what());
     } catch (const std::exception& error) {
       // The error is the caller's to act on, as if the detector ran in its process.
-      out = MessageWriter();
-      out.Put(kAnswerError);
-      out.Put(std::string(error.what()));
+      out = ErrorAnswer(kAnswerError, error.what());
     }
     if (!WriteMessage(kAnswersFd, out.Bytes())) return 1;
   }

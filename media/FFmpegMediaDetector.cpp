@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ extern "C" {
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/MovieLimits.h"
+#include "media/MovieStreams.h"
 #include "media/PlaybackGraph.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
@@ -26,8 +28,9 @@ void ThrowIfOutOfMemory(const FFmpegError& error) {
   if (error.Code() == AVERROR(ENOMEM)) throw DecoderOutOfMemory();
 }
 
-// The media detector on FFmpeg. Cover pictures attached to audio files are
-// not streams of the movie and are left out of the stream list.
+// The media detector on FFmpeg. Cover pictures are not streams of the movie
+// and are left out of the stream list; the main video stream is described,
+// timed and captured (see MovieStreams.h).
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
   // descriptor: the open movie every SetFilename reads, or -1 to open the named file.
@@ -38,27 +41,32 @@ public:
     last_shown_.reset();
     input_.reset();
     opened_.clear();
-    streams_.clear();
+    sorted_ = MovieStreams{};
     try {
       input_ = Open(file_name);
       opened_ = file_name;
+      sorted_ = SortStreams(*input_);
     } catch (const FFmpegError& error) {
       ThrowIfOutOfMemory(error);
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
+      input_.reset();
       return false;
-    }
-    const AVFormatContext* format = input_->Context();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-      if ((format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) streams_.push_back(format->streams[i]);
     }
     return true;
   }
 
   std::optional<std::int32_t> OutputStreams() override {
     if (!input_) return std::nullopt;
-    return static_cast<std::int32_t>(streams_.size());
+    return static_cast<std::int32_t>(sorted_.streams.size());
+  }
+
+  std::optional<std::int32_t> MainVideoStream() override {
+    const auto& streams = sorted_.streams;
+    const auto found = std::find(streams.begin(), streams.end(), sorted_.main_video);
+    if (!input_ || found == streams.end()) return std::nullopt;
+    return static_cast<std::int32_t>(found - streams.begin());
   }
 
   void SetCurrentStream(std::int32_t index) override { current_ = index; }
@@ -72,13 +80,18 @@ public:
   std::optional<TAMMediaType> StreamMediaType() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
-    return MediaTypeOf(input_->Context(), stream);
+    return MediaTypeOf(stream);
   }
 
   std::optional<PictureSize> StreamDisplaySize() override {
     AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
     return DisplaySizeOf(input_->Context(), stream);
+  }
+
+  std::string StreamCodecName() override {
+    const AVStream* stream = CurrentStream();
+    return stream != nullptr ? CodecNameOf(stream) : std::string();
   }
 
   std::optional<std::string> StreamLanguage() override {
@@ -93,7 +106,7 @@ public:
     if (!input_) return false;
     try {
       if (!grabber_) {
-        const AVStream* video = FirstVideoStream();
+        const AVStream* video = sorted_.main_video;
         if (video == nullptr) return false;
         grabber_ = std::make_unique<FrameGrabber>(*input_, video->index, decoder_threads_);
       }
@@ -107,8 +120,7 @@ public:
       // memory; any other failed grab only lacks its picture.
       CheckMovieLimits();
       ThrowIfOutOfMemory(error);
-      DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
-      return false;
+      throw GrabFailed(error.what());
     }
   }
 
@@ -117,9 +129,8 @@ public:
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
   std::optional<MovieRate> VideoRate() override {
-    const AVStream* video = FirstVideoStream();
-    if (video == nullptr) return std::nullopt;
-    return StreamRateOf(video);
+    if (!input_ || sorted_.main_video == nullptr) return std::nullopt;
+    return StreamRateOf(sorted_.main_video);
   }
 
   PlaybackFacts RenderPlayback(const std::filesystem::path& file_name) override {
@@ -136,22 +147,16 @@ private:
   }
 
   AVStream* CurrentStream() const {
-    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
-    return streams_[static_cast<std::size_t>(current_)];
-  }
-
-  const AVStream* FirstVideoStream() const {
-    for (const AVStream* stream : streams_) {
-      if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return stream;
-    }
-    return nullptr;
+    const auto& streams = sorted_.streams;
+    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams.size())) return nullptr;
+    return streams[static_cast<std::size_t>(current_)];
   }
 
   const int decoder_threads_;
   const int descriptor_;
   std::unique_ptr<MovieInput> input_;
   std::filesystem::path opened_;
-  std::vector<AVStream*> streams_;
+  MovieStreams sorted_;
   std::int32_t current_ = 0;
   std::unique_ptr<FrameGrabber> grabber_;
   std::optional<ShownFrame> last_shown_;

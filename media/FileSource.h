@@ -122,6 +122,8 @@ public:
 
 private:
   void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
+  // The stream the detector names as the main video stream, else the first video stream.
+  std::optional<std::int32_t> MainVideoStream(std::int32_t count);
   // The movie's own rate and frame count into the facts.
   void CountMovieFrames(const TFileInfo& info);
   void OpenGraph();

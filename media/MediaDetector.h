@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
 
@@ -53,6 +54,13 @@ struct PlaybackFacts {
   friend bool operator==(const PlaybackFacts&, const PlaybackFacts&) = default;
 };
 
+// A picture the movie holds could not be decoded; the message says why. The
+// capture that asked for it is left without a picture, and the run goes on.
+class GrabFailed : public Error {
+public:
+  using Error::Error;
+};
+
 // What the media source asks of a movie file: its streams, their lengths and
 // media types, and the picture at a time. One detector serves one file.
 class TMediaDetector {
@@ -73,10 +81,11 @@ public:
   // stored width times the sample aspect ratio, and width and height swapped
   // when the display matrix turns the picture a quarter. Empty for other streams.
   virtual std::optional<PictureSize> StreamDisplaySize() = 0;
-  // The picture of the first video stream on screen at `seconds` from the start
+  // The picture of the main video stream (see MainVideoStream) on screen at `seconds` from the start
   // of the movie, as a player shows it (upright, deinterlaced, HDR mapped to
   // ordinary colours), scaled to width x height, into bitmap. False, with the
-  // bitmap untouched, when no picture can be delivered.
+  // bitmap untouched, when there is no picture to deliver; GrabFailed, with the
+  // decoder's reason, when there is one but it cannot be decoded.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
   // Quick look: GetBitmapBits delivers the keyframe nearest the time instead
   // of the frame on screen, decoding only that frame. A detector that cannot
@@ -87,8 +96,20 @@ public:
   // The language the container names for the selected stream (an ISO 639
   // code such as "eng"); empty when it names none or calls it undetermined.
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
-  // The first video stream's own frame rate; empty without a video stream.
+  // The main video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
+  // The pictures the first video stream shows when its container's claims
+  // cannot be trusted and its packets were counted; empty otherwise.
+  virtual std::optional<std::int64_t> VideoFrameCount() { return std::nullopt; }
+  // The video stream a player shows, which the facts describe and the
+  // pictures come from (counted as SetCurrentStream counts); empty without
+  // video, or for a detector that leaves it to the first video stream.
+  virtual std::optional<std::int32_t> MainVideoStream() { return std::nullopt; }
+  // The name of the selected stream's codec where it tells more than the name
+  // of the code in its media type: FFmpeg's name for a code the codec tables do
+  // not know ("Cinepak") or know as another codec (a wave tag FFmpeg reads as
+  // AMR-NB). Empty where the tables' name of the code stands.
+  virtual std::string StreamCodecName() { return {}; }
   // Opens the demuxer and a decoder for every playable stream of the file,
   // which proves it can be played. Throws Error with FFmpeg's text and code
   // ("<text> ($<code>).") when it cannot. By default in this process.

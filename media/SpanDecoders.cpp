@@ -1,153 +1,97 @@
 #include "media/SpanDecoders.h"
 
 #include <algorithm>
-
-#include "core/Error.h"
+#include <exception>
 
 namespace kesta {
-namespace {
-
-// Requests a decoder is sent ahead of its answers: enough to keep it busy while
-// the caller composes, few enough that the rest of its span can still be shared.
-constexpr std::size_t kAhead = 16;
-
-}  // namespace
 
 SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height,
                            const SpanLayout& layout, std::vector<std::unique_ptr<DecoderProcess>> decoders,
                            const DecoderClock& clock)
-    : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock),
-      places_(seconds_.size()) {
-  const std::size_t count = decoders.size();
-  for (std::size_t d = 0; d < count; ++d) {
+    : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock) {
+  for (std::unique_ptr<DecoderProcess>& process : decoders) {
     Decoder decoder;
-    decoder.process = std::move(decoders[d]);
-    decoder.process->ReservePictures(SlotAt(layout_.Slots).Offset);
-    decoder.next = seconds_.size() * d / count;
-    decoder.end = seconds_.size() * (d + 1) / count;
-    for (std::int32_t slot = layout_.Slots - 1; slot >= 0; --slot) decoder.free_slots.push_back(slot);
+    decoder.process = std::move(process);
+    decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength));
     decoders_.push_back(std::move(decoder));
   }
-  for (std::size_t d = 0; d < count; ++d) Feed(d);
+  const std::size_t first_round =
+      std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
+  for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
 }
 
-PictureSlot SpanDecoders::SlotAt(std::int32_t slot) const {
-  PictureSlot at{0, width_, height_};
-  at.Offset = at.Bytes() * static_cast<std::uint64_t>(slot);
-  return at;
+std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
+  return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
 }
 
-void SpanDecoders::Send(std::size_t d) {
-  Decoder& decoder = decoders_[d];
-  const std::size_t capture = decoder.next++;
-  const std::int32_t slot = decoder.free_slots.back();
-  decoder.free_slots.pop_back();
-  places_[capture] = {d, slot};
-  decoder.process->Post(GrabRequest(seconds_[capture], SlotAt(slot), decoder.process->PictureBytes()),
+PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
+  PictureSlot slot{0, width_, height_};
+  slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
+  return slot;
+}
+
+void SpanDecoders::Post(std::size_t capture) {
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  decoder.process->Post(GrabRequest(seconds_[capture], SlotOf(capture), decoder.process->PictureBytes()),
                         clock_.LimitSeconds);
   decoder.pending.push_back({capture, std::nullopt});
-  ++decoder.unanswered;
 }
 
-void SpanDecoders::Feed(std::size_t d) {
-  Decoder& decoder = decoders_[d];
-  if (decoder.next == decoder.end && decoder.unanswered == 0 && !Steal(d)) return;
-  while (decoder.next < decoder.end && !decoder.free_slots.empty() && decoder.unanswered < kAhead) Send(d);
-}
-
-bool SpanDecoders::Steal(std::size_t d) {
-  Decoder& thief = decoders_[d];
-  std::size_t victim = d;
-  std::size_t largest = 1;  // a single capture left is not worth another seek
-  for (std::size_t v = 0; v < decoders_.size(); ++v) {
-    const std::size_t left = decoders_[v].end - decoders_[v].next;
-    if (left > largest) {
-      largest = left;
-      victim = v;
-    }
-  }
-  // No more than it has free slots for: the pictures it holds come later, so
-  // the taken captures must never wait for one of them to be taken.
-  const std::size_t taken = std::min(largest / 2, thief.free_slots.size());
-  if (victim == d || taken == 0) return false;
-  Decoder& from = decoders_[victim];
-  thief.end = from.end;
-  thief.next = from.end - taken;
-  from.end = thief.next;
+bool SpanDecoders::Plans(double seconds, std::int32_t width, std::int32_t height) {
+  if (width != width_ || height != height_) return false;
+  const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), seconds);
+  if (found == seconds_.end()) return false;
+  // The caller passed over the captures before it (their frames were captured already).
+  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) Next();
   return true;
 }
 
-void SpanDecoders::ReadOne(std::size_t d) {
-  Decoder& decoder = decoders_[d];
-  const auto waiting = std::find_if(decoder.pending.begin(), decoder.pending.end(),
-                                    [](const Pending& pending) { return !pending.answer; });
-  if (waiting == decoder.pending.end()) throw Error("a decoder answered what it was not asked");
-  waiting->answer = decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
-  --decoder.unanswered;
-}
-
-void SpanDecoders::ReadAny() {
-  std::vector<DecoderProcess*> asked;
-  std::vector<std::size_t> which;
-  for (std::size_t d = 0; d < decoders_.size(); ++d) {
-    if (decoders_[d].unanswered == 0) continue;
-    asked.push_back(decoders_[d].process.get());
-    which.push_back(d);
-  }
-  if (asked.empty()) throw Error("no decoder has a capture to answer");
-  const std::size_t d = which[DecoderProcess::FirstAnswering(asked, clock_.Deadline, clock_.LimitSeconds)];
-  ReadOne(d);
-  Feed(d);
-}
-
-SpanDecoders::Pending& SpanDecoders::PendingOf(std::size_t capture) {
-  std::list<Pending>& pending = decoders_[places_[capture].decoder].pending;
-  return *std::find_if(pending.begin(), pending.end(), [capture](const Pending& p) { return p.capture == capture; });
-}
-
-bool SpanDecoders::IsNext(double seconds, std::int32_t width, std::int32_t height) const {
-  return next_ < seconds_.size() && seconds_[next_] == seconds && width == width_ && height == height_;
+std::vector<std::uint8_t> SpanDecoders::Next() {
+  const std::size_t capture = next_++;
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  Pending pending = std::move(decoder.pending.front());
+  decoder.pending.pop_front();
+  std::vector<std::uint8_t> answer =
+      pending.answer ? std::move(*pending.answer) : decoder.process->Receive(clock_.Deadline, clock_.LimitSeconds);
+  return answer;
 }
 
 GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
-  const std::size_t capture = next_++;
-  if (places_[capture].slot < 0) {
-    // Every capture before it is taken, so it is the next its decoder sends, and the decoder has room.
-    const auto owner = std::find_if(decoders_.begin(), decoders_.end(),
-                                    [capture](const Decoder& d) { return d.next == capture && d.next < d.end; });
-    if (owner == decoders_.end()) throw Error("no decoder holds the capture");
-    Send(static_cast<std::size_t>(owner - decoders_.begin()));
+  const std::size_t capture = next_;
+  const std::vector<std::uint8_t> answer = Next();
+  // The picture leaves its slot before the slot is given its next capture.
+  GrabAnswer grab;
+  std::exception_ptr failed;
+  try {
+    grab = ReadGrabAnswer(DecoderProcess::ValueOf(answer));
+    if (grab.Grabbed) CopyPicture(*decoders_[DecoderOf(capture)].process, SlotOf(capture), bitmap);
+  } catch (...) {
+    failed = std::current_exception();
   }
-  while (!PendingOf(capture).answer) ReadAny();
-  const Place place = places_[capture];
-  Decoder& decoder = decoders_[place.decoder];
-  Pending& pending = PendingOf(capture);
-  const GrabAnswer grab = ReadGrabAnswer(*pending.answer);
-  if (grab.Grabbed) CopyPicture(*decoder.process, SlotAt(place.slot), bitmap);
-  decoder.pending.remove_if([capture](const Pending& p) { return p.capture == capture; });
-  decoder.free_slots.push_back(place.slot);
-  latest_ = place.decoder;
-  Feed(place.decoder);
+  const std::size_t successor = capture + decoders_.size() * static_cast<std::size_t>(layout_.SpanLength);
+  if (successor < seconds_.size()) Post(successor);
+  if (failed) std::rethrow_exception(failed);
   return grab;
 }
 
+std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? next_ - 1 : 0); }
+
 PictureSlot SpanDecoders::OutsideSlot(std::int32_t width, std::int32_t height) {
-  PictureSlot slot{SlotAt(layout_.Slots).Offset, width, height};
+  Decoder& decoder = decoders_[CurrentDecoder()];
+  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), width, height};
   // Growing moves no held picture: the plan's slots come first.
-  decoders_[latest_].process->ReservePictures(slot.Offset + slot.Bytes());
+  decoder.process->ReservePictures(slot.Offset + slot.Bytes());
   return slot;
 }
 
 std::vector<std::uint8_t> SpanDecoders::Call(const std::vector<std::uint8_t>& request) {
-  Decoder& decoder = decoders_[latest_];
+  Decoder& decoder = decoders_[CurrentDecoder()];
   decoder.process->Post(request, clock_.LimitSeconds);
-  decoder.pending.push_back({kOutside, std::nullopt});
-  ++decoder.unanswered;
-  // The answers to the captures sent before come first; they wait for their turn.
-  while (!decoder.pending.back().answer) ReadOne(latest_);
-  std::vector<std::uint8_t> answer = std::move(*decoder.pending.back().answer);
-  decoder.pending.pop_back();
-  return answer;
+  // The answers to the plan's requests sent before come first; they wait for their turn.
+  for (Pending& pending : decoder.pending) {
+    if (!pending.answer) pending.answer = decoder.process->Receive(clock_.Deadline, clock_.LimitSeconds);
+  }
+  return decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
 }
 
 }  // namespace kesta

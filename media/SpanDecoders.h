@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,60 +20,49 @@ struct DecoderClock {
   std::int64_t LimitSeconds = 0;
 };
 
-// The decoders of a planned run. Decoder d starts on the d-th of as many
-// contiguous spans of the captures as there are decoders, and is sent its
-// captures in order, a few ahead of what it has answered, each into a free
-// one of its picture slots. The caller takes the pictures in capture order,
-// which frees their slots. A decoder done with its span takes the later half
-// of what another has not been sent yet, so no core idles while captures wait;
-// the pictures held never exceed Decoders x Slots.
+// The decoders of a planned run: capture i belongs to span i / SpanLength,
+// decoded by decoder span mod Decoders into its shared picture slot
+// i mod SpanLength. Each decoder is kept busy with requests up to its slots,
+// ahead of the caller; the caller takes the pictures in capture order, and a
+// slot is given its next capture (i + Decoders x SpanLength) once taken, so
+// the pictures held never exceed Decoders x SpanLength.
 class SpanDecoders {
 public:
   // decoders: layout.Decoders decoders opened on the movie.
   SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height, const SpanLayout& layout,
                std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock);
 
-  // Whether a grab of these seconds at this size is the plan's next.
-  bool IsNext(double seconds, std::int32_t width, std::int32_t height) const;
-  // The plan's next picture (IsNext must hold).
+  // Whether a grab of these seconds at this size is in the plan from its next
+  // capture on; the captures before it are then passed over and it is next.
+  bool Plans(double seconds, std::int32_t width, std::int32_t height);
+  // The plan's next picture (Plans must have held). Throws GrabFailed when
+  // the decoder could not decode it.
   GrabAnswer TakeNext(Bitmap32& bitmap);
   // A request outside the plan, answered by the decoder of the latest capture
   // taken: its value. A grab's picture is in the slot OutsideSlot gave.
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
   // The slot of a grab outside the plan, grown to width x height.
   PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
-  DecoderProcess& OutsideDecoder() { return *decoders_[latest_].process; }
+  DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
 
 private:
-  static constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
   struct Pending {
-    std::size_t capture = kOutside;
+    std::size_t capture = 0;
+    // Read ahead of an answer outside the plan, as it came: an error in it
+    // belongs to its own capture, taken later.
     std::optional<std::vector<std::uint8_t>> answer;
   };
   struct Decoder {
     std::unique_ptr<DecoderProcess> process;
-    std::list<Pending> pending;  // sent, in the order sent (and so answered)
-    std::size_t next = 0;        // its captures not sent yet: [next, end)
-    std::size_t end = 0;
-    std::vector<std::int32_t> free_slots;
-    std::size_t unanswered = 0;
-  };
-  struct Place {
-    std::size_t decoder = 0;
-    std::int32_t slot = -1;  // -1 until sent
+    std::deque<Pending> pending;
   };
 
-  PictureSlot SlotAt(std::int32_t slot) const;
-  // Sends the decoder its next captures while it has slots and few unanswered.
-  void Feed(std::size_t d);
-  void Send(std::size_t d);
-  // An idle decoder takes the later half of the largest span not yet sent.
-  bool Steal(std::size_t d);
-  // Reads one answer of decoder d into its first unanswered request.
-  void ReadOne(std::size_t d);
-  // Reads an answer of whichever decoder answers first.
-  void ReadAny();
-  Pending& PendingOf(std::size_t capture);
+  std::size_t DecoderOf(std::size_t capture) const;
+  PictureSlot SlotOf(std::size_t capture) const;
+  void Post(std::size_t capture);
+  // The next capture's answer as it came; its slot is given its successor.
+  std::vector<std::uint8_t> Next();
+  std::size_t CurrentDecoder() const;
 
   std::vector<double> seconds_;
   std::int32_t width_;
@@ -81,9 +70,7 @@ private:
   SpanLayout layout_;
   DecoderClock clock_;
   std::vector<Decoder> decoders_;
-  std::vector<Place> places_;
   std::size_t next_ = 0;
-  std::size_t latest_ = 0;  // the decoder of the latest capture taken
 };
 
 }  // namespace kesta

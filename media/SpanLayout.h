@@ -4,13 +4,14 @@
 
 namespace kesta {
 
-// How many decoders share a movie's planned captures (each starts on a
-// contiguous span of them, see SpanDecoders) and how many finished pictures
-// each may hold for the writers (64 MiB of them at most, so memory does not
-// grow with the number of captures).
+// How a movie's planned captures are shared among decoders: Decoders
+// processes, each decoding contiguous spans of SpanLength captures (span s
+// goes to decoder s mod Decoders) and holding at most SpanLength finished
+// pictures (256 MiB of them at most, so memory does not grow with the number
+// of captures). When every span fits at once there are exactly Decoders spans.
 struct SpanLayout {
   std::int32_t Decoders = 1;
-  std::int32_t Slots = 1;
+  std::int32_t SpanLength = 1;
   // Each decoder's share of the movie's memory; 0 without a limit.
   std::int64_t DecoderMemoryBytes = 0;
 
@@ -23,7 +24,7 @@ std::int64_t DecoderWorkingBytes(std::int64_t picture_pixels);
 
 // The layout for `captures` pictures of picture_bytes each, on `cores` cores,
 // within memory_bytes for all decoders together (0: no limit). More decoders
-// than cores, captures or the memory allows are never started; one decoder
+// than cores, an eighth of the captures or the memory allows are never started; one decoder
 // always is, with all the memory.
 SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t memory_bytes,
                        std::int64_t picture_bytes, std::int64_t working_bytes);

@@ -7,6 +7,7 @@
 #include <utility>
 
 extern "C" {
+#include <libavcodec/codec_desc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/display.h>
@@ -40,6 +41,18 @@ bool IsPrintableCode(std::uint32_t code) {
     if (byte < 0x20 || byte > 0x7E) return false;
   }
   return true;
+}
+
+// Codecs FFmpeg files under a wave tag registered for another format (0x0038,
+// for one, is Natural MicroSystems' ADPCM, not AMR-NB).
+constexpr AVCodecID kTaggedAsAnotherFormat[] = {
+    AV_CODEC_ID_AMR_NB, AV_CODEC_ID_ADPCM_IMA_DK3, AV_CODEC_ID_ADPCM_IMA_DK4, AV_CODEC_ID_ADPCM_ZORK, AV_CODEC_ID_DFPWM,
+};
+
+bool WaveTagNames(const AVStream* stream) {
+  const std::uint16_t tag = AudioFormatTag(stream);
+  return tag != 0 && HasWaveFormatName(tag) &&
+         std::ranges::find(kTaggedAsAnotherFormat, stream->codecpar->codec_id) == std::end(kTaggedAsAnotherFormat);
 }
 
 // Wave tags of formats that FFmpeg's wave table lacks or files under another format.
@@ -87,20 +100,12 @@ std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
   return Round(10000000.0 * rate.den / rate.num);
 }
 
-TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType VideoType(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
   TAMMediaType type;
   type.majortype = MEDIATYPE_Video;
   const std::uint32_t compression = VideoCompressionCode(stream);
   type.subtype = FourCCGUID(compression);
-
-  if (codec->codec_id == AV_CODEC_ID_DVVIDEO && std::string_view(format->iformat->name) == "dv") {
-    type.majortype = MEDIATYPE_Interleaved;
-    type.subtype = FourCCGUID(MakeFourCC('d', 'v', 's', 'd'));
-    type.formattype = FORMAT_DvInfo;
-    type.Format.assign(32, 0);  // the DV audio and video auxiliary words, not read by anyone
-    return type;
-  }
 
   const std::uint32_t bit_rate = static_cast<std::uint32_t>(codec->bit_rate);
   const std::uint32_t sequence_size = static_cast<std::uint32_t>(codec->extradata_size);
@@ -192,10 +197,10 @@ std::uint16_t AudioFormatTag(const AVStream* stream) {
   return static_cast<std::uint16_t>(TagOf(avformat_get_riff_audio_tags(), codec->codec_id));
 }
 
-TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType MediaTypeOf(const AVStream* stream) {
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      return VideoType(format, stream);
+      return VideoType(stream);
     case AVMEDIA_TYPE_AUDIO:
       return AudioType(stream);
     case AVMEDIA_TYPE_SUBTITLE:
@@ -207,6 +212,17 @@ TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) 
     default:
       return TypeWithoutFormat(GUID_NULL);
   }
+}
+
+std::string CodecNameOf(const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  bool tables_name_it = true;
+  if (codec->codec_type == AVMEDIA_TYPE_VIDEO) tables_name_it = HasFourCCName(VideoCompressionCode(stream));
+  if (codec->codec_type == AVMEDIA_TYPE_AUDIO) tables_name_it = WaveTagNames(stream);
+  if (tables_name_it) return {};
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
+  if (descriptor == nullptr) return {};
+  return descriptor->long_name != nullptr ? descriptor->long_name : descriptor->name;
 }
 
 PictureTurn TurnOf(const AVStream* stream) {

@@ -9,13 +9,14 @@ IndexPageTexts IndexPageTextsFor(const IndexPageFacts* facts, std::string_view d
   IndexPageTexts texts;
   if (facts != nullptr) {
     const StreamFacts& f = facts->Facts;
+    const std::string bit_rate = f.AudioBitRateText.empty() ? "" : f.AudioBitRateText + " Kbps - ";
     texts.Title = HtmlEscaped("Kesta - " + facts->RootFileName);
     texts.MetaDescription = HtmlEscaped("Kesta " + facts->RootFileName + " " + facts->Extension + " " + f.CodecText +
                                         " " + f.AudioFormatText + " " + f.ChannelsText);
     texts.FactsLine = HtmlEscaped("Video: " + f.FrameSizeText + " - " + f.LengthText + " - " + f.FrameCountText +
                                   " frame(s) - " + f.FrameRateText + " FPS - " + f.CodecText +
-                                  " Audio: " + f.AudioFormatText + " - " + f.AudioBitRateText + " Kbps - " +
-                                  f.SampleRateText + " KHz - " + f.ChannelsText);
+                                  " Audio: " + f.AudioFormatText + " - " + bit_rate + f.SampleRateText + " KHz - " +
+                                  f.ChannelsText);
     texts.HeadingName = HtmlEscaped(facts->RootFileName);
   } else {
     texts.Title = "Kesta";
@@ -54,10 +55,10 @@ std::string IndexBodyStartLine(const IndexPageTexts& texts) {
 }
 
 std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name,
-                           std::string_view note) {
-  const std::string title = note.empty() ? "" : FormatText(" title=\"%s\"", {HtmlEscaped(note)});
-  return FormatText("<a href=\"%s\"><img border=\"0\" src=\"%s\"%s></a>",
-                    {UrlPathEncoded(frame_file_name), UrlPathEncoded(thumb_file_name), title});
+                           std::string_view title) {
+  const std::string attribute = title.empty() ? "" : FormatText(" title=\"%s\"", {HtmlEscaped(title)});
+  return FormatText("<a href=\"%s\"%s><img border=\"0\" src=\"%s\"></a>",
+                    {UrlPathEncoded(frame_file_name), attribute, UrlPathEncoded(thumb_file_name)});
 }
 
 std::string IndexFactsLine(const IndexPageTexts& texts) { return FormatText("<br><br>%s<br>", {texts.FactsLine}); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,8 @@ struct DetectorScript {
   bool opens = true;
   bool count_readable = true;
   std::vector<ScriptedStream> streams;
+  std::optional<std::int32_t> main_video = std::nullopt;    // empty: left to the first video stream
+  std::optional<std::int64_t> frame_count = std::nullopt;  // pictures counted; empty: the container's claims stand
 };
 
 class FakeMediaDetector final : public TMediaDetector {
@@ -40,11 +45,60 @@ public:
     return display_size_;
   }
   bool GetBitmapBits(double, std::int32_t, std::int32_t, Bitmap32&) override { return false; }
+  std::optional<std::int32_t> MainVideoStream() override { return script_.main_video; }
+  std::optional<std::int64_t> VideoFrameCount() override { return script_.frame_count; }
 
 private:
   DetectorScript script_;
   std::optional<PictureSize> display_size_;
   std::size_t current_ = 0;
+};
+
+// The FFmpeg detector behind every call, for a test detector to change one of them.
+class ForwardingDetector : public TMediaDetector {
+public:
+  bool SetFilename(const std::filesystem::path& file_name) override { return movie_->SetFilename(file_name); }
+  std::optional<std::int32_t> OutputStreams() override { return movie_->OutputStreams(); }
+  void SetCurrentStream(std::int32_t index) override { movie_->SetCurrentStream(index); }
+  std::optional<double> StreamLength() override { return movie_->StreamLength(); }
+  std::optional<TAMMediaType> StreamMediaType() override { return movie_->StreamMediaType(); }
+  std::optional<PictureSize> StreamDisplaySize() override { return movie_->StreamDisplaySize(); }
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    return movie_->GetBitmapBits(seconds, width, height, bitmap);
+  }
+  void SetQuickLook(bool quick) override { movie_->SetQuickLook(quick); }
+  std::optional<ShownFrame> LastShownFrame() const override { return movie_->LastShownFrame(); }
+  std::optional<std::string> StreamLanguage() override { return movie_->StreamLanguage(); }
+  std::optional<MovieRate> VideoRate() override { return movie_->VideoRate(); }
+  std::optional<std::int64_t> VideoFrameCount() override { return movie_->VideoFrameCount(); }
+  std::optional<std::int32_t> MainVideoStream() override { return movie_->MainVideoStream(); }
+  std::string StreamCodecName() override { return movie_->StreamCodecName(); }
+
+private:
+  std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();
+};
+
+// The FFmpeg detector, except that the grabs of the scripted times fail: with
+// the decoder's reason as a damaged picture does, or without a picture and a word.
+class FailingGrabsDetector final : public ForwardingDetector {
+public:
+  // A grab fails when its time lies within half a frame at Rate of one of Times.
+  FailingGrabsDetector(std::vector<double> times, double rate, bool with_reason = true)
+      : times_(std::move(times)), rate_(rate), with_reason_(with_reason) {}
+
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    for (const double time : times_) {
+      if (std::abs(seconds - time) >= 0.5 / rate_) continue;
+      if (with_reason_) throw GrabFailed("Invalid data found when processing input");
+      return false;
+    }
+    return ForwardingDetector::GetBitmapBits(seconds, width, height, bitmap);
+  }
+
+private:
+  std::vector<double> times_;
+  double rate_;
+  bool with_reason_;
 };
 
 inline MediaDetectorFactory ScriptedDetectors(DetectorScript script, std::optional<PictureSize> display_size = {}) {

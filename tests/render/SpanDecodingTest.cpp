@@ -51,7 +51,7 @@ TEST(SpanDecodingTest, FourDecodersOneDecoderAndThisProcessWriteTheSameFiles) {
     const fs::path made = testing::MovieFolder::Shared().Movie(std::string("spans_") + c.name, options);
     const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"SkipBlankFrames", "1"},
                                              {"QuickLook", c.quick_look}, {"ActivateWatermark", "0"}});
-    // Memory for four decoders that hold one picture each, so they wait for the writers.
+    // Memory for four decoders that hold one picture each: spans of one capture, taken in turn.
     constexpr std::int64_t kTightMiB = 387;
     ASSERT_EQ(LayOutSpans(27, 4, kTightMiB << 20, 160 * 120 * 4, DecoderWorkingBytes(160 * 120)),
               (SpanLayout{4, 1, (kTightMiB << 20) / 4}));
@@ -69,8 +69,8 @@ TEST(SpanDecodingTest, FourDecodersOneDecoderAndThisProcessWriteTheSameFiles) {
       const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, settings, 9);
       ASSERT_EQ(run.Error, "");
       ASSERT_EQ(run.FramesDone, 27);
-      const std::map<std::string, std::string> files = FilesIn(run.Driver->OutputFolder());
-      ASSERT_GT(files.size(), 50u);  // 27 frames, their thumbnails and the page
+      const std::map<std::string, std::string> files = FilesIn(run.Outcome.OutputFolder);
+      ASSERT_GT(files.size(), 10u);  // frames (quick look leaves out repeated keyframes), thumbnails and the page
       if (expected.empty()) {
         expected = files;
       } else {
@@ -90,16 +90,17 @@ TEST(SpanLayoutTest, DecodersFollowTheCoresTheCapturesAndTheMemory) {
     std::int64_t working;
     SpanLayout expected;
   } cases[] = {
-      // 50 captures on 4 cores: each decoder with a quarter of the memory, room for every picture.
-      {50, 4, 2048 * MiB, 640 * 360 * 4, hd, {4, 50, 512 * MiB}},
-      // No more decoders than captures.
-      {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 3, 682 * MiB + 2 * MiB / 3}},
-      // 1000 captures: 64 MiB of pictures held by each decoder, whatever its memory.
-      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 8, 512 * MiB}},
+      // 50 captures on 4 cores: four spans that fit at once, each decoder with a quarter of the memory.
+      {50, 4, 2048 * MiB, 640 * 360 * 4, hd, {4, 13, 512 * MiB}},
+      // A decoder for every 8 captures at most.
+      {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {1, 3, 2048 * MiB}},
+      {17, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 6, 682 * MiB + 2 * MiB / 3}},
+      // 1000 captures: spans of the 256 MiB of pictures a decoder holds at most, taken in turn.
+      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 32, 512 * MiB}},
       // Pictures of 8192 x 8192: one decoder with all the memory.
       {50, 4, 2048 * MiB, 64 * 64 * 4, DecoderWorkingBytes(8192 * 8192), {1, 50, 2048 * MiB}},
       // Without a limit the pictures held stay bounded all the same.
-      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 8, 0}},
+      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 32, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LayOutSpans(c.captures, c.cores, c.memory, c.picture, c.working), c.expected)
