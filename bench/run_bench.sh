@@ -132,7 +132,9 @@ report() {  # LABEL KESTA LOOP SELECT
 decoding_floor() {
   local movie=${*: -1} trace decoded pictures floor
   rm -rf "$work/count" && mkdir -p "$work/count"
-  trace=$(KESTA_DEBUG=1 "$cli" --quiet --dir "$work/count" "$@" 2>&1 >/dev/null | sed -n 's/.*decoded \([0-9]*\) frames for \([0-9]*\) pictures.*/\1 \2/p')
+  # Each decoder traces its own count: they are added up.
+  trace=$(KESTA_DEBUG=1 "$cli" --quiet --dir "$work/count" "$@" 2>&1 >/dev/null |
+    sed -n 's/.*decoded \([0-9]*\) frames for \([0-9]*\) pictures.*/\1 \2/p' | awk '{ d += $1; p += $2 } END { print d, p }')
   read -r decoded pictures <<<"$trace"
   floor=$(median_time ffmpeg -nostdin -loglevel error -skip_frame noref -i "$movie" -f null -)
   printf '%-44s kesta decodes %d frames for %d captures (%.1f each) of the %d; reference frames alone: %.2f s\n' "" \
