@@ -11,6 +11,7 @@
 #include "core/SettingKeys.h"
 #include "core/SettingReaders.h"
 #include "core/Platform.h"
+#include "media/ConfinedDetector.h"
 #include "media/FileSource.h"
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
@@ -59,7 +60,7 @@ QString DroppedText(int dropped) {
 }  // namespace
 
 BatchController::BatchController(TSettingsLink& settings, QObject* parent)
-    : QObject(parent), settings_(settings), source_(std::make_unique<TFileSource>()),
+    : QObject(parent), settings_(settings), source_(std::make_unique<TFileSource>(ConfinedDetectors({UsableCores(), kDefaultMovieLimits}))),
       worker_(std::make_unique<TBatchWorker>()) {
   connect(worker_.get(), &TBatchWorker::Finished, this, &BatchController::WorkFinished);
   connect(worker_.get(), &TBatchWorker::Progress, this, &BatchController::FrameProgress);

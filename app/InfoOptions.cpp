@@ -1,6 +1,7 @@
 #include "app/InfoOptions.h"
 
 #include "core/Version.h"
+#include "media/Confinement.h"
 
 namespace kesta {
 namespace {
@@ -25,7 +26,11 @@ constexpr const char* kHelpText =
 std::optional<std::string> InfoOptionAnswer(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return std::nullopt;
   if (arguments.front() == "--help" || arguments.front() == "-h") return kHelpText;
-  if (arguments.front() == "--version") return std::string(kVersionText) + "\n";
+  if (arguments.front() == "--version") {
+    // On a kernel that cannot confine the decoders, a second line says so.
+    const std::string gaps = ConfinementGaps();
+    return std::string(kVersionText) + "\n" + (gaps.empty() ? "" : "warning: " + gaps + "\n");
+  }
   return std::nullopt;
 }
 

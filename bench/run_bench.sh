@@ -29,6 +29,10 @@ work=${KESTA_BENCH_DIR:-$build/bench-run}
 runs=${KESTA_BENCH_RUNS:-3}
 only=${KESTA_BENCH_ONLY:-}
 baseline=${KESTA_BENCH_BASELINE:-}
+pin=""
+# The cores the pinned rows run on: the first four this shell may use, unless
+# KESTA_BENCH_CPUS lists others ("8,9,10,11").
+bench_cpus=${KESTA_BENCH_CPUS:-$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:4])))')}
 mkdir -p "$work"
 
 # make_movie FILE PRESET WIDTH HEIGHT FRAMES: a silent movie at 30 frames per
@@ -73,14 +77,39 @@ ffmpeg_loop() {  # MOVIE SIZE EXT FRAMES...
 }
 
 # ffmpeg_select MOVIE FILTER-TAIL OUTPUTS... : one pass; the select filter picks the frames in $select.
+# $pin, when set, is the taskset command the pass runs under.
 ffmpeg_select() {
   local movie=$1 tail=$2
   shift 2
-  ffmpeg -nostdin -loglevel error -i "$movie" -filter_complex "[0:v]select='$select'$tail" "$@"
+  $pin ffmpeg -nostdin -loglevel error -i "$movie" -filter_complex "[0:v]select='$select'$tail" "$@"
 }
 
+# ffmpeg_page EXPRESSION MOVIE [INPUT OPTIONS...]: one pass writing the JPEG
+# index page's frames (320x240) and thumbnails (160x120) of the frames the
+# select expression picks. Output options hold for the output they precede
+# only, so each output is told to pass the picked frames through as they are
+# (else it repeats frames to fill a constant rate).
+ffmpeg_page() {
+  local expression=$1 movie=$2
+  shift 2
+  $pin ffmpeg -nostdin -loglevel error "$@" -i "$movie" -filter_complex \
+    "[0:v]select='$expression',scale=320:240,split[f][t];[t]scale=160:120[s]" \
+    -fps_mode passthrough -map "[f]" -q:v 3 "$out/frame_%03d.jpg" \
+    -fps_mode passthrough -map "[s]" -q:v 3 "$out/tmb_%03d.jpg"
+}
+
+# select_expression FRAMES...: the select filter's test for those frames; a
+# schedule of one step (ffmpeg cannot parse a sum of a thousand terms) as
+# a range and a step.
 select_expression() {
-  local expression="" frame
+  local expression="" frame step=$(($2 - $1)) regular=1 k
+  for ((k = 1; k < $#; k++)); do
+    [ $((${@:k+1:1} - ${@:k:1})) = "$step" ] || regular=0
+  done
+  if [ $# -gt 2 ] && [ "$regular" = 1 ]; then
+    echo "between(n\\,$1\\,${*: -1})*not(mod(n-$1\\,$step))"
+    return
+  fi
   for frame in "$@"; do expression+="${expression:+ + }eq(n\\,$frame)"; done
   echo "$expression"
 }
@@ -103,7 +132,9 @@ report() {  # LABEL KESTA LOOP SELECT
 decoding_floor() {
   local movie=${*: -1} trace decoded pictures floor
   rm -rf "$work/count" && mkdir -p "$work/count"
-  trace=$(KESTA_DEBUG=1 "$cli" --quiet --dir "$work/count" "$@" 2>&1 >/dev/null | sed -n 's/.*decoded \([0-9]*\) frames for \([0-9]*\) pictures.*/\1 \2/p')
+  # Each decoder traces its own count: they are added up.
+  trace=$(KESTA_DEBUG=1 "$cli" --quiet --dir "$work/count" "$@" 2>&1 >/dev/null |
+    sed -n 's/.*decoded \([0-9]*\) frames for \([0-9]*\) pictures.*/\1 \2/p' | awk '{ d += $1; p += $2 } END { print d, p }')
   read -r decoded pictures <<<"$trace"
   floor=$(median_time ffmpeg -nostdin -loglevel error -skip_frame noref -i "$movie" -f null -)
   printf '%-44s kesta decodes %d frames for %d captures (%.1f each) of the %d; reference frames alone: %.2f s\n' "" \
@@ -129,8 +160,7 @@ compare() {
   case $kind in
     page)
       loop=$(median_time ffmpeg_loop "$movie" 320:240 jpg "${frames[@]}")
-      select_time=$(median_time ffmpeg_select "$movie" ",scale=320:240,split[f][t];[t]scale=160:120[s]" -fps_mode passthrough \
-        -map "[f]" -q:v 3 "$out/frame_%03d.jpg" -map "[s]" -q:v 3 "$out/tmb_%03d.jpg") ;;
+      select_time=$(median_time ffmpeg_page "$select" "$movie") ;;
     png)
       loop=$(median_time ffmpeg_loop "$movie" "" png "${frames[@]}")
       select_time=$(median_time ffmpeg_select "$movie" "" -fps_mode passthrough "$out/frame_%03d.png")
@@ -165,17 +195,15 @@ quick_look() {
   options=(--every 2 --size 320x240 --type jpg --output html)
   rm -rf "$work/count" && mkdir -p "$work/count"
   # The keyframes kesta-cli takes, by their start times in its report.
-  key_times=$("$cli" --quiet --json --quick --dir "$work/count" "${options[@]}" "$movie" |
+  key_times=$($pin "$cli" --quiet --json --quick --dir "$work/count" "${options[@]}" "$movie" |
     python3 -c 'import json, sys; print(" ".join(str(t) for t in json.load(sys.stdin)["files"][0]["schedule"]["times"]))')
   select_times=""
   for t in $key_times; do select_times+="${select_times:+ + }between(t\\,$t-0.002\\,$t+0.002)"; done
   out=$work/kesta
-  quick=$(median_time "$cli" --quiet --dir "$out" --quick "${options[@]}" "$movie")
-  exact=$(median_time "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  quick=$(median_time $pin "$cli" --quiet --dir "$out" --quick "${options[@]}" "$movie")
+  exact=$(median_time $pin "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
   out=$work/ffmpeg
-  floor=$(median_time ffmpeg -nostdin -loglevel error -skip_frame nokey -i "$movie" -filter_complex \
-    "[0:v]select='$select_times',scale=320:240,split[f][t];[t]scale=160:120[s]" -fps_mode passthrough \
-    -map "[f]" -q:v 3 "$out/frame_%03d.jpg" -map "[s]" -q:v 3 "$out/tmb_%03d.jpg")
+  floor=$(median_time ffmpeg_page "$select_times" "$movie" -skip_frame nokey)
   if command -v ffmpegthumbnailer >/dev/null; then
     thumbnail_loop() {
       local k=0
@@ -200,7 +228,7 @@ vp9=$work/bench-1080p-vp9.webm
 wanted "H.264 memory PNG Quick look" && make_movie "$h264" mp4 1920 1080 3600
 wanted "HEVC Quick look" && make_movie "$hevc" mkv-hevc 1920 1080 1800
 wanted "VP9 Quick look" && make_movie "$vp9" webm-vp9 1920 1080 1800
-wanted "Quick look, 5-min" && make_movie "$h264_long" mp4 1920 1080 9000
+wanted "Quick look, 5-min Pinned Confinement" && make_movie "$h264_long" mp4 1920 1080 9000
 
 echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."
 compare "JPEG page, 2-min 1080p H.264" "$h264" page
@@ -212,6 +240,60 @@ quick_look "Quick look, 2-min 1080p H.264" "$h264"
 quick_look "Quick look, 1-min 1080p HEVC" "$hevc"
 quick_look "Quick look, 1-min 1080p VP9" "$vp9"
 quick_look "Quick look, 5-min 1080p H.264" "$h264_long"
+
+# pinned COUNT: taskset on the first COUNT of the bench cores.
+pinned() { echo "taskset -c $(cut -d, -f1-"$1" <<<"$bench_cpus")"; }
+
+# pictures_written FOLDER COUNT: fails the run unless kesta-cli wrote COUNT
+# frames and COUNT thumbnails (the exactness of each is the tests' to prove).
+pictures_written() {
+  local frames thumbs
+  frames=$(find "$1" -name '*.jpg' ! -name 'tmb_*' | wc -l)
+  thumbs=$(find "$1" -name 'tmb_*.jpg' | wc -l)
+  [ "$frames" = "$2" ] && [ "$thumbs" = "$2" ] || { echo "run_bench: $1 holds $frames frames and $thumbs thumbnails, not $2" >&2; exit 1; }
+}
+
+# pinned_page LABEL MOVIE CORES EVERY [OPTIONS...]: the JPEG index page of a capture every
+# EVERY on CORES cores, kesta-cli beside the select pass on the same cores.
+pinned_page() {
+  local label=$1 movie=$2 cores=$3 every=$4 options frames kesta select_time
+  wanted "$label" || return 0
+  options=(--every "$every" "${@:5}" --size 320x240 --type jpg --output html)
+  read -r -a frames <<<"$(capture_frames "${options[@]}" "$movie")"
+  pin=$(pinned "$cores")
+  out=$work/kesta
+  kesta=$(median_time $pin "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  pictures_written "$out" "${#frames[@]}"
+  out=$work/ffmpeg
+  select_time=$(median_time ffmpeg_page "$(select_expression "${frames[@]}")" "$movie")
+  pictures_written "$out" "${#frames[@]}"
+  pin=""
+  printf '%-44s kesta %7.2f s | select pass %7.2f s (%sx)\n' "$label, $cores cores (${#frames[@]} captures)" \
+    "$kesta" "$select_time" "$(ratio "$select_time" "$kesta")"
+}
+
+# confinement_cost LABEL MOVIE: one decoder (one core), confined and not.
+confinement_cost() {
+  local label=$1 movie=$2 options confined unconfined
+  wanted "$label" || return 0
+  options=(--every 2 --size 320x240 --type jpg --output html)
+  out=$work/kesta
+  confined=$(median_time $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  unconfined=$(KESTA_DECODE_UNCONFINED=1 median_time $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  printf '%-44s confined %7.2f s | unconfined %7.2f s (confinement costs %s %%)\n' "$label" "$confined" "$unconfined" \
+    "$(awk -v a="$confined" -v b="$unconfined" 'BEGIN { printf "%+.1f", 100 * (a - b) / b }')"
+}
+
+for cores in 4 2; do
+  pinned_page "Pinned JPEG page, 5-min 1080p H.264" "$h264_long" "$cores" 2
+  pinned_page "Pinned dense JPEG page, 5-min 1080p H.264" "$h264_long" "$cores" 9f --no-avoid
+  if wanted "Pinned quick look"; then
+    pin=$(pinned "$cores")
+    quick_look "Pinned quick look, 5-min 1080p H.264, $cores cores" "$h264_long"
+    pin=""
+  fi
+done
+confinement_cost "Confinement, 5-min 1080p H.264, one decoder" "$h264_long"
 
 # png_files CLI FOLDER QUALITY MOVIE: the PNG frames of the movie at the quality
 # made by that kesta-cli in FOLDER; prints their total size in bytes and leaves

@@ -19,6 +19,8 @@
 #include "cli/ResultRecord.h"
 #include "core/Error.h"
 #include "core/Version.h"
+#include "media/ConfinedDetector.h"
+#include "media/Confinement.h"
 #include "media/FileSource.h"
 #include "render/OutputLocation.h"
 
@@ -45,14 +47,14 @@ FileResult SkippedResult(const CliOptions& options, const std::string& file, con
   outcome.OutputFolder = earlier.Folder;
   outcome.ResultPath = earlier.ResultPath;
   outcome.FilesWritten = earlier.Files;
-  result.Report = FileReport(outcome, TFileSource(FFmpegDetectors(1)));
+  result.Report = FileReport(outcome, TFileSource(ConfinedDetectors({1, options.Limits})));
   result.Report["skipped"] = "up to date";
   if (!options.Json) result.Out = file + ": " + earlier.ResultPath.string() + " (up to date)\n";
   return result;
 }
 
 // Indexes one file with a source of its own and words what becomes of it.
-FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
+FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t movie_cores,
                     OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
   if (options.Archive.SkipExisting) {
@@ -62,7 +64,7 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
       return result;
     }
   }
-  TFileSource source(FFmpegDetectors(decoder_threads));
+  TFileSource source(ConfinedDetectors({movie_cores, options.Limits}));
   progress.StartFile(index, file);
   const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file);
   FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
@@ -122,16 +124,13 @@ void AppendReportLine(ReportLines& lines, FileResult& result) {
   }
 }
 
-std::int32_t CoreCount() { return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::thread::hardware_concurrency())); }
-
 std::int32_t WorkerCount(const CliOptions& options, std::int32_t file_count) {
-  const std::int32_t jobs = options.Jobs > 0 ? options.Jobs : CoreCount();
+  const std::int32_t jobs = options.Jobs > 0 ? options.Jobs : UsableCores();
   return std::clamp(jobs, 1, std::max(file_count, 1));
 }
 
-// One movie at a time decodes on every core (0 lets FFmpeg choose); movies
-// side by side share them, which spares the threads' hand-overs.
-std::int32_t DecoderThreads(std::int32_t workers) { return workers == 1 ? 0 : std::max(1, CoreCount() / workers); }
+// Movies side by side share the cores: each gets as many decoders at most.
+std::int32_t MovieCores(std::int32_t workers) { return std::max(1, UsableCores() / workers); }
 
 }  // namespace
 
@@ -144,7 +143,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   bool failed = false;
   bool interrupted = false;
   const std::int32_t workers = WorkerCount(options, file_count);
-  const std::int32_t decoder_threads = DecoderThreads(workers);
+  const std::int32_t movie_cores = MovieCores(workers);
+  if (const std::string gaps = ConfinementGaps(); !gaps.empty()) err << "kesta-cli: warning: " << gaps << '\n';
   std::optional<ReportLines> report_lines;
   if (!options.Archive.Report.empty()) {
     try {
@@ -196,7 +196,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         }
         claim_turn.notify_all();
       };
-      FileResult result = IndexOne(options, index, decoder_threads, claims, progress, mark_claimed);
+      FileResult result = IndexOne(options, index, movie_cores, claims, progress, mark_claimed);
       if (report_lines) AppendReportLine(*report_lines, result);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);

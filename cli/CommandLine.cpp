@@ -22,10 +22,17 @@
 #include "core/SettingReaders.h"
 #include "core/TextCompare.h"
 #include "core/Version.h"
+#include "media/Confinement.h"
 #include "render/RendererSettings.h"
 
 namespace kesta {
 namespace {
+
+// The version; on a kernel that cannot confine the decoders, a second line says so.
+std::string VersionText() {
+  const std::string gaps = ConfinementGaps();
+  return std::string(kVersionText) + (gaps.empty() ? "" : "\nwarning: " + gaps);
+}
 
 // The texts of the options that only take effect once the parser has finished.
 struct RawOptions {
@@ -224,7 +231,7 @@ CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
 }
 
 void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ostream& out) {
-  app.set_version_flag("--version", std::string(kVersionText));
+  app.set_version_flag("--version", VersionText());
   app.footer(kHelpFooter);
   app.add_flag_callback(
       "--list-keys",

@@ -9,12 +9,14 @@ extern "C" {
 }
 
 #include "core/Platform.h"
+#include "media/DecoderFailure.h"
 #include "media/FFmpegError.h"
 #include "media/FrameGrabber.h"
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/MovieLimits.h"
 #include "media/MovieStreams.h"
+#include "media/PlaybackGraph.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
 #include "media/Timeline.h"
@@ -22,12 +24,18 @@ extern "C" {
 namespace kesta {
 namespace {
 
+// A movie whose pictures do not fit in memory cannot be indexed in part: it ends.
+void ThrowIfOutOfMemory(const FFmpegError& error) {
+  if (error.Code() == AVERROR(ENOMEM)) throw DecoderOutOfMemory();
+}
+
 // The media detector on FFmpeg. Cover pictures are not streams of the movie
 // and are left out of the stream list; the main video stream is described,
 // timed and captured (see MovieStreams.h).
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
-  explicit FFmpegMediaDetector(int decoder_threads) : decoder_threads_(decoder_threads) {}
+  // descriptor: the open movie every SetFilename reads, or -1 to open the named file.
+  FFmpegMediaDetector(int decoder_threads, int descriptor) : decoder_threads_(decoder_threads), descriptor_(descriptor) {}
 
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
@@ -35,12 +43,15 @@ public:
     last_shown_.reset();
     input_.reset();
     watch_.reset();
+    opened_.clear();
     sorted_ = MovieStreams{};
     if (limits_.Time.count() > 0 || limits_.MemoryMiB > 0) watch_ = std::make_unique<MovieWatch>(limits_);
     try {
-      input_ = std::make_unique<MovieInput>(file_name, watch_.get());
+      input_ = Open(file_name);
+      opened_ = file_name;
       sorted_ = SortStreams(*input_);
     } catch (const FFmpegError& error) {
+      ThrowIfOutOfMemory(error);
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
@@ -117,8 +128,10 @@ public:
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {
-      // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
+      // A grab the movie's own limits ended ends the movie, as does one without
+      // memory; any other failed grab only lacks its picture.
       if (watch_) watch_->Check();
+      ThrowIfOutOfMemory(error);
       throw GrabFailed(error.what());
     }
   }
@@ -140,6 +153,13 @@ public:
     return timeline != nullptr ? timeline->FrameCount() : std::nullopt;
   }
 
+  PlaybackFacts RenderPlayback(const std::filesystem::path& file_name) override {
+    // The movie read for the facts is read again only when it is another file.
+    if (input_ && file_name == opened_) return PlaybackFactsOf(*input_);
+    const std::unique_ptr<MovieInput> input = Open(file_name);
+    return PlaybackFactsOf(*input);
+  }
+
 private:
   // The first video stream's timeline, read on first use; null without a
   // video stream. When its packets cannot be read the container's claims stand.
@@ -158,6 +178,12 @@ private:
     return timeline_.get();
   }
 
+  // The movie under its watch (when it has limits), from the descriptor when one was given.
+  std::unique_ptr<MovieInput> Open(const std::filesystem::path& file_name) const {
+    if (descriptor_ >= 0) return std::make_unique<MovieInput>(descriptor_, file_name, watch_.get());
+    return std::make_unique<MovieInput>(file_name, watch_.get());
+  }
+
   AVStream* CurrentStream() const {
     const auto& streams = sorted_.streams;
     if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams.size())) return nullptr;
@@ -165,9 +191,11 @@ private:
   }
 
   const int decoder_threads_;
+  const int descriptor_;
   MovieLimits limits_;
   std::unique_ptr<MovieWatch> watch_;  // the open file's; before the input, which reads it to its end
   std::unique_ptr<MovieInput> input_;
+  std::filesystem::path opened_;
   MovieStreams sorted_;
   std::int32_t current_ = 0;
   std::unique_ptr<Timeline> timeline_;
@@ -178,10 +206,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(0); }
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector() { return std::make_unique<FFmpegMediaDetector>(0, -1); }
+
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetectorOnDescriptor(int descriptor, int decoder_threads) {
+  return std::make_unique<FFmpegMediaDetector>(decoder_threads, descriptor);
+}
 
 MediaDetectorFactory FFmpegDetectors(int decoder_threads) {
-  return [decoder_threads] { return std::make_unique<FFmpegMediaDetector>(decoder_threads); };
+  return [decoder_threads] { return std::make_unique<FFmpegMediaDetector>(decoder_threads, -1); };
 }
 
 }  // namespace kesta

@@ -203,7 +203,7 @@ void TFileSource::OpenGraph() {
   if (!std::filesystem::exists(file_name_, error)) return;
   graph_.ClearGraph();
   graph_.SetActive(true);
-  last_ds_error_ = graph_.RenderFile(file_name_);
+  last_ds_error_ = graph_.RenderFile(file_name_, media_det_.get());
   UpdateSeekCaps();
   open_ = true;
 }
@@ -251,6 +251,14 @@ bool TFileSource::GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index) {
 void TFileSource::SetQuickLook(bool quick) {
   quick_look_ = quick;
   if (media_det_) media_det_->SetQuickLook(quick);
+}
+
+void TFileSource::PlanFrames(const std::vector<std::int64_t>& frame_numbers) {
+  if (!media_det_ || frame_width_ <= 0 || frame_height_ <= 0) return;
+  std::vector<double> seconds;
+  seconds.reserve(frame_numbers.size());
+  for (const std::int64_t frame_no : frame_numbers) seconds.push_back(FrameToSeconds(frame_no));
+  media_det_->PlanGrabs(seconds, frame_width_, frame_height_);
 }
 
 bool TFileSource::GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bitmap32.h"
 #include "media/FAT.h"
@@ -98,6 +99,9 @@ public:
   // Puts each file analysed from now on under Limits, from the start of its
   // analysis (TMediaDetector::SetLimits).
   void SetLimits(const MovieLimits& limits) { limits_ = limits; }
+  // A hint before a run: the grabs by GetFrameBitmap that follow ask these
+  // frame numbers in this order (see TMediaDetector::PlanGrabs).
+  void PlanFrames(const std::vector<std::int64_t>& frame_numbers);
   // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
   // "hh:mm:ss.ff" of a frame number at the nominal rate.

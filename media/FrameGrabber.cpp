@@ -88,6 +88,8 @@ FrameGrabber::FrameGrabber(MovieInput& input, const Timeline& timeline, int stre
       packet_(NewPacket()),
       turn_(TurnOf(stream_)),
       rate_(timeline.Rate()) {
+  decoder_->opaque = this;
+  decoder_->get_buffer2 = &FrameGrabber::GetBuffer;
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
   keys_.before = NewPacket();
@@ -300,6 +302,8 @@ bool FrameGrabber::DecodeNext() {
   while (true) {
     if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
     const int received = avcodec_receive_frame(decoder_.get(), frame);
+    // No memory is no damaged frame: the grab ends.
+    if (received == AVERROR(ENOMEM) || out_of_memory_) throw FFmpegError(AVERROR(ENOMEM));
     if (received == 0) {
       ++frames_decoded_;
       // A frame the decoder could only partly rebuild is no picture of the movie.
@@ -336,8 +340,9 @@ bool FrameGrabber::DecodeNext() {
     const bool unwanted = skip_nonref_allowed_ && timestamp != AV_NOPTS_VALUE && timestamp < skip_before_;
     decoder_->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // A packet the decoder rejects is damaged; the frames after it still count.
-    avcodec_send_packet(decoder_.get(), packet_.get());
+    const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
     av_packet_unref(packet_.get());
+    if (sent == AVERROR(ENOMEM) || out_of_memory_) throw FFmpegError(AVERROR(ENOMEM));
   }
 }
 
@@ -345,7 +350,7 @@ bool FrameGrabber::ReadPacket() {
   while (true) {
     if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
     const int result = av_read_frame(input_.Context(), packet_.get());
-    if (result == AVERROR_EXIT) throw FFmpegError(result);
+    if (result == AVERROR_EXIT || result == AVERROR(ENOMEM)) throw FFmpegError(result);
     if (result < 0) return false;  // the end, or a damaged tail read as the end
     if (packet_->stream_index != stream_->index) {
       av_packet_unref(packet_.get());
@@ -411,13 +416,20 @@ bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int3
   return true;
 }
 
+int FrameGrabber::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+  const int result = avcodec_default_get_buffer2(context, frame, flags);
+  if (result == AVERROR(ENOMEM)) static_cast<FrameGrabber*>(context->opaque)->out_of_memory_ = true;
+  return result;
+}
+
 bool FrameGrabber::Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
   bool full_range = frame->color_range == AVCOL_RANGE_JPEG;
   const AVPixelFormat source_format = WithoutRangeAlias(static_cast<AVPixelFormat>(frame->format), full_range);
   // RGB32 is one native-endian 0xAARRGGBB word per pixel, Bitmap32's layout.
   scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, source_format, width, height,
                                      AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!scaler_) return false;
+  // Decoded formats all convert to RGB32: a scaler that cannot be made lacks memory.
+  if (!scaler_) throw FFmpegError(AVERROR(ENOMEM));
   const int* matrix = sws_getCoefficients(ColorMatrixOf(frame->colorspace));
   sws_setColorspaceDetails(scaler_.get(), matrix, full_range ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                            1 << 16, 1 << 16);

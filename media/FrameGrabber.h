@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "graphics/Bitmap32.h"
@@ -109,7 +110,12 @@ private:
   // After a seek in a joined stream by its own stamps: packets before the keyframe's position are passed over.
   std::int64_t skip_to_pos_ = -1;
   AVStream* stream_;
+  // Picture buffers come through here: a decoder that gets none for want of
+  // memory (some say so only in their log) ends the grab, not with a damaged picture.
+  static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+
   CodecContextPtr decoder_;
+  std::atomic<bool> out_of_memory_{false};
   PacketPtr packet_;
   SwsContextPtr scaler_;
   PictureTurn turn_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Error.h"
 #include "graphics/Bitmap32.h"
@@ -45,6 +46,15 @@ struct ShownFrame {
   double duration = 0;
 
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
+};
+
+// What building a movie's playback graph proved: that it can be played, and
+// whether positions in it can be given by time and by frame.
+struct PlaybackFacts {
+  bool seekable = false;
+  bool frame_positions = false;
+
+  friend bool operator==(const PlaybackFacts&, const PlaybackFacts&) = default;
 };
 
 // A picture the movie holds could not be decoded; the message says why. The
@@ -107,12 +117,24 @@ public:
   // not know ("Cinepak") or know as another codec (a wave tag FFmpeg reads as
   // AMR-NB). Empty where the tables' name of the code stands.
   virtual std::string StreamCodecName() { return {}; }
+  // Opens the demuxer and a decoder for every playable stream of the file,
+  // which proves it can be played. Throws Error with FFmpeg's text and code
+  // ("<text> ($<code>).") when it cannot. By default in this process.
+  virtual PlaybackFacts RenderPlayback(const std::filesystem::path& file_name);
+  // A hint before a run: the grabs that follow ask these times, in this
+  // order, at width x height. A detector may start decoding them ahead; any
+  // grab may still ask another time. By default nothing happens.
+  virtual void PlanGrabs(const std::vector<double>& /*seconds*/, std::int32_t /*width*/, std::int32_t /*height*/) {}
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;
 
-// The detector that reads movies through FFmpeg.
+// The detector that reads movies through FFmpeg in this process.
 std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetector();
+// An FFmpeg detector that reads the movie from an open descriptor (kept open
+// by the caller) whatever name SetFilename is given: what a confined decoder
+// that may open no path runs.
+std::unique_ptr<TMediaDetector> CreateFFmpegMediaDetectorOnDescriptor(int descriptor, int decoder_threads);
 // FFmpeg detectors whose picture decoder runs on decoder_threads threads (0:
 // as many as FFmpeg finds cores for). Movies indexed side by side share the
 // cores: a decoder threaded for all of them would only make the others wait.

@@ -1,6 +1,11 @@
 #include "media/MovieInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +13,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/mem.h>
 }
 
 #include "media/FFmpegError.h"
@@ -70,15 +76,75 @@ AVDictionary* LocalOnlyOptions() {
   return options;
 }
 
-void CheckLocalFile(const fs::path& file_name) {
-  std::error_code error;
-  const fs::file_status status = fs::status(file_name, error);
-  if (status.type() == fs::file_type::not_found) throw FFmpegError(AVERROR(ENOENT));
-  if (status.type() == fs::file_type::directory) throw FFmpegError(AVERROR(EISDIR));
-  if (status.type() != fs::file_type::regular) throw FFmpegError(AVERROR(EPERM));
+// The descriptor of a regular file opened for reading; a descriptor of
+// anything else (a directory, a pipe, a device) is refused as a path would be.
+void CheckRegularFile(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) throw FFmpegError(AVERROR(errno));
+  if (S_ISDIR(status.st_mode)) throw FFmpegError(AVERROR(EISDIR));
+  if (!S_ISREG(status.st_mode)) throw FFmpegError(AVERROR(EPERM));
 }
 
+constexpr int kReadBufferBytes = 32768;
+
 }  // namespace
+
+// Reads the movie through its descriptor with pread, so no path is opened
+// while demuxing and the descriptor's own offset is never shared state.
+struct MovieInput::FileReader {
+  FileReader(int descriptor, bool owned, const AVIOInterruptCB& interrupt) : fd(descriptor), owns(owned) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kReadBufferBytes));
+    if (buffer == nullptr) throw FFmpegError(AVERROR(ENOMEM));
+    io = avio_alloc_context(buffer, kReadBufferBytes, 0, this, &Read, nullptr, &Seek);
+    if (io == nullptr) {
+      av_free(buffer);
+      throw FFmpegError(AVERROR(ENOMEM));
+    }
+    io->seekable = AVIO_SEEKABLE_NORMAL;
+    interrupted = interrupt;
+  }
+  ~FileReader() {
+    if (io != nullptr) av_freep(&io->buffer);
+    avio_context_free(&io);
+    if (owns) close(fd);
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  static int Read(void* opaque, std::uint8_t* buffer, int size) {
+    auto* reader = static_cast<FileReader*>(opaque);
+    if (reader->interrupted.callback(reader->interrupted.opaque) != 0) return AVERROR_EXIT;
+    while (true) {
+      const ssize_t got = pread(reader->fd, buffer, static_cast<std::size_t>(size), reader->position);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return AVERROR(errno);
+      if (got == 0) return AVERROR_EOF;
+      reader->position += got;
+      return static_cast<int>(got);
+    }
+  }
+
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* reader = static_cast<FileReader*>(opaque);
+    struct stat status {};
+    if ((whence & AVSEEK_SIZE) != 0 || whence == SEEK_END) {
+      if (fstat(reader->fd, &status) != 0) return AVERROR(errno);
+      if ((whence & AVSEEK_SIZE) != 0) return status.st_size;
+    }
+    std::int64_t target = offset;
+    if (whence == SEEK_CUR) target += reader->position;
+    if (whence == SEEK_END) target += status.st_size;
+    if (target < 0) return AVERROR(EINVAL);
+    reader->position = target;
+    return target;
+  }
+
+  int fd;
+  bool owns;
+  off_t position = 0;
+  AVIOInterruptCB interrupted{};
+  AVIOContext* io = nullptr;
+};
 
 std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budget) {
   return std::chrono::milliseconds(g_budget_ms.exchange(budget.count()));
@@ -87,6 +153,10 @@ std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budg
 MovieInput::MovieInput(const fs::path& file_name, MovieWatch* watch)
     : interrupt_(std::make_unique<Interrupt>(Interrupt{{}, watch})) {
   try {
+    // Non-blocking, so a named pipe given as a movie cannot hold the open.
+    const int descriptor = open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) throw FFmpegError(AVERROR(errno));
+    reader_ = std::make_unique<FileReader>(descriptor, true, AVIOInterruptCB{Interrupted, interrupt_.get()});
     Open(file_name);
   } catch (const FFmpegError&) {
     if (watch != nullptr) watch->Check();  // an open the movie's limits ended says so
@@ -94,25 +164,26 @@ MovieInput::MovieInput(const fs::path& file_name, MovieWatch* watch)
   }
 }
 
+MovieInput::MovieInput(int descriptor, const fs::path& file_name, MovieWatch* watch)
+    : interrupt_(std::make_unique<Interrupt>(Interrupt{{}, watch})) {
+  try {
+    reader_ = std::make_unique<FileReader>(descriptor, false, AVIOInterruptCB{Interrupted, interrupt_.get()});
+    Open(file_name);
+  } catch (const FFmpegError&) {
+    if (watch != nullptr) watch->Check();
+    throw;
+  }
+}
+
 void MovieInput::Open(const fs::path& file_name) {
   RouteFFmpegLogToDebugTrace();
-  CheckLocalFile(file_name);
+  CheckRegularFile(reader_->fd);
   StartOperation();
-  const AVIOInterruptCB interrupt{Interrupted, interrupt_.get()};
-  const std::string url = "file:" + fs::absolute(file_name).string();
-
-  std::unique_ptr<AVDictionary, DictionaryDeleter> io_options(LocalOnlyOptions());
-  AVIOContext* io = nullptr;
-  {
-    AVDictionary* raw = io_options.release();
-    const int result = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &raw);
-    io_options.reset(raw);
-    CheckAV(result);
-  }
-  io_.reset(io);
+  // The name only helps probing by its extension: the bytes come from the descriptor.
+  const std::string url = file_name.string();
 
   const AVInputFormat* input_format = nullptr;
-  CheckAV(av_probe_input_buffer2(io_.get(), &input_format, url.c_str(), nullptr, 0, kProbeBytes));
+  CheckAV(av_probe_input_buffer2(reader_->io, &input_format, url.c_str(), nullptr, 0, kProbeBytes));
   // The image demuxer opens files by name (numbered sequences among them); its
   // pipe form reads the same picture from the one file already open.
   if (std::string_view(input_format->name) == "image2") input_format = av_find_input_format("image2pipe");
@@ -120,8 +191,8 @@ void MovieInput::Open(const fs::path& file_name) {
 
   format_.reset(avformat_alloc_context());
   if (!format_) throw FFmpegError(AVERROR(ENOMEM));
-  format_->pb = io_.get();
-  format_->interrupt_callback = interrupt;
+  format_->pb = reader_->io;
+  format_->interrupt_callback = AVIOInterruptCB{Interrupted, interrupt_.get()};
   format_->probesize = kProbeBytes;
   format_->max_analyze_duration = kAnalyzeMicroseconds;
 
@@ -145,7 +216,10 @@ void MovieInput::Open(const fs::path& file_name) {
   CheckClaimedFrameSizes(format_.get());
 }
 
-MovieInput::~MovieInput() = default;
+MovieInput::~MovieInput() {
+  format_.reset();  // it reads through the reader, so it goes first
+  reader_.reset();
+}
 
 void MovieInput::StartOperation() {
   interrupt_->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_budget_ms.load());

@@ -17,9 +17,10 @@ class MovieWatch;
 std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budget);
 
 // A movie file opened for demuxing, with its streams analysed. Only a local
-// regular file is opened, only through the file protocol, and demuxers that
-// would open further files or addresses named inside the movie are refused, so
-// a movie cannot make Kesta reach the network or read another file. Probing is
+// regular file is read, through one open descriptor (so a confined decoder
+// that may open no path reads it the same way), and demuxers that would open
+// further files or addresses named inside the movie are refused, so a movie
+// cannot make Kesta reach the network or read another file. Probing is
 // bounded and every operation runs against a time budget.
 class MovieInput {
 public:
@@ -27,7 +28,10 @@ public:
   // opened, FrameSizeRefused when a stream claims pictures it cannot hold,
   // MovieLimitPassed when the movie's limits (Watch, not owned, may be null;
   // it must outlive the input) end the opening.
-  MovieInput(const std::filesystem::path& file_name, MovieWatch* watch = nullptr);
+  explicit MovieInput(const std::filesystem::path& file_name, MovieWatch* watch = nullptr);
+  // The movie read from an open descriptor the caller keeps open while this
+  // lives; file_name only names it (its extension helps probing).
+  MovieInput(int descriptor, const std::filesystem::path& file_name, MovieWatch* watch = nullptr);
   ~MovieInput();
   MovieInput(const MovieInput&) = delete;
   MovieInput& operator=(const MovieInput&) = delete;
@@ -48,8 +52,9 @@ public:
 private:
   void Open(const std::filesystem::path& file_name);
 
+  struct FileReader;
   std::unique_ptr<Interrupt> interrupt_;
-  IOContextPtr io_;
+  std::unique_ptr<FileReader> reader_;
   FormatContextPtr format_;
 };
 

@@ -7,28 +7,35 @@ extern "C" {
 }
 
 #include "media/Decoder.h"
+#include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 
 namespace kesta {
 
-// The demuxer of the rendered file and one decoder per playable stream.
-struct PlaybackGraph::Rendered {
-  // The detector's analysis of the file ran under the movie's limits already;
-  // this open has the budget of every operation.
-  explicit Rendered(const std::filesystem::path& file_name) : input(file_name, nullptr) {
-    const AVFormatContext* format = input.Context();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-      const AVStream* stream = format->streams[i];
-      const AVMediaType type = stream->codecpar->codec_type;
-      // Data and attachment streams carry nothing to play, so they need no decoder.
-      if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
-      decoders.push_back(OpenDecoder(stream, 1));
+PlaybackFacts PlaybackFactsOf(MovieInput& input) {
+  const AVFormatContext* format = input.Context();
+  std::vector<CodecContextPtr> decoders;
+  PlaybackFacts facts;
+  facts.seekable = format->pb != nullptr && (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* stream = format->streams[i];
+    const AVMediaType type = stream->codecpar->codec_type;
+    // Data and attachment streams carry nothing to play, so they need no decoder.
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
+    decoders.push_back(OpenDecoder(stream, 1));
+    // Frame positions need a video stream with a steady frame rate.
+    if (type == AVMEDIA_TYPE_VIDEO && stream->avg_frame_rate.num > 0 &&
+        av_cmp_q(stream->avg_frame_rate, stream->r_frame_rate) == 0) {
+      facts.frame_positions = true;
     }
   }
+  return facts;
+}
 
-  MovieInput input;
-  std::vector<CodecContextPtr> decoders;
-};
+PlaybackFacts TMediaDetector::RenderPlayback(const std::filesystem::path& file_name) {
+  MovieInput input(file_name);
+  return PlaybackFactsOf(input);
+}
 
 PlaybackGraph::PlaybackGraph() = default;
 PlaybackGraph::~PlaybackGraph() = default;
@@ -47,27 +54,22 @@ void PlaybackGraph::ClearGraph() {
   state_ = State::Stopped;
 }
 
-std::uint32_t PlaybackGraph::RenderFile(const std::filesystem::path& file_name) {
+std::uint32_t PlaybackGraph::RenderFile(const std::filesystem::path& file_name, TMediaDetector* detector) {
   if (!active_) return 1;
   rendered_.reset();
-  rendered_ = std::make_unique<Rendered>(file_name);
+  if (detector != nullptr) {
+    rendered_ = detector->RenderPlayback(file_name);
+  } else {
+    MovieInput input(file_name);
+    rendered_ = PlaybackFactsOf(input);
+  }
   return 0;
 }
 
 bool PlaybackGraph::SetTimeFormat(TimeFormat format) {
   if (!rendered_) return false;
-  const AVFormatContext* context = rendered_->input.Context();
-  const bool seekable = context->pb != nullptr && (context->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
-  if (format == TimeFormat::MediaTime) return seekable;
-  // Frame positions need a video stream with a steady frame rate.
-  for (unsigned i = 0; i < context->nb_streams; ++i) {
-    const AVStream* stream = context->streams[i];
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream->avg_frame_rate.num > 0 &&
-        av_cmp_q(stream->avg_frame_rate, stream->r_frame_rate) == 0) {
-      return seekable;
-    }
-  }
-  return false;
+  if (format == TimeFormat::MediaTime) return rendered_->seekable;
+  return rendered_->seekable && rendered_->frame_positions;
 }
 
 bool PlaybackGraph::ChangeState(State state) {

@@ -2,9 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <optional>
+
+#include "media/MediaDetector.h"
 
 namespace kesta {
+
+class MovieInput;
+
+// Opens (and closes again) a decoder for every playable stream of the input,
+// which proves it can be played; throws FFmpegError when one cannot be opened.
+PlaybackFacts PlaybackFactsOf(MovieInput& input);
 
 // The playback graph of a movie: rendering a file opens its demuxer and a
 // decoder for every stream, which proves the movie can be played. It shows
@@ -24,9 +32,10 @@ public:
   void SetActive(bool active);
   // Releases the rendered file; nothing happens while the graph is not active.
   void ClearGraph();
-  // Renders the file; returns 0, or 1 when the graph is not active. A file that
-  // cannot be played throws kesta::Error with FFmpeg's text and code: "<text> ($<code>).".
-  std::uint32_t RenderFile(const std::filesystem::path& file_name);
+  // Renders the file through the detector of the file (in this process when
+  // null); returns 0, or 1 when the graph is not active. A file that cannot be
+  // played throws kesta::Error with FFmpeg's text and code: "<text> ($<code>).".
+  std::uint32_t RenderFile(const std::filesystem::path& file_name, TMediaDetector* detector = nullptr);
   // True when positions of the rendered file can be given in that format.
   bool SetTimeFormat(TimeFormat format);
 
@@ -36,12 +45,11 @@ public:
   State CurrentState() const { return state_; }
 
 private:
-  struct Rendered;
   bool ChangeState(State state);
 
   bool active_ = false;
   State state_ = State::Stopped;
-  std::unique_ptr<Rendered> rendered_;
+  std::optional<PlaybackFacts> rendered_;
 };
 
 }  // namespace kesta

@@ -128,6 +128,7 @@ void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
   // will ask for are known up front and a blank frame knows how far it may
   // move towards the next capture; --plan shows the same positions.
   const std::vector<std::int64_t> positions = plan_.Schedule.Positions(*random_);
+  PlanGrabs(positions);
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {
@@ -176,6 +177,13 @@ void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
     }
     Done(index, outcome);
   }
+}
+
+void TKestaFrameRenderer::PlanGrabs(const std::vector<std::int64_t>& positions) {
+  if (source_ == nullptr || positions.empty()) return;
+  // The grabs of the run come in the output's mode; the plan is made in it too.
+  source_->SetQuickLook(plan_.Output.QuickLook);
+  source_->PlanFrames(positions);
 }
 
 void TKestaFrameRenderer::Done(std::int32_t index, IndexOutcome& outcome) {

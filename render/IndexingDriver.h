@@ -95,6 +95,8 @@ public:
 private:
   // What one run keeps between its captures.
   struct Run;
+  // Tells the source the frames the run will grab, in order, so it can decode ahead.
+  void PlanGrabs(const std::vector<std::int64_t>& positions);
   void RunCaptures(Run& run, IndexOutcome& outcome);
   // Counts the planned capture Index as gone through and reports progress.
   void Done(std::int32_t index, IndexOutcome& outcome);

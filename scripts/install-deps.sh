@@ -11,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libdeflate-dev libpng-dev zlib1g-dev libgif-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   qt6-base-dev qt6-svg-dev libsodium-dev
+  libseccomp-dev linux-libc-dev manpages-dev
   xvfb xauth x11-apps imagemagick
   libcli11-dev libfmt-dev nlohmann-json3-dev
   ffmpeg libxml2-utils ccache time

@@ -366,7 +366,8 @@ private slots:
   void CloseDuringABatchAnsweredNo() {
     TKestaProgram program;
     TfrmKestaMain& window = program.MainWindow();
-    PrepareDialog(program.Settings(), "25", "Percent");
+    // Enough captures that the batch still runs when the question comes, however fast the decoders are.
+    PrepareDialog(program.Settings(), "5", "Percent");
     const fs::path movie = Copy(short_movie_, "kept.avi");
     window.show();
     window.findChild<QTimer*>("tmrParams")->stop();

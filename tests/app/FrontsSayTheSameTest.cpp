@@ -164,7 +164,7 @@ private slots:
     const fs::path big = MakeMovie(folder, "big.avi", 3840, 2160, 16);
     const fs::path next = MakeMovie(folder, "next.avi", 64, 48, 30);
     const std::vector<std::pair<std::string, std::string>> settings{{"Renderer", "0"}, {"IndexEveryCount", "10"}};
-    const std::string reason = big.string() + ": The movie needed more than 40 MiB of memory";
+    const std::string reason = big.string() + ": the decoder ran out of memory";
 
     DesktopRun desktop(settings, true);
     desktop.batch.SetMovieLimits(MovieLimits{std::chrono::seconds(0), 40});

@@ -112,7 +112,7 @@ TEST_F(MovieLimitsCliTest, AMoviePastItsDeadlineEndsAndTheBatchGoesOn) {
   const RunResult batch = Index({endless, Normal()}, {"--movie-timeout", "2"});
   fs::remove(endless);
   EXPECT_EQ(batch.status, 1) << batch.err;
-  EXPECT_NE(batch.err.find(endless.string() + ": The movie took longer than 2 seconds"), std::string::npos)
+  EXPECT_NE(batch.err.find(endless.string() + ": the decoder took longer than 2 s"), std::string::npos)
       << batch.err;
   EXPECT_NE(batch.out.find(Normal().string() + ": "), std::string::npos) << batch.out;
 }
@@ -127,7 +127,7 @@ TEST_F(MovieLimitsCliTest, AMovieOverItsMemoryCeilingEndsAndTheBatchGoesOn) {
   MakeTestMovie(movie, big);
   const RunResult batch = Index({movie, Normal()}, {"--movie-memory", "40", "--size", "movie"});
   EXPECT_EQ(batch.status, 1) << batch.err;
-  EXPECT_NE(batch.err.find(movie.string() + ": The movie needed more than 40 MiB of memory"), std::string::npos)
+  EXPECT_NE(batch.err.find(movie.string() + ": the decoder ran out of memory"), std::string::npos)
       << batch.err;
   EXPECT_NE(batch.out.find(Normal().string() + ": "), std::string::npos) << batch.out;
 }

@@ -1,0 +1,97 @@
+#include "media/SpanDecoders.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kesta {
+
+SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height,
+                           const SpanLayout& layout, std::vector<std::unique_ptr<DecoderProcess>> decoders,
+                           const DecoderClock& clock)
+    : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock) {
+  for (std::unique_ptr<DecoderProcess>& process : decoders) {
+    Decoder decoder;
+    decoder.process = std::move(process);
+    decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength));
+    decoders_.push_back(std::move(decoder));
+  }
+  const std::size_t first_round =
+      std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
+  for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
+}
+
+std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
+  return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
+}
+
+PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
+  PictureSlot slot{0, width_, height_};
+  slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
+  return slot;
+}
+
+void SpanDecoders::Post(std::size_t capture) {
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  decoder.process->Post(GrabRequest(seconds_[capture], SlotOf(capture), decoder.process->PictureBytes()),
+                        clock_.LimitSeconds);
+  decoder.pending.push_back({capture, std::nullopt});
+}
+
+bool SpanDecoders::Plans(double seconds, std::int32_t width, std::int32_t height) {
+  if (width != width_ || height != height_) return false;
+  const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), seconds);
+  if (found == seconds_.end()) return false;
+  // The caller passed over the captures before it (their frames were captured already).
+  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) Next();
+  return true;
+}
+
+std::vector<std::uint8_t> SpanDecoders::Next() {
+  const std::size_t capture = next_++;
+  Decoder& decoder = decoders_[DecoderOf(capture)];
+  Pending pending = std::move(decoder.pending.front());
+  decoder.pending.pop_front();
+  std::vector<std::uint8_t> answer =
+      pending.answer ? std::move(*pending.answer) : decoder.process->Receive(clock_.Deadline, clock_.LimitSeconds);
+  return answer;
+}
+
+GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
+  const std::size_t capture = next_;
+  const std::vector<std::uint8_t> answer = Next();
+  // The picture leaves its slot before the slot is given its next capture.
+  GrabAnswer grab;
+  std::exception_ptr failed;
+  try {
+    grab = ReadGrabAnswer(DecoderProcess::ValueOf(answer));
+    if (grab.Grabbed) CopyPicture(*decoders_[DecoderOf(capture)].process, SlotOf(capture), bitmap);
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  const std::size_t successor = capture + decoders_.size() * static_cast<std::size_t>(layout_.SpanLength);
+  if (successor < seconds_.size()) Post(successor);
+  if (failed) std::rethrow_exception(failed);
+  return grab;
+}
+
+std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? next_ - 1 : 0); }
+
+PictureSlot SpanDecoders::OutsideSlot(std::int32_t width, std::int32_t height) {
+  Decoder& decoder = decoders_[CurrentDecoder()];
+  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), width, height};
+  // Growing moves no held picture: the plan's slots come first.
+  decoder.process->ReservePictures(slot.Offset + slot.Bytes());
+  return slot;
+}
+
+std::vector<std::uint8_t> SpanDecoders::Call(const std::vector<std::uint8_t>& request) {
+  Decoder& decoder = decoders_[CurrentDecoder()];
+  decoder.process->Post(request, clock_.LimitSeconds);
+  // The answers to the plan's requests sent before come first; they wait for their turn.
+  for (Pending& pending : decoder.pending) {
+    if (!pending.answer) pending.answer = decoder.process->Receive(clock_.Deadline, clock_.LimitSeconds);
+  }
+  return decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
+}
+
+}  // namespace kesta

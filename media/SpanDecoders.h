@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "graphics/Bitmap32.h"
+#include "media/DecoderGrab.h"
+#include "media/DecoderProcess.h"
+#include "media/SpanLayout.h"
+
+namespace kesta {
+
+// When the decoders of a movie must have answered, and the limit it words.
+struct DecoderClock {
+  std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
+  std::int64_t LimitSeconds = 0;
+};
+
+// The decoders of a planned run: capture i belongs to span i / SpanLength,
+// decoded by decoder span mod Decoders into its shared picture slot
+// i mod SpanLength. Each decoder is kept busy with requests up to its slots,
+// ahead of the caller; the caller takes the pictures in capture order, and a
+// slot is given its next capture (i + Decoders x SpanLength) once taken, so
+// the pictures held never exceed Decoders x SpanLength.
+class SpanDecoders {
+public:
+  // decoders: layout.Decoders decoders opened on the movie.
+  SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height, const SpanLayout& layout,
+               std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock);
+
+  // Whether a grab of these seconds at this size is in the plan from its next
+  // capture on; the captures before it are then passed over and it is next.
+  bool Plans(double seconds, std::int32_t width, std::int32_t height);
+  // The plan's next picture (Plans must have held). Throws GrabFailed when
+  // the decoder could not decode it.
+  GrabAnswer TakeNext(Bitmap32& bitmap);
+  // A request outside the plan, answered by the decoder of the latest capture
+  // taken: its value. A grab's picture is in the slot OutsideSlot gave.
+  std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
+  // The slot of a grab outside the plan, grown to width x height.
+  PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
+  DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
+
+private:
+  struct Pending {
+    std::size_t capture = 0;
+    // Read ahead of an answer outside the plan, as it came: an error in it
+    // belongs to its own capture, taken later.
+    std::optional<std::vector<std::uint8_t>> answer;
+  };
+  struct Decoder {
+    std::unique_ptr<DecoderProcess> process;
+    std::deque<Pending> pending;
+  };
+
+  std::size_t DecoderOf(std::size_t capture) const;
+  PictureSlot SlotOf(std::size_t capture) const;
+  void Post(std::size_t capture);
+  // The next capture's answer as it came; its slot is given its successor.
+  std::vector<std::uint8_t> Next();
+  std::size_t CurrentDecoder() const;
+
+  std::vector<double> seconds_;
+  std::int32_t width_;
+  std::int32_t height_;
+  SpanLayout layout_;
+  DecoderClock clock_;
+  std::vector<Decoder> decoders_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace kesta
