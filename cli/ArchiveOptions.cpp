@@ -49,6 +49,9 @@ void DefineArchiveOptions(CLI::App& app, ArchiveOptions& options) {
   auto* skip = app.add_flag("--skip-existing", options.SkipExisting,
                             "Skip a movie whose result is complete and was made from the same file with the same "
                             "settings by this version (its record kesta.json says so)");
+  auto* checksum = app.add_flag("--checksum", options.Checksum,
+                                "Keep a BLAKE2b digest of each movie in its record, and with --skip-existing skip "
+                                "only a movie whose bytes still give it (each movie is read once more)");
   auto* report = app.add_option("--report", options.Report,
                                 "Append one JSON line per movie to FILE as each one ends, each line in one write")
                      ->type_name("FILE");
@@ -59,6 +62,7 @@ void DefineArchiveOptions(CLI::App& app, ArchiveOptions& options) {
       ->excludes(files_from)
       ->excludes(shard)
       ->excludes(skip)
+      ->excludes(checksum)
       ->excludes(report);
 }
 

@@ -26,6 +26,7 @@ struct ArchiveOptions {
   bool NullSeparated = false;        // the list's names end with NUL instead of a line end
   std::optional<Share> Shard;
   bool SkipExisting = false;
+  bool Checksum = false;             // records carry, and skipping compares, the movie's digest
   std::filesystem::path Report;      // JSON Lines, appended to
   std::filesystem::path Catalogue;   // the page to write from the records under the FILE folders
 };

@@ -31,7 +31,9 @@ struct FileResult {
   std::string Err;
   std::string Out;
   nlohmann::ordered_json Report;
-  bool Failed = false;
+  bool Failed = false;      // the movie could not be indexed
+  bool TaskFailed = false;  // something the task needed could not be written
+  bool Skipped = false;
   bool Interrupted = false;
 };
 
@@ -39,8 +41,9 @@ struct FileResult {
 // claimed, so no later movie of the batch takes it.
 FileResult SkippedResult(const CliOptions& options, const std::string& file, const EarlierResult& earlier,
                          OutputFolderClaims& claims) {
-  claims.Claim(earlier.Folder);
+  claims.Claim(earlier.Folder.parent_path(), MovieIdentity(file));
   FileResult result;
+  result.Skipped = true;
   FileOutcome outcome;
   outcome.File = file;
   outcome.OutputFolder = earlier.Folder;
@@ -66,28 +69,28 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   }
   TFileSource source(FFmpegDetectors(decoder_threads));
   progress.StartFile(index, file);
-  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file);
+  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file, options.Archive.Checksum);
   FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
-  if (!options.Plan && outcome.Error.empty() && outcome.Warning.empty() && !InterruptRequested() && stamp) {
+  FileResult result;
+  if (!options.Plan && outcome.Error.empty() && !InterruptRequested() && stamp) {
     // Written last: a movie without its record is indexed again by --skip-existing.
     try {
       WriteResultRecord(options, outcome, source, *stamp);
     } catch (const Error& error) {
       outcome.Error = error.what();
+      result.TaskFailed = true;
     }
   }
-  FileResult result;
   result.Interrupted = outcome.Interrupted || InterruptRequested();
   std::ostringstream err;
   for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
   if (!outcome.Warning.empty()) {
-    // The result holds the captures made before the damage, but the file was not indexed whole.
-    result.Failed = true;
+    // The result holds the captures made before the damage: the movie is done, with its warning.
     err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.FramesDone << " of "
         << outcome.FrameTotal << " frames)\n";
   }
   if (!outcome.Error.empty()) {
-    result.Failed = true;
+    result.Failed = !result.TaskFailed;
     err << "kesta-cli: " << file << ": " << outcome.Error;
     if (outcome.Interrupted) err << " after " << outcome.FramesDone << " of " << outcome.FrameTotal << " frames";
     err << '\n';
@@ -121,7 +124,7 @@ void AppendReportLine(ReportLines& lines, FileResult& result) {
     lines.Append(result.Report);
   } catch (const Error& error) {
     result.Err += "kesta-cli: --report: " + std::string(error.what()) + "\n";
-    result.Failed = true;
+    result.TaskFailed = true;
   }
 }
 
@@ -145,6 +148,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   OutputFolderClaims claims;
   nlohmann::ordered_json reports = nlohmann::ordered_json::array();
   bool failed = false;
+  bool task_failed = false;
+  std::int32_t skipped = 0;
   bool interrupted = false;
   const std::int32_t workers = WorkerCount(options, file_count);
   const std::int32_t decoder_threads = DecoderThreads(workers);
@@ -175,6 +180,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
       progress.Write(out, result.Out);
       if (options.Json) reports.push_back(result.Report);
       failed = failed || result.Failed;
+      task_failed = task_failed || result.TaskFailed;
+      skipped += result.Skipped ? 1 : 0;
       interrupted = interrupted || result.Interrupted;
       results[static_cast<std::size_t>(next_to_print++)].reset();
     }
@@ -216,6 +223,11 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
     out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
   if (interrupted) return InterruptExitStatus();
+  if (skipped == file_count && !options.Plan) {
+    err << "kesta-cli: nothing to do: " << (file_count == 0 ? "no movies in this share" : "every movie is up to date")
+        << '\n';
+  }
+  if (task_failed) return kExitTaskFailed;
   return failed ? kExitFailed : kExitIndexed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/Batch.h"
 #include "cli/CataloguePage.h"
+#include "cli/JsonPath.h"
 #include "cli/ResultRecord.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
@@ -24,13 +25,13 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   const nlohmann::ordered_json& movie = (*record)["movie"];
   const nlohmann::ordered_json facts = record->value("facts", nlohmann::ordered_json::object());
   CatalogueEntry entry;
-  entry.Movie = movie.value("path", "");
+  entry.Movie = GetPath(movie, "path");
   entry.Size = movie.value("size", std::uintmax_t{0});
   entry.Duration = facts.value("duration", 0.0);
   entry.Width = facts.value("width", 0);
   entry.Height = facts.value("height", 0);
   entry.Codec = facts.value("codec", "");
-  const fs::path result = (folder / (*record)["result"].get<std::string>()).lexically_normal();
+  const fs::path result = (folder / GetPath(*record, "result")).lexically_normal();
   std::error_code error;
   if (!fs::exists(result, error)) {
     problems.push_back(path.string() + ": its result " + result.string() + " is gone, left out");
@@ -38,8 +39,8 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   }
   // A page opens in the browser; a gallery description or a folder of files is shown as the folder.
   entry.Link = result.extension() == ".html" ? result : folder / "";
-  if (const auto poster = record->find("poster"); poster != record->end() && poster->is_string()) {
-    const fs::path picture = folder / poster->get<std::string>();
+  if (const fs::path poster = GetPath(*record, "poster"); !poster.empty()) {
+    const fs::path picture = folder / poster;
     if (fs::is_regular_file(picture, error)) entry.Poster = picture;
   }
   return entry;

@@ -177,8 +177,7 @@ void TKestaFrameRenderer::PlaceOutput(bool finished) {
   fs::path placed;
   if (finished) {
     try {
-      ReplaceWithStaging(staging, final_folder);
-      placed = final_folder;
+      placed = ReplaceWithStaging(staging, final_folder) / "";
     } catch (...) {
       set_aside_folder_ = SetStagingAside(staging, final_folder, "failed");
       output_folder_ = set_aside_folder_;

@@ -1,11 +1,16 @@
 #include "render/OutputLocation.h"
 
+#include <algorithm>
 #include <string>
+
+#include <fmt/format.h>
 #include <system_error>
 
 #include "core/Error.h"
 #include "core/Platform.h"
+#include "render/OutputNames.h"
 #include "render/RendererBase.h"
+#include "render/StagingFolder.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -40,19 +45,59 @@ fs::path OutputFolderPath(const fs::path& base_folder, std::string_view folder_n
   return base_folder / ("Index of " + std::string(folder_name));
 }
 
-fs::path OutputFolderClaims::Claim(const fs::path& wanted) {
-  const bool trailing_separator = !wanted.has_filename();
-  const fs::path bare = trailing_separator ? wanted.parent_path() : wanted;
-  fs::path candidate = bare;
-  for (int number = 2;; ++number) {
-    std::error_code error;
-    fs::path key = fs::weakly_canonical(fs::absolute(candidate), error);
-    if (error) key = fs::absolute(candidate).lexically_normal();
-    std::lock_guard lock(mutex_);
-    if (claimed_.insert(key).second) break;
-    candidate = bare.parent_path() / (bare.filename().string() + " (" + std::to_string(number) + ")");
-  }
-  return trailing_separator ? candidate / "" : candidate;
+namespace {
+
+Error ResultFolderTaken(const fs::path& folder, const fs::path& movie, const fs::path& owner) {
+  return Error("Cannot index " + movie.string() + ": its result folder " + folder.string() + " holds the result of " +
+               owner.string() + "; rename one of the two movies");
+}
+
+}  // namespace
+
+fs::path MovieIdentity(const fs::path& movie) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(movie, error);
+  if (error) return movie.lexically_normal();
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
+std::string IdentitySuffix(const fs::path& identity) {
+  // FNV-1a over the path's bytes: short, stable and the same on every machine.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const unsigned char byte : identity.native()) hash = (hash ^ byte) * 0x100000001b3ULL;
+  return fmt::format(" [{:08x}]", static_cast<std::uint32_t>(hash ^ (hash >> 32)));
+}
+
+fs::path SuffixedResultFolder(const fs::path& plain_folder, const fs::path& identity) {
+  return plain_folder.parent_path() / (plain_folder.filename().string() + IdentitySuffix(identity));
+}
+
+fs::path ResultFolderFor(const fs::path& base_folder, std::string_view folder_name, const fs::path& movie,
+                         OutputFolderClaims* claims) {
+  const fs::path identity = MovieIdentity(movie);
+  fs::path plain = OutputFolderPath(base_folder, folder_name);
+  if (!plain.has_filename()) plain = plain.parent_path();
+  const auto free_for_movie = [&](const fs::path& folder) {
+    const std::optional<fs::path> owner = FolderOwner(folder);
+    return (!owner || *owner == identity) && (claims == nullptr || claims->Claim(folder, identity));
+  };
+  // A name cut to fit could be another movie's too: its folder always carries the suffix.
+  const std::string stem = movie.filename().string();
+  const bool cut = RootNameOf(movie).size() < std::min(stem.size(), stem.rfind('.'));
+  if (!cut && free_for_movie(plain)) return plain;
+  const fs::path suffixed = SuffixedResultFolder(plain, identity);
+  if (!free_for_movie(suffixed)) throw ResultFolderTaken(suffixed, movie, FolderOwner(suffixed).value_or(fs::path()));
+  return suffixed;
+}
+
+bool OutputFolderClaims::Claim(const fs::path& folder, const fs::path& identity) {
+  std::error_code error;
+  fs::path key = fs::weakly_canonical(fs::absolute(folder), error);
+  if (error) key = fs::absolute(folder).lexically_normal();
+  std::lock_guard lock(mutex_);
+  const auto [it, inserted] = claimed_.emplace(key, identity);
+  return inserted || it->second == identity;
 }
 
 }  // namespace kesta

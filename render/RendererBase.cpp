@@ -44,24 +44,11 @@ void TFrameRenderer::BeginRender(std::int32_t) {
 }
 
 void TFrameRenderer::CreateOutputFolder() {
-  fs::path folder = OutputFolderPath(base_folder_, folder_name_);
-  if (folder_claims_ != nullptr) folder = folder_claims_->Claim(folder);
   MakeLocationFolder(settings_.IndexLocation, base_folder_);
-  const auto cannot_create = [&folder](std::error_code error) {
-    return Error("Cannot create: " + folder.string() + ": " + error.message());
-  };
-  // Something other than a folder under the result's name is the user's, and stays.
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(folder.has_filename() ? folder : folder.parent_path(), error);
-  if (fs::exists(status) && !fs::is_directory(status)) throw cannot_create(std::make_error_code(std::errc::file_exists));
-  // A staging folder left by an ended process of the same number holds nothing of value.
-  const fs::path staging = StagingFolderFor(folder);
-  fs::remove_all(staging, error);
-  if (!fs::create_directory(staging, error)) {
-    throw cannot_create(error ? error : std::make_error_code(std::errc::file_exists));
-  }
-  final_folder_ = folder;
-  output_folder_ = staging;
+  const fs::path folder = ResultFolderFor(base_folder_, folder_name_, source_file_name_, folder_claims_);
+  staging_ = StagingFolder::Create(folder / "", MovieIdentity(source_file_name_));
+  final_folder_ = folder / "";
+  output_folder_ = staging_.Path();
 }
 
 void TFrameRenderer::SetSource(TFileSource* source) {

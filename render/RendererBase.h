@@ -15,6 +15,7 @@
 #include "render/FrameComposer.h"
 #include "render/ImageWriteQueue.h"
 #include "render/RendererSettings.h"
+#include "render/StagingFolder.h"
 #include "render/WriteLog.h"
 
 namespace kesta {
@@ -128,8 +129,8 @@ protected:
   virtual void SetSourceFileName(const std::filesystem::path& path);
   void SetResultPath(const std::filesystem::path& path) { result_path_ = path; }
 
-  // FinalFolder = BaseFolder + "Index of " + FolderName (claimed for the
-  // batch); OutputFolder = a fresh staging folder beside it.
+  // FinalFolder = the movie's result folder under BaseFolder (ResultFolderFor,
+  // claimed for the batch); OutputFolder = a fresh staging folder beside it.
   void CreateOutputFolder();
   TFileSource* Source() const { return source_; }
   void SetCollage(bool collage) { settings_.Collage = collage; }
@@ -176,6 +177,7 @@ private:
   std::filesystem::path base_folder_;
   std::filesystem::path output_folder_;
   std::filesystem::path final_folder_;
+  StagingFolder staging_;  // held while the run writes
   std::filesystem::path result_path_;
   std::string root_name_;
   std::string folder_name_;

@@ -186,9 +186,10 @@ TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
     CliProcess process(args);
     // Killed once the short movie is done and the long one has written a capture into its staging folder.
     const auto staging_started = [&] {
-      for (const auto& entry : fs::directory_iterator(results)) {
-        if (entry.path().filename().string().starts_with(".Index of long.partial-") && !fs::is_empty(entry.path())) {
-          return true;
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(results / ".Index of long.partial", error)) {
+        for (const auto& file : fs::directory_iterator(entry.path(), error)) {
+          if (file.path().filename() != ".kesta-movie") return true;
         }
       }
       return false;
@@ -220,6 +221,8 @@ TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
   for (const auto& entry : fs::directory_iterator(killed)) images += entry.path().extension() == ".jpg";
   EXPECT_EQ(images, 2 * captures);
   EXPECT_TRUE(fs::exists(killed / "kesta.json"));
+  // The killed run's staging folder held a lock that died with it: the later run removed it.
+  EXPECT_FALSE(fs::exists(results / ".Index of long.partial"));
 }
 
 // The value of each Attribute="..." in Page.

@@ -84,7 +84,8 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
 
   const auto result = RunCli({"--json", "--quiet", "--every", "10", "--no-avoid", "--dir", (folder / "out").string(),
                               cut.string()});
-  EXPECT_EQ(result.status, 1) << result.err;
+  // A movie read in part is done, with its warning: nothing failed.
+  EXPECT_EQ(result.status, 0) << result.err;
   const auto file = nlohmann::json::parse(result.out)["files"][0];
   const std::string warning = file["warning"].get<std::string>();
   EXPECT_TRUE(warning.starts_with("The movie could be read only up to 00:00:0")) << warning;
