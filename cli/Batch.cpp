@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -119,9 +120,9 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
 
 // Adds the file's report to the report file as soon as the file ends; a line
 // that cannot be written fails the file, as its report is lost.
-void AppendReportLine(ReportLines& lines, FileResult& result) {
+void AppendReportLine(ReportLines& lines, const std::string& file, FileResult& result) {
   try {
-    lines.Append(result.Report);
+    lines.Append(result.Report, MovieIdentity(file));
   } catch (const Error& error) {
     result.Err += "kesta-cli: --report: " + std::string(error.what()) + "\n";
     result.TaskFailed = true;
@@ -153,10 +154,19 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   bool interrupted = false;
   const std::int32_t workers = WorkerCount(options, file_count);
   const std::int32_t decoder_threads = DecoderThreads(workers);
+  std::string wanted_list = options.Archive.ListDigest;
+  for (char& c : wanted_list) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!wanted_list.empty() && wanted_list != options.Archive.ListRead) {
+    // Shares are positions in the list: taken from another list, they would miss and repeat movies.
+    err << "kesta-cli: --files-from: the list changed since the job began: its BLAKE2b-256 is "
+        << options.Archive.ListRead << ", not " << wanted_list
+        << "; nothing was indexed (submit the job again for the list as it is now)\n";
+    return kExitTaskFailed;
+  }
   std::optional<ReportLines> report_lines;
   if (!options.Archive.Report.empty()) {
     try {
-      report_lines.emplace(options.Archive.Report);
+      report_lines.emplace(options.Archive.Report, options.Archive.ListRead);
     } catch (const Error& error) {
       err << "kesta-cli: --report: " << error.what() << '\n';
       return kExitUsage;
@@ -207,7 +217,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         claim_turn.notify_all();
       };
       FileResult result = IndexOne(options, index, decoder_threads, claims, progress, mark_claimed);
-      if (report_lines) AppendReportLine(*report_lines, result);
+      if (report_lines) AppendReportLine(*report_lines, options.Files[static_cast<std::size_t>(index)], result);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);
       print_ready();

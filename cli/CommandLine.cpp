@@ -370,7 +370,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     throw UsageError(PlainParseMessage(error.what()));
   }
   RefuseEmptyValues(app);
-  if (options.Files.empty() && options.Archive.FilesFrom.empty()) throw UsageError("FILE is required");
+  if (options.Files.empty() && options.Archive.FilesFrom.empty() && options.Archive.MergeReports.empty()) {
+    throw UsageError("FILE is required");
+  }
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);

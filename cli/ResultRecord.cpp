@@ -10,7 +10,7 @@
 
 #include "cli/FileIndexer.h"
 #include "cli/JsonPath.h"
-#include "cli/MovieChecksum.h"
+#include "cli/Digest.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Convert.h"
 #include "core/Error.h"
@@ -144,7 +144,7 @@ bool FilesUnchanged(const Json& record, const fs::path& folder) {
 std::optional<Json> MovieStamp(const fs::path& movie, bool checksum) {
   std::optional<Json> stamp = Stamp(fs::absolute(movie));
   if (stamp && checksum) {
-    const std::optional<std::string> sum = ContentChecksum(movie);
+    const std::optional<std::string> sum = FileDigest(movie);
     if (!sum) return std::nullopt;
     (*stamp)["blake2b"] = *sum;
   }

@@ -69,6 +69,11 @@ std::string IdentitySuffix(const fs::path& identity) {
   return fmt::format(" [{:08x}]", static_cast<std::uint32_t>(hash ^ (hash >> 32)));
 }
 
+bool NameWasCut(const fs::path& movie) {
+  const std::string name = movie.filename().string();
+  return RootNameOf(movie).size() < std::min(name.size(), name.rfind('.'));
+}
+
 fs::path SuffixedResultFolder(const fs::path& plain_folder, const fs::path& identity) {
   return plain_folder.parent_path() / (plain_folder.filename().string() + IdentitySuffix(identity));
 }
@@ -83,9 +88,7 @@ fs::path ResultFolderFor(const fs::path& base_folder, std::string_view folder_na
     return (!owner || *owner == identity) && (claims == nullptr || claims->Claim(folder, identity));
   };
   // A name cut to fit could be another movie's too: its folder always carries the suffix.
-  const std::string stem = movie.filename().string();
-  const bool cut = RootNameOf(movie).size() < std::min(stem.size(), stem.rfind('.'));
-  if (!cut && free_for_movie(plain)) return plain;
+  if (!NameWasCut(movie) && free_for_movie(plain)) return plain;
   const fs::path suffixed = SuffixedResultFolder(plain, identity);
   if (!free_for_movie(suffixed)) throw ResultFolderTaken(suffixed, movie, FolderOwner(suffixed).value_or(fs::path()));
   return suffixed;

@@ -32,6 +32,9 @@ std::filesystem::path MovieIdentity(const std::filesystem::path& movie);
 // every machine and in every run.
 std::string IdentitySuffix(const std::filesystem::path& identity);
 
+// True when the movie's name was cut to fit the file system's name limit (render/OutputNames.h).
+bool NameWasCut(const std::filesystem::path& movie);
+
 class OutputFolderClaims;
 
 // The result folder of Movie under BaseFolder, without a trailing separator:

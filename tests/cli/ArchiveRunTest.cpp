@@ -14,6 +14,7 @@
 
 #include "Subprocess.h"
 #include "SuiteFolderTest.h"
+#include "support/ScratchFolder.h"
 #include "tools/TestMovie.h"
 
 namespace kesta {
@@ -148,6 +149,17 @@ TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
   EXPECT_EQ(index({}), std::set<std::string>{});
   const auto stamps = Stamps(results);
 
+  // Another movie of the same size and time: a byte of its muxer's name changed, the time put back.
+  const auto other_bytes = [&] {
+    const fs::path movie = out_ / names[0];
+    const auto time = fs::last_write_time(movie);
+    std::string bytes = FileBytes(movie);
+    const std::size_t at = bytes.find("Lav");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = bytes[at + 3] == 'f' ? 'g' : 'f';
+    std::ofstream(movie, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fs::last_write_time(movie, time);
+  };
   // Each change, then what the next run must leave alone.
   struct Case {
     std::string change;
@@ -163,6 +175,12 @@ TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
       {"a record cut short", [&] { fs::resize_file(first / "kesta.json", 40); }, {}, {names[1]}},
       {"the record's settings changed", [] {}, {"--every", "20"}, {}},
       {"a caption font setting", [] {}, {"--every", "20", "--no-bold"}, {}},
+      // The index page draws no collage: its output is the same.
+      {"a collage the page does not draw", [] {}, {"--every", "20", "--no-bold", "--collage", "3x3"}, {names[0], names[1]}},
+      // Size and time tell only so much: other bytes behind them need --checksum.
+      {"other bytes, same size and time", other_bytes, {"--every", "20", "--no-bold"}, {names[0], names[1]}},
+      {"--checksum, which the records lack", [] {}, {"--every", "20", "--no-bold", "--checksum"}, {}},
+      {"other bytes again, with --checksum", other_bytes, {"--every", "20", "--no-bold", "--checksum"}, {names[1]}},
   };
   for (const Case& c : cases) {
     c.make();

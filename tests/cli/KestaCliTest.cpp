@@ -152,7 +152,7 @@ TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
       }
     }
     if (files.size() > 1) {
-      EXPECT_NE(result.err.find(d2 + ": an earlier movie of this run has 'Index of clip'; this one goes to '" + folders[1] + "'"),
+      EXPECT_NE(result.err.find(d2 + ": another movie has 'Index of clip'; this one goes to '" + folders[1] + "'"),
                 std::string::npos) << result.err;
     }
   }
