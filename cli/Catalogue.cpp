@@ -1,11 +1,14 @@
 #include "cli/Catalogue.h"
 
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <system_error>
 
 #include "cli/Batch.h"
 #include "cli/CataloguePage.h"
 #include "cli/JsonPath.h"
+#include "cli/ReportMerge.h"
 #include "cli/ResultRecord.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
@@ -31,6 +34,9 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   entry.Width = facts.value("width", 0);
   entry.Height = facts.value("height", 0);
   entry.Codec = facts.value("codec", "");
+  if (const auto warning = record->find("warning"); warning != record->end() && warning->is_string()) {
+    entry.Warning = warning->get<std::string>();
+  }
   const fs::path result = (folder / GetPath(*record, "result")).lexically_normal();
   std::error_code error;
   if (!fs::exists(result, error)) {
@@ -61,6 +67,25 @@ void Collect(const fs::path& folder, std::vector<CatalogueEntry>& entries, std::
   if (error) problems.push_back(folder.string() + ": " + error.message());
 }
 
+// The movies whose last attempt in the reports directly in Roots failed and that have no result.
+std::vector<CatalogueFailure> ReadFailures(const std::vector<fs::path>& roots, const std::vector<CatalogueEntry>& entries,
+                                           std::vector<std::string>& problems) {
+  std::vector<nlohmann::ordered_json> lines;
+  for (const fs::path& root : roots) {
+    std::vector<nlohmann::ordered_json> read = ReadReportFolder(root, problems);
+    lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+  std::set<std::string> done;
+  for (const CatalogueEntry& entry : entries) done.insert(entry.Movie.native());
+  std::vector<CatalogueFailure> failures;
+  for (const auto& [movie, line] : LastAttempts(lines)) {
+    if (line["error"].is_string() && !done.contains(movie)) {
+      failures.push_back({GetPath(line, line.contains("movie") ? "movie" : "file"), line["error"].get<std::string>()});
+    }
+  }
+  return failures;
+}
+
 }  // namespace
 
 std::vector<CatalogueEntry> ReadCatalogueEntries(const std::vector<fs::path>& folders, std::vector<std::string>& problems) {
@@ -83,16 +108,19 @@ int WriteCatalogue(const fs::path& page, const std::vector<std::string>& folders
   const fs::path page_path = fs::weakly_canonical(fs::absolute(page));
   std::vector<std::string> problems;
   const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(roots, problems);
+  const std::vector<CatalogueFailure> failures = ReadFailures(roots, entries, problems);
   try {
     AtomicFileWriter writer(page_path);
-    writer.Stream() << CataloguePage(entries, page_path.parent_path());
+    writer.Stream() << CataloguePage(entries, failures, page_path.parent_path());
     writer.Commit();
   } catch (const Error& error) {
     err << "kesta-cli: " << CannotWriteText(page_path, error.what()) << '\n';
     return kExitUsage;
   }
   for (const std::string& problem : problems) err << "kesta-cli: " << problem << '\n';
-  out << page_path.string() << ": " << entries.size() << (entries.size() == 1 ? " movie" : " movies") << '\n';
+  out << page_path.string() << ": " << entries.size() << (entries.size() == 1 ? " movie" : " movies");
+  if (!failures.empty()) out << ", " << failures.size() << " failed";
+  out << '\n';
   return problems.empty() ? kExitIndexed : kExitFailed;
 }
 
