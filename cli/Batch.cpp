@@ -86,8 +86,8 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   std::ostringstream err;
   for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
   if (!outcome.Warning.empty()) {
-    // The result holds the captures made before the damage: the movie is done, with its warning.
-    err << "kesta-cli: " << file << ": " << outcome.Warning << " (" << outcome.FramesDone << " of "
+    // The result holds the captures made before the damage: the movie is done, with a warning.
+    err << "kesta-cli: " << file << ": warning: " << outcome.Warning << " (" << outcome.FramesDone << " of "
         << outcome.FrameTotal << " frames)\n";
   }
   if (!outcome.Error.empty()) {

@@ -232,13 +232,22 @@ fs::path SetStagingAside(const fs::path& staging, const fs::path& final_folder, 
 }
 
 void RemoveLeftovers(const fs::path& final_folder, const fs::path& movie) {
-  RemoveAbandonedStaging(final_folder);
-  for (const char* why : {" (stopped)", " (failed)"}) {
-    const fs::path aside = Sibling(final_folder, "", why);
-    std::error_code error;
-    if (!fs::is_directory(aside, error)) continue;
-    const std::optional<fs::path> owner = FolderOwner(aside);
-    if (!owner || *owner == movie) fs::remove_all(aside, error);
+  const auto remove_aside = [&movie](const fs::path& folder, bool unmarked_too) {
+    RemoveAbandonedStaging(folder);
+    for (const char* why : {" (stopped)", " (failed)"}) {
+      const fs::path aside = Sibling(folder, "", why);
+      std::error_code error;
+      if (!fs::is_directory(aside, error)) continue;
+      const std::optional<fs::path> owner = FolderOwner(aside);
+      if (owner ? *owner == movie : unmarked_too) fs::remove_all(aside, error);
+    }
+  };
+  remove_aside(final_folder, true);
+  // A run that began before another movie took the plain name left its pages under that name.
+  const std::string name = Bare(final_folder).filename().string();
+  const std::string suffix = IdentitySuffix(movie);
+  if (name.size() > suffix.size() && name.ends_with(suffix)) {
+    remove_aside(Bare(final_folder).parent_path() / name.substr(0, name.size() - suffix.size()), false);
   }
 }
 

@@ -67,7 +67,8 @@ std::filesystem::path SetStagingAside(const std::filesystem::path& staging, cons
 
 // For a movie whose result in Final is complete: removes Final's staging
 // folders that no living run holds and the "(stopped)" and "(failed)" folders
-// of Final that are Movie's or unmarked.
+// of Final that are Movie's or unmarked; when Final is a suffixed twin, also
+// those of the plain name that are Movie's.
 void RemoveLeftovers(const std::filesystem::path& final_folder, const std::filesystem::path& movie);
 
 }  // namespace kesta

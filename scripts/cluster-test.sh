@@ -148,7 +148,9 @@ echo "cluster-test: $good movies indexed once each in folders of their own, the 
 mkdir -p "$work/site"
 "$cli" --catalogue "$work/site/catalogue.html" "$results" >/dev/null || fail "the catalogue was not written"
 decode() { printf '%b' "${1//%/\\x}"; }
-links=$(grep -o '"link":"[^"]*"' "$work/site/catalogue.html" | sed 's/^"link":"//; s/"$//' | sort -u)
+# The page holds its movies as JSON: r is the result folder's URL, l the page in it.
+sed -n 's|^<script type="application/json" id="data">\(.*\)</script>$|\1|p' "$work/site/catalogue.html" >"$work/site/data.json"
+links=$(jq -r '.movies[] | .r + .l' "$work/site/data.json" | sort -u)
 [ "$(echo "$links" | grep -c 'index.html$')" -eq "$good" ] || fail "the catalogue links $(echo "$links" | grep -c 'index.html$') index pages, not $good"
 while IFS= read -r link; do
   [ -f "$work/site/$(decode "$link")" ] || fail "the catalogue's link $link leads nowhere"
@@ -157,7 +159,7 @@ echo "cluster-test: the catalogue links $good index pages that exist"
 
 # --- second run: one task stopped, one killed, the rest cancelled; then submitted again, twice ---
 # The list without the unreadable movie, so that a run with nothing left to do has nothing to do.
-grep -vx "$bad" "$list" >"$movies/readable.txt"
+grep -avxF -- "$bad" "$list" >"$movies/readable.txt"
 list=$movies/readable.txt
 results=$work/results-2
 mkdir -p "$results"

@@ -131,6 +131,7 @@ TEST(ResultFolderTest, PlacingNeverReplacesAnotherMoviesResult) {
   MarkAs(final_folder, other);
   std::ofstream(final_folder / "index.html") << "other";
   MarkAs(base / "Index of clip (stopped)", other);
+  MarkAs(base / "Index of clip (failed)", mine);  // a run of this movie begun before the other took the name
   MarkAs(base / ("Index of clip" + Suffix(mine) + " (stopped)"), mine);
 
   const fs::path placed = ReplaceWithStaging(staging.Path(), final_folder / "");
@@ -138,6 +139,7 @@ TEST(ResultFolderTest, PlacingNeverReplacesAnotherMoviesResult) {
   EXPECT_EQ(FileBytes(placed / "index.html"), "mine");
   EXPECT_EQ(FileBytes(final_folder / "index.html"), "other");
   EXPECT_TRUE(fs::exists(base / "Index of clip (stopped)"));
+  EXPECT_FALSE(fs::exists(base / "Index of clip (failed)"));
   EXPECT_FALSE(fs::exists(base / ("Index of clip" + Suffix(mine) + " (stopped)")));
   EXPECT_FALSE(fs::exists(StagingParentFor(final_folder)));
 
