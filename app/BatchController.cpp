@@ -40,6 +40,15 @@ QString NamingTheFile(const QString& file, const QString& message) {
   return file + QStringLiteral(": ") + message;
 }
 
+// "33 of 50 captures stayed blank" (and "were left out", when asked) when
+// some captures found no frame near them that is not blank; empty when none did.
+QString BlankKeptText(const IndexOutcome& outcome) {
+  if (outcome.StayedBlank == 0) return {};
+  QString text = QStringLiteral("%1 of %2 captures stayed blank").arg(outcome.StayedBlank).arg(outcome.FramesDone);
+  if (outcome.BlankLeftOut == outcome.StayedBlank) text += QStringLiteral(" and were left out");
+  return text;
+}
+
 // "; 2 files not indexed" for the files a stop dropped; empty for none.
 QString DroppedText(int dropped) {
   if (dropped <= 0) return {};
@@ -156,7 +165,7 @@ void BatchController::OpenDone() {
     emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
                            .arg(Utf8(source_->FileInfo().DurationInWords()),
                                 Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
-    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size});
+    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size, .Limits = {}});
   } catch (const std::exception& error) {
     // A stored schedule that is no number: the same message the run would give.
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
@@ -167,9 +176,9 @@ void BatchController::OpenDone() {
   const TFileInfo& info = job_->Facts();
   if (shown_size) {
     settings_.ApplyResolutionText(QStringLiteral("%1x%2-%3")
-                                      .arg(Utf8(ReadText(job_->Settings(), SettingId::FrameWidth)),
-                                           Utf8(ReadText(job_->Settings(), SettingId::FrameHeight)),
-                                           Utf8(info.RootFileName())));
+                                      .arg(job_->Plan().Output.FrameWidth)
+                                      .arg(job_->Plan().Output.FrameHeight)
+                                      .arg(Utf8(info.RootFileName())));
   }
 
   const QString full_name = Utf8(info.FullFileName());
@@ -219,7 +228,11 @@ void BatchController::RenderDone() {
   // The program is ending: a result finished meanwhile is not opened over the desktop.
   if (!outcome.ResultPath.empty() && !quitting_) OpenDocument(outcome.ResultPath);
   // A movie readable only in part keeps the frames made before the damage; the batch goes on.
-  emit FileDone(Utf8(job_->Facts().FullFileName()), Utf8(outcome.Warning));
+  QString warning = Utf8(outcome.Warning);
+  if (const QString blank = BlankKeptText(outcome); !blank.isEmpty()) {
+    warning += (warning.isEmpty() ? QString() : QStringLiteral("; ")) + blank;
+  }
+  emit FileDone(Utf8(job_->Facts().FullFileName()), warning);
   if (worker_->StopRequested()) {
     // Asked after the last frame: the movie is done, the next is not started.
     EndStopped(QStringLiteral("Stopped after %1 was indexed").arg(FileNameOf(files_[index_])), {});
@@ -235,10 +248,9 @@ void BatchController::Fail(const QString& message) {
 }
 
 void BatchController::EndStopped(const QString& where, const QString& kept) {
-  // What matters most comes first: the status bar elides long texts in the middle.
   QString text = where + DroppedText(dropped_by_stop_);
   if (!kept.isEmpty()) text += QStringLiteral("; the frames done are in ") + kept;
-  emit Stopped(text);
+  emit Stopped(text, {FileNameOf(files_[index_]), kept});
   EndBatch(false);
 }
 

@@ -67,7 +67,7 @@ signals:
   void FileRendering(const QString& full_name);
   void FrameProgress(int progress, int from, const QImage& frame, const QImage& preview);
   // The movie was indexed and its result opened; Warning is what the user
-  // should know though (empty for nothing).
+  // should know though (empty for nothing), such as how many captures stayed blank.
   void FileDone(const QString& full_name, const QString& warning);
   // The batch ends on this file with Message, which names it: it could not be
   // read, or its run failed ("N of M pictures could not be written: ..."), and
@@ -78,8 +78,10 @@ signals:
   void Stopping(const QString& text);
   // The stop took effect: where the batch stopped ("Stopped after N of M
   // frames of <movie>"), how many files were dropped and the folder of the
-  // frames done (the earlier result is untouched). BatchEnded follows.
-  void Stopped(const QString& text);
+  // frames done (the earlier result is untouched). Names are the movie's name
+  // and that folder as they stand in Text, for a window to shorten rather than
+  // the sentence. BatchEnded follows.
+  void Stopped(const QString& text, const QStringList& names);
   // Completed: every file was indexed (not stopped, no failure).
   void BatchEnded(int count, bool completed);
   void QueueLengthChanged(int waiting);

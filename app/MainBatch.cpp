@@ -9,6 +9,7 @@
 #include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/PreviewView.h"
+#include "app/SupportedFiles.h"
 #include "core/Globals.h"
 #include "core/Rounding.h"
 
@@ -59,6 +60,8 @@ void TfrmKestaMain::RequestIndexing(const QStringList& files) { batch_->Request(
 void TfrmKestaMain::actStopExecute() { batch_->Stop(); }
 
 void TfrmKestaMain::ShowBatchStarted(int count) {
+  files_done_ = 0;
+  batch_notes_.clear();
   SetGaugeVisible(true);
   pbarFiles_->setValue(0);
   actStop_->setVisible(true);
@@ -67,21 +70,28 @@ void TfrmKestaMain::ShowBatchStarted(int count) {
 }
 
 void TfrmKestaMain::ShowFileStarted(int index, int count, const QString& name) {
-  // The title counts files as the status bar does: 1/2 while the first of two runs.
+  batch_file_ = index;
+  batch_count_ = count;
+  // The title counts files as the status bar does, 1/2 while the first of two
+  // runs, until the batch ends: the percentages follow the count.
   SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2").arg(index + 1).arg(count));
-  ShowStatus(QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name));
+  file_status_ = QStringLiteral("Indexing %1/%2 - %3").arg(index + 1).arg(count).arg(name);
+  ShowStatus(file_status_, {name});
   SetCurrentFile(name);
   SetCurrentMessage(QStringLiteral("Processing..."));
 }
 
-void TfrmKestaMain::ShowFileOpened(const QString& name) {
-  file_name_ = name;
-  UpdateCaption();
-}
+// The caption names the movie once the batch is over (ShowReady): while it
+// runs, the title says which file of the batch is being indexed.
+void TfrmKestaMain::ShowFileOpened(const QString& name) { file_name_ = name; }
 
 void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warning) {
   SetShowTV(false);
-  if (!warning.isEmpty()) ShowStatus(full_name + QStringLiteral(": ") + warning);
+  ++files_done_;
+  if (warning.isEmpty()) return;
+  batch_notes_ << FilePart(full_name) + QStringLiteral(": ") + warning;
+  file_status_ = full_name + QStringLiteral(": ") + warning;
+  ShowStatus(file_status_, {full_name});
 }
 
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
@@ -89,13 +99,23 @@ void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
   actStop_->setVisible(false);
   ShowReady();
   if (completed) SetApplicationHint(QStringLiteral("Processed ") + Plural(count, "file"));
+  // Unless a stop or a failure has said its own words since the last file's,
+  // the bar tells how the batch ended and what the user should know of its movies.
+  if (status_text_ == file_status_) {
+    QString summary = completed ? QStringLiteral("Processed ") + Plural(count, "file")
+                                : QStringLiteral("Indexed %1 of %2").arg(files_done_).arg(Plural(count, "file"));
+    if (!batch_notes_.isEmpty()) summary += QStringLiteral(" - ") + batch_notes_.join(QStringLiteral("; "));
+    ShowStatus(summary);
+  }
 }
 
 void TfrmKestaMain::FrameRendererProgress(int progress, int from, const QImage& frame, const QImage& preview) {
   if (!frame.isNull()) imgPreview_->SetFrame(frame, preview);
   const auto percent = static_cast<int>(Round(static_cast<double>(progress) / from * 100));
   pbarFiles_->setValue(percent);
-  if (percent % 5 == 0) SetApplicationTitle(QStringLiteral("Kesta - Indexing: %1%").arg(percent));
+  if (percent % 5 == 0) {
+    SetApplicationTitle(QStringLiteral("Kesta - Indexing %1/%2: %3%").arg(batch_file_ + 1).arg(batch_count_).arg(percent));
+  }
 }
 
 QString TfrmKestaMain::ReadyMessage() {

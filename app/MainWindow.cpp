@@ -24,6 +24,7 @@
 #include "app/SettingsLink.h"
 #include "app/SupportedFiles.h"
 #include "core/Globals.h"
+#include "settings/ElidedText.h"
 #include "settings/FormStorage.h"
 #include "settings/ScreenRoom.h"
 
@@ -384,8 +385,9 @@ void TfrmKestaMain::pnlDragAndDropResize() {
   imgPreview_->lower();
 }
 
-void TfrmKestaMain::ShowStatus(const QString& text) {
+void TfrmKestaMain::ShowStatus(const QString& text, const QStringList& parts) {
   status_text_ = text;
+  status_parts_ = parts;
   statusBar()->setToolTip(text);
   ElideStatus();
 }
@@ -396,7 +398,7 @@ void TfrmKestaMain::ElideStatus() {
   const int queued = lblQueued_->isVisible() ? lblQueued_->width() + kLabelPadding : 0;
   const int room = std::max(0, statusBar()->width() - kBarFurniture - queued);
   // A hidden window has no width yet: it elides when it shows.
-  status_shown_ = isVisible() ? statusBar()->fontMetrics().elidedText(status_text_, Qt::ElideMiddle, room) : status_text_;
+  status_shown_ = isVisible() ? ElidedParts(status_text_, status_parts_, statusBar()->fontMetrics(), room) : status_text_;
   statusBar()->showMessage(status_shown_);
 }
 
@@ -506,7 +508,9 @@ void TfrmKestaMain::actHideExecute() {
 
 void TfrmKestaMain::actExitExecute() {
   if (!StopForQuit()) return;
-  // The process ends at once, as the Exit item promises; the settings are not saved.
+  // The process ends at once, as the Exit item promises, but not before the
+  // recent files, the Open dialog's folder and the settings are saved.
+  FormClose();
   exit_process_(0);
 }
 
@@ -596,7 +600,7 @@ void TfrmKestaMain::HideForQuit() {
 
 void TfrmKestaMain::EndSession() {
   batch_->StopAndWait();
-  FormClose();
+  if (form_storage_loaded_) SaveFormStorage();
 }
 
 bool TfrmKestaMain::FormCloseQuery() {
@@ -609,7 +613,8 @@ bool TfrmKestaMain::FormCloseQuery() {
 
 void TfrmKestaMain::FormClose() {
   settings_.SaveSettings();
-  SaveFormStorage();
+  // Values never read (the window was never shown) would replace the stored ones with nothing.
+  if (form_storage_loaded_) SaveFormStorage();
 }
 
 // --- Stored values --------------------------------------------------------------------------

@@ -152,9 +152,10 @@ private:
   DropPanelContent PanelContent(int message_width, const QString& detail, bool gauge) const;
   // The window never gets smaller than its texts need.
   void SetMinimumPanelSize();
-  // Shows Text in the status bar, elided in the middle to the bar's width; the
-  // bar's tooltip holds it whole.
-  void ShowStatus(const QString& text);
+  // Shows Text in the status bar, fitted to the bar's width by shortening
+  // Parts (names or folders within it) in the middle, or the whole text when no
+  // part is named; the bar's tooltip holds it whole.
+  void ShowStatus(const QString& text, const QStringList& parts = {});
   void ElideStatus();
   // Elides the status text again for a new width, unless another message replaced it.
   void RefitStatus();
@@ -211,7 +212,16 @@ private:
   // The detail text a drag replaced, shown again when it leaves or drops.
   std::optional<QString> message_before_drag_;
   QString status_text_;
+  QStringList status_parts_;
   QString status_shown_;
+  // The running batch: the file being indexed (from 0) of how many, the last
+  // status text of a file (its start, or what the user should know of it),
+  // the files done and what the user should know of them.
+  int batch_file_ = 0;
+  int batch_count_ = 0;
+  QString file_status_;
+  int files_done_ = 0;
+  QStringList batch_notes_;
   Qt::KeyboardModifiers drop_shift_;
   TTrayAnimation animation_;
   TRecentFiles recents_;

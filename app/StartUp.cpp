@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
 #include "app/SingleInstance.h"
+#include "app/TerminationSignal.h"
 #include "app/UninstallAction.h"
 #include "update/Uninstall.h"
 #include "core/Globals.h"
@@ -33,6 +35,8 @@ constexpr const char* kExecutableName = "KESTA";
 
 // How long a second program waits for the first to take its files before it starts itself.
 constexpr int kHandOverTimeoutMs = 2000;
+// The exit status of a program ended by SIGTERM, as kesta-cli's.
+constexpr int kTerminatedStatus = 128 + SIGTERM;
 
 }  // namespace
 
@@ -59,7 +63,8 @@ TKestaProgram::TKestaProgram()
   const QString program = QCoreApplication::applicationFilePath();
   const QString prefix = InstallPrefix(program);
   if (prefix.isEmpty()) {
-    main_window_->SetUninstall({}, QStringLiteral("Kesta is not installed: it runs from ") + QFileInfo(program).path());
+    main_window_->SetUninstall({}, QStringLiteral("Nothing to uninstall: this Kesta runs from %1, not from an installation")
+                                       .arg(QFileInfo(program).path()));
   } else if (kDistributionPackage) {
     main_window_->SetUninstall({}, QStringLiteral("Kesta is installed in %1 by a package: remove it with the package manager").arg(prefix));
   } else {
@@ -120,6 +125,13 @@ int RunKesta(int argc, char* argv[], const std::function<void(TKestaProgram&)>& 
   window.SetExitProcess([&instance](int code) {
     instance.Close();
     std::_Exit(code);
+  });
+  // A logout or shutdown: the batch ends its output, the state is saved and the socket goes.
+  TTerminationSignal termination;
+  QObject::connect(&termination, &TTerminationSignal::Terminated, &window, [&window, &instance] {
+    window.EndSession();
+    instance.Close();
+    QCoreApplication::exit(kTerminatedStatus);
   });
   QObject::connect(&instance, &TSingleInstance::FilesArrived, &window, [&window](const QStringList& handed) {
     window.actShowExecute();

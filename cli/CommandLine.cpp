@@ -13,6 +13,7 @@
 #include "cli/ThumbnailCheck.h"
 #include "cli/UsageError.h"
 #include "core/CaptureSchedule.h"
+#include "core/ContactSheet.h"
 #include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Format.h"
@@ -36,7 +37,7 @@ struct RawOptions {
   std::string description;
   std::string font_size;
   bool no_avoid = false, random = false, bold = false, no_bold = false, skip_blank = false, header = false,
-       quick = false;
+       quick = false, leave_out_blank = false, sheet = false, times = false;
 };
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -160,7 +161,9 @@ void ApplyFriendlyOptions(const CLI::App& app, const RawOptions& raw, CliOptions
   if (raw.no_avoid) texts.Set("AvoidIndexingStartEnd", "0", "--no-avoid");
   if (raw.random) texts.Set("PickRandom", "1", "--random");
   if (raw.skip_blank) texts.Set("SkipBlankFrames", "1", "--skip-blank");
+  if (raw.leave_out_blank) texts.Set("LeaveOutBlankFrames", "1", "--leave-out-blank");
   if (raw.header) texts.Set("CollageHeader", "1", "--header");
+  if (raw.times) texts.Set("CollageTimes", "1", "--times");
   if (raw.quick) texts.Set("QuickLook", "1", "--quick");
   const bool movie_size_asked = given("--size") && SameText(raw.size, "movie");
   if (given("--size") && !movie_size_asked) {
@@ -257,7 +260,10 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
 
-  AddListOption(app, raw, 0);
+  CLI::Option* output = AddListOption(app, raw, 0);
+  app.add_flag("--sheet", raw.sheet,
+               std::string(kContactSheetSummary) + "; the other options change it (after --settings and --set)")
+      ->excludes(output);
   app.add_option("--every", raw.every, EveryHelp() + LimitsHelp(SettingId::IndexEveryCount))->type_name(EveryTypeName());
   auto* avoid = app.add_option("--avoid", raw.avoid, "Skip PERCENT of the movie at its start and its end" + LimitsHelp(SettingId::Avoidance, "%"))
                     ->type_name("PERCENT");
@@ -266,6 +272,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
   app.add_flag("--skip-blank", raw.skip_blank,
                "Replace a nearly one-colour capture (black, white, a plain card) by the nearest frame that is not, "
                "less than half the way to the neighbouring captures");
+  app.add_flag("--leave-out-blank", raw.leave_out_blank,
+               "Leave out of the results the captures that stay nearly one-colour (after --skip-blank's search, "
+               "when given)");
   app.add_flag("--quick", raw.quick,
                "Quick look: capture the keyframe nearest each capture's time and decode only that frame; "
                "exact for movies whose every frame is a keyframe");
@@ -284,6 +293,9 @@ void DefineOptions(CLI::App& app, RawOptions& raw, CliOptions& options, std::ost
       ->type_name("COLSxROWS");
   app.add_flag("--header", raw.header,
                "Print the movie's name, size, length, picture and sound facts above each contact-sheet page "
+               "(--output files with --collage only)");
+  app.add_flag("--times", raw.times,
+               "Print each picture's capture time (hh:mm:ss) under it on contact-sheet pages "
                "(--output files with --collage only)");
   app.add_option("--thumb", raw.thumb, "Thumbnail size: percent of the frame width" +
                                               LimitsHelp(SettingId::ThumbSize, "%") + ", or pixels" +
@@ -327,12 +339,13 @@ std::vector<std::string> WithEmptyValuesSplit(const std::vector<std::string>& ar
 
 // Only the texts may be empty; every other option needs something to work with.
 // The facts header is drawn above contact-sheet pages only: with another form
-// --header would change nothing, so it is refused rather than ignored.
-void RefuseHeaderWithoutPages(const SettingTexts& texts) {
+// --header or --times would change nothing, so it is refused rather than ignored.
+void RefuseWithoutPages(const SettingTexts& texts, std::string_view option, std::string_view what) {
   TSettings store;
   texts.Store(store);
   if (ReadItem(store, SettingId::Renderer) == kRendererFileSequence && ReadFlag(store, SettingId::Collage)) return;
-  throw UsageError("--header: the movie facts go above contact-sheet pages only: use it with --output files --collage COLSxROWS");
+  throw UsageError(FormatText("%s: %s contact-sheet pages only: use it with --output files --collage COLSxROWS",
+                              {option, what}));
 }
 
 void RefuseEmptyValues(const CLI::App& app) {
@@ -375,9 +388,13 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     throw UsageError("FILE is required");
   }
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
+  if (raw.sheet) {
+    for (const auto& [id, text] : ContactSheetSettings()) options.Settings.Set(KeyOf(id).Key, text, "--sheet");
+  }
   ApplySets(raw, options.Settings);
   ApplyFriendlyOptions(app, raw, options);
-  if (raw.header) RefuseHeaderWithoutPages(options.Settings);
+  if (raw.header) RefuseWithoutPages(options.Settings, "--header", "the movie facts go above");
+  if (raw.times) RefuseWithoutPages(options.Settings, "--times", "the capture times go under the pictures of");
   if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
   return options;
 }

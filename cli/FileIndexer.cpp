@@ -25,7 +25,7 @@ namespace {
 void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcome) {
   TSettings settings;
   options.Settings.Store(settings);
-  const bool size_fits = job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize});
+  const bool size_fits = job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize, .Limits = options.Limits});
   outcome.FellBack = job.Outcome().FellBack;
   outcome.AskedInterval = job.Outcome().AskedInterval;
   if (outcome.FellBack) {
@@ -39,7 +39,7 @@ void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcom
                                        {info.DisplayWidth(), info.DisplayHeight(), limit.Max,
                                         options.Settings.Get("FrameWidth"), options.Settings.Get("FrameHeight")}));
   }
-  if (options.MovieSize) CheckThumbnailsFit(job.Settings(), "the movie's own size");
+  if (options.MovieSize) CheckThumbnailsFit(job.Plan().Output, job.Plan().OutputForm, "the movie's own size");
 }
 
 // The job's outcome, with the file named as on the command line rather than by its absolute path.
@@ -90,7 +90,7 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   outcome.FrameTotal = job.Outcome().FrameTotal;
   outcome.CaptureStep = job.Outcome().CaptureStep;
   outcome.QuickLook = job.Outcome().QuickLook;
-  outcome.SkipBlankFrames = driver.SkipsBlankFrames();
+  outcome.SkipBlankFrames = job.Plan().Output.SkipBlankFrames;
 
   if (options.Plan) {
     outcome.PlanOnly = true;

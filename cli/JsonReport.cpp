@@ -41,12 +41,24 @@ nlohmann::ordered_json Schedule(const FileOutcome& outcome) {
     frames.push_back(frame ? nlohmann::ordered_json(frame->index) : nlohmann::ordered_json());
     times.push_back(frame ? Seconds(frame->start) : nlohmann::ordered_json());
   }
+  nlohmann::ordered_json not_captured = nlohmann::ordered_json::array();
+  for (const CaptureRecord& capture : outcome.Captures) {
+    if (!capture.NotCaptured.empty()) not_captured.push_back({{"capture", capture.Capture}, {"reason", capture.NotCaptured}});
+  }
+  // The lists name the captures kept, in order; "planned" counts the captures
+  // of the schedule, "pictures" the distinct pictures written.
   nlohmann::ordered_json schedule = {
       {"FirstFrame", outcome.Schedule.FirstFrame()},
       {"FrameTotal", outcome.FrameTotal},
       {"CaptureStep", outcome.CaptureStep},
       {"fell_back", outcome.FellBack},
       {"quick", outcome.QuickLook},
+      {"planned", outcome.FrameTotal},
+      {"pictures", outcome.PicturesCaptured},
+      {"repeats_left_out", outcome.RepeatsLeftOut},
+      {"stayed_blank", outcome.StayedBlank},
+      {"blank_left_out", outcome.BlankLeftOut},
+      {"not_captured", not_captured},
       {"positions", positions},
       {"frames", frames},
       {"times", times},

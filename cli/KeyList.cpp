@@ -10,7 +10,7 @@ namespace kesta {
 namespace {
 
 // What each key means, in the key table's order.
-constexpr std::array<std::string_view, 29> kMeanings = {
+constexpr std::array<std::string_view, 31> kMeanings = {
     "output form",
     "capture every N units",
     "the unit of IndexEveryCount",
@@ -40,12 +40,14 @@ constexpr std::array<std::string_view, 29> kMeanings = {
     "replace a nearly one-colour frame by the nearest frame that is not, up to half the way to the next capture",
     "print the movie's facts above each collage page",
     "capture the keyframe nearest each capture's time, decoding only that frame",
+    "leave out the captures that stay blank after SkipBlankFrames' search",
+    "print each picture's capture time under it on collage pages",
 };
 
 }  // namespace
 
 std::string KeyListText() {
-  static_assert(kMeanings.size() == static_cast<std::size_t>(SettingId::QuickLook) + 1, "one meaning per key");
+  static_assert(kMeanings.size() == static_cast<std::size_t>(SettingId::CollageTimes) + 1, "one meaning per key");
   std::string text = "Setting keys for --set KEY=VALUE and --settings files:\n";
   for (std::size_t i = 0; i < SettingKeys().size(); ++i) {
     const SettingKey& key = SettingKeys()[i];

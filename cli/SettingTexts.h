@@ -9,7 +9,7 @@
 
 namespace kesta {
 
-// The stored text of each of the 29 setting keys, starting from the first-run
+// The stored text of each of the 31 setting keys, starting from the first-run
 // defaults, as the command line builds them before a movie is indexed.
 class SettingTexts {
 public:

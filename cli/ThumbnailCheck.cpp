@@ -26,8 +26,11 @@ void CheckThumbnailsFit(const SettingTexts& texts, std::string_view origin) {
 }
 
 void CheckThumbnailsFit(const TSettings& store, std::string_view origin) {
-  const RendererSettings settings = RendererSettings::Read(store);
-  const ResultKind result = OutputFormOf(ReadItem(store, SettingId::Renderer)).Result;
+  CheckThumbnailsFit(RendererSettings::Read(store), ReadItem(store, SettingId::Renderer), origin);
+}
+
+void CheckThumbnailsFit(const RendererSettings& settings, std::int32_t output_form, std::string_view origin) {
+  const ResultKind result = OutputFormOf(output_form).Result;
   const bool makes_thumbnails = result == ResultKind::Files ? settings.Collage : result != ResultKind::Nothing;
   if (!makes_thumbnails) return;
   const std::int32_t width = settings.FrameWidth;

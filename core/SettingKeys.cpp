@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 2> kThumbTypeItems = {"% of the Output Re
 using F = ValueForm;
 constexpr std::span<const std::string_view> kNoItems;
 
-constexpr std::array<SettingKey, 29> kKeys = {{
+constexpr std::array<SettingKey, 31> kKeys = {{
     {"Renderer", "cbRenderer", F::ListBox, kRendererItems, "1", "0", std::nullopt},
     {"IndexEveryCount", "edIndexEveryCount", F::Edit, kNoItems, "2", "5", IntRange{1, 100}},
     {"IndexEveryUnit", "cbIndexEveryUnit", F::ListBox, kUnitItems, "0", "0", std::nullopt},
@@ -60,10 +60,12 @@ constexpr std::array<SettingKey, 29> kKeys = {{
     {"SkipBlankFrames", "cbSkipBlankFrames", F::CheckBox, kNoItems, "0", "0", std::nullopt},
     {"CollageHeader", "cbCollageHeader", F::CheckBox, kNoItems, "0", "0", std::nullopt},
     {"QuickLook", "chkQuickLook", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"LeaveOutBlankFrames", "cbLeaveOutBlankFrames", F::CheckBox, kNoItems, "0", "0", std::nullopt},
+    {"CollageTimes", "cbCollageTimes", F::CheckBox, kNoItems, "0", "0", std::nullopt},
 }};
 
 constexpr bool NamedInTableOrder() {
-  constexpr std::array<std::pair<SettingId, std::string_view>, 29> kNames = {{
+  constexpr std::array<std::pair<SettingId, std::string_view>, 31> kNames = {{
       {SettingId::Renderer, "Renderer"}, {SettingId::IndexEveryCount, "IndexEveryCount"},
       {SettingId::IndexEveryUnit, "IndexEveryUnit"}, {SettingId::FrameWidth, "FrameWidth"},
       {SettingId::FrameHeight, "FrameHeight"}, {SettingId::AvoidIndexingStartEnd, "AvoidIndexingStartEnd"},
@@ -78,7 +80,8 @@ constexpr bool NamedInTableOrder() {
       {SettingId::PicturesPerRow, "PicturesPerRow"}, {SettingId::PageBackColor, "PageBackColor"},
       {SettingId::Description, "Description"}, {SettingId::PickRandom, "PickRandom"},
       {SettingId::SkipBlankFrames, "SkipBlankFrames"}, {SettingId::CollageHeader, "CollageHeader"},
-      {SettingId::QuickLook, "QuickLook"},
+      {SettingId::QuickLook, "QuickLook"}, {SettingId::LeaveOutBlankFrames, "LeaveOutBlankFrames"},
+      {SettingId::CollageTimes, "CollageTimes"},
   }};
   for (const auto& [id, name] : kNames) {
     if (kKeys[static_cast<std::size_t>(id)].Key != name) return false;

@@ -36,7 +36,7 @@ struct SettingKey {
   std::optional<IntRange> Range;            // numeric edit fields only
 };
 
-// The 29 settings, in the order the producer adds them to the store; keys
+// The 31 settings, in the order the producer adds them to the store; keys
 // added later stand at the end, off by default, so older stores read as before.
 std::span<const SettingKey> SettingKeys();
 
@@ -46,7 +46,7 @@ enum class SettingId : std::size_t {
   IndexLocation, OutputQuality, FileType, Collage, RowsPerPage, ActivateWatermark, CloseOnTray, CheckForUpdates,
   Watermark, WatermarkPosition, FrameCounterWatermark, Resampler, ThumbnailSizeType, ThumbSize, ThumbWidth,
   PicturesPerRow, PageBackColor, Description, PickRandom, SkipBlankFrames, CollageHeader,
-  QuickLook,
+  QuickLook, LeaveOutBlankFrames, CollageTimes,
 };
 
 // The table row of a setting.

@@ -94,8 +94,7 @@ public:
     } catch (const FFmpegError& error) {
       // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
       CheckMovieLimits();
-      DebugTrace("no picture at " + std::to_string(seconds) + " s: " + error.what(), "TMediaDetector");
-      return false;
+      throw GrabFailed(error.what());
     }
   }
 

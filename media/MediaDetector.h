@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Error.h"
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
 
@@ -43,6 +44,13 @@ struct ShownFrame {
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
 };
 
+// A picture the movie holds could not be decoded; the message says why. The
+// capture that asked for it is left without a picture, and the run goes on.
+class GrabFailed : public Error {
+public:
+  using Error::Error;
+};
+
 // What the media source asks of a movie file: its streams, their lengths and
 // media types, and the picture at a time. One detector serves one file.
 class TMediaDetector {
@@ -66,7 +74,8 @@ public:
   // The picture of the first video stream on screen at `seconds` from the start
   // of the movie, as a player shows it (upright, deinterlaced, HDR mapped to
   // ordinary colours), scaled to width x height, into bitmap. False, with the
-  // bitmap untouched, when no picture can be delivered.
+  // bitmap untouched, when there is no picture to deliver; GrabFailed, with the
+  // decoder's reason, when there is one but it cannot be decoded.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
   // Quick look: GetBitmapBits delivers the keyframe nearest the time instead
   // of the frame on screen, decoding only that frame. A detector that cannot

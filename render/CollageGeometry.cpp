@@ -28,10 +28,18 @@ CollageGeometry CollageGeometry::Tiles(std::int32_t thumb_width, std::int32_t th
   return g;
 }
 
+CollageGeometry CollageGeometry::WithLabels(std::int32_t height) const {
+  CollageGeometry g = *this;
+  g.PageHeight += std::int64_t{height - LabelHeight} * RowsPerPage;
+  g.LabelHeight = height;
+  return g;
+}
+
 CellOrigin CollageGeometry::Cell(std::int32_t k) const {
   const std::int32_t column = k % PicturesPerRow;
   const std::int32_t row = k / PicturesPerRow;
-  return {column * (std::int64_t{ThumbWidth} + SpacingX) + MarginX, row * (std::int64_t{ThumbHeight} + SpacingY) + MarginY};
+  return {column * (std::int64_t{ThumbWidth} + SpacingX) + MarginX,
+          row * (std::int64_t{ThumbHeight} + LabelHeight + SpacingY) + MarginY};
 }
 
 }  // namespace kesta

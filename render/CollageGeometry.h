@@ -10,8 +10,9 @@ struct CellOrigin {
 };
 
 // Where the thumbnails of a collage page lie: a grid of PicturesPerRow x
-// RowsPerPage cells of the thumbnail size, a margin of half a thumbnail around
-// it and a gap of 5 % of a thumbnail after each cell.
+// RowsPerPage cells of the thumbnail size (and LabelHeight under it for a line
+// of text, when asked), a margin of half a thumbnail around it and a gap of 5 %
+// of a thumbnail after each cell.
 struct CollageGeometry {
   std::int32_t ThumbWidth = 0;
   std::int32_t ThumbHeight = 0;
@@ -21,6 +22,7 @@ struct CollageGeometry {
   std::int32_t MarginY = 0;
   std::int32_t SpacingX = 0;
   std::int32_t SpacingY = 0;
+  std::int32_t LabelHeight = 0;
   std::int64_t PageWidth = 0;
   std::int64_t PageHeight = 0;
 
@@ -29,6 +31,8 @@ struct CollageGeometry {
   // A grid of thumbnail-sized tiles side by side, without margin or gap.
   static CollageGeometry Tiles(std::int32_t thumb_width, std::int32_t thumb_height, std::int32_t pictures_per_row,
                                std::int32_t rows_per_page);
+  // The same grid with Height pixels under each thumbnail for its label: the page grows by a label per row.
+  CollageGeometry WithLabels(std::int32_t height) const;
   // Top-left corner of the cell of picture k of a page (k < PicturesPerRow x RowsPerPage);
   // cells fill rows left to right.
   CellOrigin Cell(std::int32_t k) const;

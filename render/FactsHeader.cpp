@@ -10,6 +10,7 @@
 #include "media/ClockParts.h"
 #include "media/FileSource.h"
 #include "media/StreamDescription.h"
+#include "render/CollagePage.h"
 
 namespace kesta {
 namespace {
@@ -47,14 +48,15 @@ std::vector<std::string> FactsHeaderLines(const TFileSource& source) {
 
 FactsHeader::FactsHeader(const std::vector<std::string>& lines, const TCaptionFont& font, std::uint32_t back_color,
                          std::int32_t width, std::int32_t left) {
-  const std::int32_t line_height = std::max(1, MeasureText(font, "Ag").Height);
+  const TCaptionFont page_font = PageFont(font, width);
+  const std::int32_t line_height = std::max(1, MeasureText(page_font, "Ag").Height);
   const std::int32_t top = line_height / 2;
   const std::int32_t text_height = top + line_height * static_cast<std::int32_t>(lines.size());
   const std::int32_t height = CeilDiv(text_height, kJpegBlockRows) * kJpegBlockRows;
   picture_.SetSize(width, height, OpaqueColor(back_color));
   const std::uint32_t ink = ChooseOutlineColor(back_color);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    DrawTextAt(picture_, left, top + line_height * static_cast<std::int32_t>(i), lines[i], font, ink);
+    DrawTextAt(picture_, left, top + line_height * static_cast<std::int32_t>(i), lines[i], page_font, ink);
   }
 }
 

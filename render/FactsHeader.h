@@ -21,9 +21,9 @@ std::vector<std::string> FactsHeaderLines(const TFileSource& source);
 class FactsHeader {
 public:
   FactsHeader() = default;
-  // Lines in the font (its family, size and style; the text is black or white,
-  // whichever stands out on the page colour, 0x00BBGGRR), starting left pixels
-  // from the page's edge.
+  // Lines in the font (its family and style; its size grows with the page as
+  // PageFont says; the text is black or white, whichever stands out on the page
+  // colour, 0x00BBGGRR), starting left pixels from the page's edge.
   FactsHeader(const std::vector<std::string>& lines, const TCaptionFont& font, std::uint32_t back_color,
               std::int32_t width, std::int32_t left);
 

@@ -15,28 +15,22 @@ namespace kesta {
 // and the run goes on.
 class TFileRenderer : public TFrameRenderer {
 public:
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
-  // Name (without folder) of the file the last frame went to.
-  const std::string& FileName() const { return file_name_; }
-  // The collage page being filled.
-  const Bitmap32& Page() const { return page_.Picture(); }
-
 protected:
-  std::string_view ClassName() const override { return "TFileRenderer"; }
+  void Begin() override;
 
   // Queues the frame's file, or with collage on places its thumbnail on the
   // page and queues the page once it is full. Written runs once a frame file is
   // there (never for a collage).
   void WriteFrameFile(const FrameCapture& frame, ImageWriteQueue::Written written = {});
   // Queues the frame's file and its thumbnail, "tmb_" + RootName + its number +
-  // FileExt, and returns the thumbnail's name. BothWritten gets the two names
+  // FileExt. BothWritten gets the two names
   // once both files are there; the queue writes them in that order. A
   // thumbnail that cannot be written ends the run: without it a frame cannot be shown.
   using BothWritten = std::function<void(const std::string& frame_file, const std::string& thumbnail)>;
-  std::string WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written = {});
+  void WriteFrameAndThumbnail(const FrameCapture& frame, BothWritten both_written = {});
 
 private:
   // Stamps the watermark on the page, puts the facts header (if any) above it,

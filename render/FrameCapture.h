@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "graphics/Bitmap32.h"
 #include "media/MediaDetector.h"
@@ -21,12 +22,17 @@ struct CaptureRecord {
   std::optional<ShownFrame> MovedFrom;
   // The capture is blank and no frame within its reach was not: it stayed as planned.
   bool BlankKept = false;
+  // Why no picture could be grabbed ("not captured: <reason>"); empty when one was.
+  std::string NotCaptured;
 };
 
-// One capture as the driver hands it to the renderer: the driver fills in the
-// plan, the renderer's PrepareFrame the frames and the composed picture.
+// One finished capture as the driver hands it to the writer: the plan, the
+// frames it shows and the composed picture (empty when NotCaptured).
 struct FrameCapture : CaptureRecord {
-  std::int32_t Total = 0;                    // captures in the run
+  std::int32_t Total = 0;                    // captures planned for the run
+  // Its number among the pictures the run writes, from 0: file names and page
+  // cells count these, so captures left out leave no gap.
+  std::int32_t Place = 0;
   std::optional<std::int64_t> NextPosition;  // the next capture's planned position; empty for the last
   Bitmap32 Picture;                          // scaled, with counter and watermark
 };

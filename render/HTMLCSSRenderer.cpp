@@ -8,19 +8,15 @@ namespace kesta {
 
 THTMLCSSRenderer::THTMLCSSRenderer() { SetPlainIndexNumbers(true); }
 
-void THTMLCSSRenderer::BeginRender(std::int32_t frame_total) {
-  TThumbnailRenderer::BeginRender(frame_total);
-  listed_ = 0;
-}
-
 void THTMLCSSRenderer::WriteFrame(const FrameCapture& frame) {
-  thumb_file_name_ = WriteFrameAndThumbnail(frame, [this, capture = frame.Capture](const std::string&, const std::string&) {
-    if (capture == listed_) ++listed_;
+  if (!frame.NotCaptured.empty()) return;
+  WriteFrameAndThumbnail(frame, [this, place = frame.Place](const std::string&, const std::string&) {
+    if (place == listed_) ++listed_;
   });
 }
 
 void THTMLCSSRenderer::EndRender(const std::string&) {
-  FinishWrites();
+  Output().FinishWrites();
   GalleryFacts facts;
   facts.Count = listed_;
   facts.PicturesPerRow = Settings().PicturesPerRow;
@@ -31,8 +27,8 @@ void THTMLCSSRenderer::EndRender(const std::string&) {
   facts.Description = Settings().Description;
   if (Settings().QuickLook) facts.Note = kQuickLookNote;
   const std::filesystem::path gallery = OutputFolder() / "gallery.xml";
-  SaveText(gallery, JoinLinesCrLf(GalleryDocumentLines(facts)));
-  SetResultPath(gallery);
+  Output().SaveText(gallery, JoinLinesCrLf(GalleryDocumentLines(facts)));
+  Output().SetResultPath(gallery);
 }
 
 }  // namespace kesta

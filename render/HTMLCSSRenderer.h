@@ -14,12 +14,11 @@ class THTMLCSSRenderer : public TThumbnailRenderer {
 public:
   THTMLCSSRenderer();
 
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
 protected:
-  std::string_view ClassName() const override { return "THTMLCSSRenderer"; }
+  void Begin() override { listed_ = 0; }
 
 private:
   std::int32_t listed_ = 0;

@@ -1,6 +1,7 @@
 #include "render/HTMLRenderer.h"
 
 #include "media/FileSource.h"
+#include "render/CaptureTime.h"
 #include "render/HtmlText.h"
 #include "render/TextFile.h"
 
@@ -13,9 +14,7 @@ IndexPageFacts FactsOf(const TFileSource& source) {
 
 }  // namespace
 
-void THTMLRenderer::BeginRender(std::int32_t frame_total) {
-  SetCollage(false);
-  TFileRenderer::BeginRender(frame_total);
+void THTMLRenderer::Begin() {
   lines_.clear();
   if (Source() != nullptr) {
     const IndexPageFacts facts = FactsOf(*Source());
@@ -29,22 +28,26 @@ void THTMLRenderer::BeginRender(std::int32_t frame_total) {
 }
 
 void THTMLRenderer::WriteFrame(const FrameCapture& frame) {
-  // The page links a frame only once both its file and its thumbnail are written.
-  thumb_file_name_ = WriteFrameAndThumbnail(
-      frame, [this, note = BlankCaptureNote(frame)](const std::string& frame_file, const std::string& thumbnail) {
-        lines_.push_back(IndexFrameLine(frame_file, thumbnail, note));
+  if (!frame.NotCaptured.empty()) return;  // the page leaves it out; the outcome names it
+  // The page links a frame only once both its file and its thumbnail are
+  // written. Hovering a thumbnail shows its capture time, and what became of a blank capture.
+  const std::string note = BlankCaptureNote(frame);
+  std::string title = CaptureTimeText(frame);
+  if (!note.empty()) title += " - " + note;
+  WriteFrameAndThumbnail(frame, [this, title](const std::string& frame_file, const std::string& thumbnail) {
+    lines_.push_back(IndexFrameLine(frame_file, thumbnail, title));
       });
 }
 
 void THTMLRenderer::EndRender(const std::string& warning) {
-  FinishWrites();
+  Output().FinishWrites();
   const std::filesystem::path page = OutputFolder() / "index.html";
   if (!warning.empty()) lines_.push_back(IndexWarningLine(warning + "."));
   if (Settings().QuickLook) lines_.push_back(IndexQuickLookLine());
   lines_.push_back(IndexFactsLine(texts_));
   lines_.push_back(IndexFooterLine());
-  SaveText(page, Windows1252Text(JoinLinesCrLf(lines_)));
-  SetResultPath(page);
+  Output().SaveText(page, Windows1252Text(JoinLinesCrLf(lines_)));
+  Output().SetResultPath(page);
 }
 
 }  // namespace kesta

@@ -14,43 +14,28 @@ namespace kesta {
 // not be written is not linked.
 class THTMLRenderer : public TFileRenderer {
 public:
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
   // The page being built, one entry per line (UTF-8; written as windows-1252).
   const std::vector<std::string>& Lines() const { return lines_; }
-  const std::string& ThumbFileName() const { return thumb_file_name_; }
   const IndexPageTexts& PageTexts() const { return texts_; }
 
 protected:
-  std::string_view ClassName() const override { return "THTMLRenderer"; }
+  void Begin() override;
 
 private:
   std::vector<std::string> lines_;
-  std::string thumb_file_name_;
   IndexPageTexts texts_;
 };
 
 // The names the "Renderer" setting gives the HTML index page.
-class THTMLPageRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLPageRenderer"; }
-};
+class THTMLPageRenderer final : public THTMLRenderer {};
 
-class THTMLGalleryRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLGalleryRenderer"; }
-};
+class THTMLGalleryRenderer final : public THTMLRenderer {};
 
-class THTMLFlashRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLFlashRenderer"; }
-};
+class THTMLFlashRenderer final : public THTMLRenderer {};
 
-class THTMLFlashSlideshowRenderer final : public THTMLRenderer {
-protected:
-  std::string_view ClassName() const override { return "THTMLFlashSlideshowRenderer"; }
-};
+class THTMLFlashSlideshowRenderer final : public THTMLRenderer {};
 
 }  // namespace kesta

@@ -6,9 +6,6 @@
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/ReadableFile.h"
-#include "core/ScheduleFit.h"
-#include "core/SettingKeys.h"
-#include "core/SettingReaders.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
 
@@ -41,20 +38,36 @@ std::string OtherFrameWarning(const IndexOutcome& outcome) {
   return text;
 }
 
-// "N of M pictures could not be written: <the first>".
+// "N of M pictures could not be written: <the first>", M the pictures tried.
+// Those are all of the movie's only when the run went through every frame:
+// otherwise the text says where it ended, so M is not read as the movie's total.
 std::string PicturesNotWrittenText(const IndexOutcome& outcome) {
   const auto first = std::find_if(outcome.WriteFailures.begin(), outcome.WriteFailures.end(),
                                   [](const WriteFailure& failure) { return failure.Picture; });
   if (first == outcome.WriteFailures.end()) return {};
   const auto count = std::count_if(first, outcome.WriteFailures.end(),
                                    [](const WriteFailure& failure) { return failure.Picture; });
-  return FormatText("%d of %d pictures could not be written: %s",
-                    {static_cast<std::int64_t>(count), outcome.PicturesTried, CannotWriteText(first->Path, first->Reason)});
+  const std::string ended = outcome.FramesDone < outcome.FrameTotal
+                                ? FormatText(" (the run ended after %d of %d frames)", {outcome.FramesDone, outcome.FrameTotal})
+                                : std::string();
+  return FormatText("%d of %d pictures could not be written%s: %s",
+                    {static_cast<std::int64_t>(count), outcome.PicturesTried, ended,
+                     CannotWriteText(first->Path, first->Reason)});
 }
 
-bool InRange(SettingId id, std::int32_t value) {
-  const IntRange range = *KeyOf(id).Range;
-  return value >= range.Min && value <= range.Max;
+// Names every capture that could not be grabbed, with the reason; empty when there is none.
+std::string NotCapturedWarning(const IndexOutcome& outcome) {
+  std::string text;
+  for (const CaptureRecord& capture : outcome.Captures) {
+    if (capture.NotCaptured.empty()) continue;
+    text += FormatText("%scapture %d of %d %s",
+                       {text.empty() ? "" : "; ", capture.Capture + 1, outcome.FrameTotal, capture.NotCaptured});
+  }
+  return text;
+}
+
+void AddWarning(std::string& warning, const std::string& more) {
+  if (!more.empty()) warning += (warning.empty() ? "" : "; ") + more;
 }
 
 }  // namespace
@@ -79,37 +92,19 @@ void IndexJob::Open(const fs::path& file, bool refuse_unreadable) {
 const TFileInfo& IndexJob::Facts() const { return source_.FileInfo(); }
 
 bool IndexJob::SetSettings(const TSettings& settings, MovieOverrides overrides) {
-  settings_ = settings;
-  bool size_fits = true;
-  const TFileInfo& info = source_.FileInfo();
-  // A movie without pictures has no shown size: its settings keep theirs.
-  if (overrides.ShownSize && info.DisplayWidth() > 0 && info.DisplayHeight() > 0) {
-    size_fits = InRange(SettingId::FrameWidth, info.DisplayWidth()) && InRange(SettingId::FrameHeight, info.DisplayHeight());
-    if (size_fits) {
-      settings_.SetValue(KeyOf(SettingId::FrameWidth).Key, std::to_string(info.DisplayWidth()));
-      settings_.SetValue(KeyOf(SettingId::FrameHeight).Key, std::to_string(info.DisplayHeight()));
-    }
-  }
-  const ScheduleFit fit = FitSchedule(ReadNumber(settings_, SettingId::IndexEveryCount),
-                                     ReadItem(settings_, SettingId::IndexEveryUnit), info.DurationInSeconds(),
-                                     info.FrameRate());
-  outcome_.FellBack = fit.FellBack;
-  outcome_.AskedInterval = fit.Interval;
-  if (fit.FellBack) {
-    settings_.SetValue(KeyOf(SettingId::IndexEveryCount).Key, std::to_string(kFallbackCount));
-    settings_.SetValue(KeyOf(SettingId::IndexEveryUnit).Key, std::to_string(kFallbackUnit));
-  }
-  return size_fits;
+  Recording(outcome_, [&] { plan_ = PlanIndex(settings, source_.FileInfo(), overrides); });
+  outcome_.FellBack = plan_.FellBack;
+  outcome_.AskedInterval = plan_.AskedInterval;
+  outcome_.QuickLook = plan_.Output.QuickLook;
+  return !plan_.ShownSizeRefused;
 }
 
 void IndexJob::Setup(const IndexJobSetup& setup) {
-  font_ = setup.Font;
-  driver_.SetFont(font_);
+  driver_.SetFont(setup.Font);
   driver_.SetSource(&source_);
   driver_.SetSourceOpened(outcome_.Analysed);
-  Recording(outcome_, [&] { driver_.Setup(settings_, setup.Claims, setup.CustomFolder); });
+  Recording(outcome_, [&] { driver_.Setup(plan_, setup.Claims, setup.CustomFolder); });
   outcome_.Scheduled = true;
-  outcome_.QuickLook = ReadFlag(settings_, SettingId::QuickLook);
   outcome_.Schedule = driver_.Schedule();
   outcome_.FrameTotal = driver_.FrameTotal();
   outcome_.CaptureStep = driver_.CaptureStep();
@@ -122,32 +117,20 @@ void IndexJob::Run() {
   bool ended_by_write = false;
   outcome_.Error.clear();
   try {
-    driver_.Execute();
+    driver_.Execute(outcome_);
   } catch (const CannotWrite& error) {
     outcome_.Error = error.what();
     ended_by_write = true;
   } catch (const std::exception& error) {
     outcome_.Error = error.what();
   }
-  CollectOutput(ended_by_write);
+  Conclude(ended_by_write);
 }
 
-void IndexJob::CollectOutput(bool ended_by_write) {
-  outcome_.OutputFolder = driver_.OutputFolder();
-  outcome_.ResultPath = driver_.ResultPath();
-  outcome_.StoppedFolder = driver_.SetAsideFolder();
-  outcome_.FramesDone = driver_.FramesDone();
-  outcome_.Captures = driver_.Captures();
-  outcome_.FilesWritten = driver_.Writes().Written;
-  outcome_.WriteFailures = driver_.Writes().Failures;
-  outcome_.PicturesTried = driver_.Writes().Pictures;
-  outcome_.Stopped = driver_.Stopped();
-  outcome_.Warning = driver_.Warning();
+void IndexJob::Conclude(bool ended_by_write) {
   // Quick look captures other frames than planned by design; the report names them.
-  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) {
-    const std::string other_frames = OtherFrameWarning(outcome_);
-    if (!other_frames.empty()) outcome_.Warning += (outcome_.Warning.empty() ? "" : "; ") + other_frames;
-  }
+  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) AddWarning(outcome_.Warning, OtherFrameWarning(outcome_));
+  AddWarning(outcome_.Warning, NotCapturedWarning(outcome_));
   // Pictures that could not be written fail the movie, whether the run went on
   // after them or ended on a file that could not be written; another error
   // that ended the run is named instead.

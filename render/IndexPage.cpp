@@ -54,10 +54,10 @@ std::string IndexBodyStartLine(const IndexPageTexts& texts) {
 }
 
 std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name,
-                           std::string_view note) {
-  const std::string title = note.empty() ? "" : FormatText(" title=\"%s\"", {HtmlEscaped(note)});
-  return FormatText("<a href=\"%s\"><img border=\"0\" src=\"%s\"%s></a>",
-                    {UrlPathEncoded(frame_file_name), UrlPathEncoded(thumb_file_name), title});
+                           std::string_view title) {
+  const std::string attribute = title.empty() ? "" : FormatText(" title=\"%s\"", {HtmlEscaped(title)});
+  return FormatText("<a href=\"%s\"%s><img border=\"0\" src=\"%s\"></a>",
+                    {UrlPathEncoded(frame_file_name), attribute, UrlPathEncoded(thumb_file_name)});
 }
 
 std::string IndexFactsLine(const IndexPageTexts& texts) { return FormatText("<br><br>%s<br>", {texts.FactsLine}); }

@@ -33,10 +33,10 @@ std::string IndexHeadLine(const IndexPageTexts& texts);
 std::string IndexStyleLine();
 std::string IndexBodyStartLine(const IndexPageTexts& texts);
 // A thumbnail linked to its frame image; both are file names in the page's
-// folder. A note (e.g. that the capture moved off a blank frame) becomes the
-// thumbnail's tooltip.
+// folder. A title (the capture's time, and that it moved off a blank frame)
+// becomes the link's tooltip.
 std::string IndexFrameLine(std::string_view frame_file_name, std::string_view thumb_file_name,
-                           std::string_view note = {});
+                           std::string_view title = {});
 std::string IndexFactsLine(const IndexPageTexts& texts);
 // A plain-text notice about the movie (that it could be read only in part).
 std::string IndexWarningLine(std::string_view warning);

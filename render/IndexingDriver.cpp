@@ -1,12 +1,16 @@
 #include "render/IndexingDriver.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Platform.h"
-#include "core/SettingReaders.h"
 #include "media/FileSource.h"
+#include "render/CaptureGrabber.h"
+#include "render/FrameComposer.h"
+#include "render/OutputFiles.h"
+#include "render/OutputForms.h"
 #include "render/RendererBase.h"
 #include "render/StagingFolder.h"
 #include "render/UnreadableRest.h"
@@ -19,79 +23,87 @@ constexpr std::string_view kClassName = "TKestaFrameRenderer";
 
 }  // namespace
 
+struct TKestaFrameRenderer::Run {
+  // The frames captured so far (planned and shown): a capture that would show one again is left out.
+  std::set<std::int64_t> captured;
+  // Per record of the outcome, the place its picture took (or would have) among the pictures written.
+  std::vector<std::int32_t> places;
+  std::int32_t next_place = 0;
+  bool stopped = false;
+  std::string warning;
+};
+
 TKestaFrameRenderer::TKestaFrameRenderer(RendererFactory factory)
     : factory_(factory ? std::move(factory) : RendererFactory(&TFrameRenderer::CreateRenderer)) {}
 
 TKestaFrameRenderer::~TKestaFrameRenderer() = default;
 
-void TKestaFrameRenderer::Setup(const TSettings& settings, OutputFolderClaims* claims,
-                                const std::filesystem::path& custom_folder) {
-  settings_ = &settings;
-  ReadSettings();
-  if (!custom_folder.empty()) renderer_->SetCustomFolder(custom_folder);
-  if (claims != nullptr) renderer_->SetFolderClaims(claims);
+void TKestaFrameRenderer::Setup(const IndexPlan& plan, OutputFolderClaims* claims, const fs::path& custom_folder) {
+  plan_ = plan;
+  claims_ = claims;
+  custom_folder_ = custom_folder;
+  writer_ = factory_(plan_.OutputForm);
+  const fs::path movie = source_ != nullptr ? source_->FileName() : fs::path();
+  files_ = std::make_unique<TOutputFiles>(movie, plan_.Output.IndexLocation, custom_folder_, claims_, plan_.Output.Quality);
+  frame_total_ = plan_.Schedule.FrameTotal();
+  capture_step_ = plan_.Schedule.CaptureStep();
+}
+
+std::string TKestaFrameRenderer::FolderName() const { return files_ ? files_->FolderName() : std::string(); }
+
+void TKestaFrameRenderer::OpenSource() {
   if (source_ != nullptr) {
-    schedule_.FrameCount = source_->FileInfo().FrameCount();
-    schedule_.Duration = source_->FileInfo().DurationInSeconds();
+    if (!source_opened_) source_->SetOpen(true);
+  } else {
+    DebugTrace("File Source not assigned in OpenSource()", kClassName);
   }
-  schedule_.Unit = ReadItem(settings, SettingId::IndexEveryUnit);
-  schedule_.Count = ReadNumber(settings, SettingId::IndexEveryCount);
-  frame_total_ = schedule_.FrameTotal();
-  schedule_.PickRandom = ReadFlag(settings, SettingId::PickRandom);
-  capture_step_ = schedule_.CaptureStep();
 }
 
-void TKestaFrameRenderer::ReadSettings() {
-  const std::int32_t kind = ReadItem(*settings_, SettingId::Renderer);
-  schedule_.AvoidStartEnd = ReadFlag(*settings_, SettingId::AvoidIndexingStartEnd);
-  schedule_.Avoidance = ReadNumber(*settings_, SettingId::Avoidance);
-  renderer_ = factory_(kind);
-  renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
-  renderer_->ApplySettings(*settings_);
-  renderer_->SetSource(source_);
-}
-
-bool TKestaFrameRenderer::SkipsBlankFrames() const { return renderer_ && renderer_->Settings().SkipBlankFrames; }
-
-void TKestaFrameRenderer::ClearRun() {
+void TKestaFrameRenderer::Execute(IndexOutcome& outcome) {
+  if (!writer_) throw Error("The indexing driver was not set up");
   frames_done_ = 0;
   last_frame_.reset();
-  captures_.clear();
-  stopped_ = false;
-  warning_.clear();
-  output_folder_.clear();
-  result_path_.clear();
-  set_aside_folder_.clear();
   moved_to_.clear();
-  writes_ = WriteLog();
-}
-
-void TKestaFrameRenderer::Execute() {
-  if (!renderer_) throw Error("The indexing driver was not set up");
-  ClearRun();
+  outcome.FramesDone = 0;
+  outcome.Captures.clear();
+  outcome.RepeatsLeftOut = outcome.StayedBlank = outcome.BlankLeftOut = outcome.PicturesCaptured = 0;
+  outcome.Stopped = false;
+  outcome.Warning.clear();
+  outcome.OutputFolder.clear();
+  outcome.ResultPath.clear();
+  outcome.StoppedFolder.clear();
   OpenSource();
-  renderer_->SetFont(font_ != nullptr ? *font_ : default_font_);
+  // Each run starts with files, a queue and a log of its own.
+  const fs::path movie = source_ != nullptr ? source_->FileName() : fs::path();
+  files_ = std::make_unique<TOutputFiles>(movie, plan_.Output.IndexLocation, custom_folder_, claims_, plan_.Output.Quality);
+  composer_ = std::make_unique<FrameComposer>(plan_.Output, font_);
+  composer_->ChooseOutlineColor();
+  Run run;
   try {
-    renderer_->BeginRender(frame_total_);
+    files_->ChooseBaseFolder();
+    if (OutputFormOf(plan_.OutputForm).Result != ResultKind::Nothing) files_->CreateFolder();
+    writer_->BeginRender(WriterContext{&plan_.Output, &font_, composer_.get(), source_, files_.get()});
   } catch (...) {
-    PlaceOutput(false);
+    PlaceOutput(false, outcome);
     throw;
   }
-  // An error of the loop, or one of the renderer's end that comes after it (a
+  // An error of the loop, or one of the writer's end that comes after it (a
   // picture queued earlier, the page), ends the run; the later one is reported.
   std::exception_ptr failure;
   try {
-    RunCaptures();
+    RunCaptures(run, outcome);
   } catch (...) {
     failure = std::current_exception();
   }
   try {
-    FinishRenderer();
+    FinishWriter(run, outcome);
   } catch (...) {
     failure = std::current_exception();
   }
+  outcome.Stopped = run.stopped;
+  outcome.Warning = run.warning;
   try {
-    PlaceOutput(!failure && !stopped_ && renderer_->Writes().Failures.empty());
+    PlaceOutput(!failure && !run.stopped && files_->Writes().Failures.empty(), outcome);
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
@@ -103,102 +115,147 @@ void TKestaFrameRenderer::Execute() {
   }
 }
 
-void TKestaFrameRenderer::RunCaptures() {
-  std::int64_t position = schedule_.FirstFrame();
+bool TKestaFrameRenderer::Repeats(const Run& run, const FrameCapture& frame, bool grabbed) const {
+  // A movie without pictures has no frames to repeat: each capture is its own black frame.
+  if (source_ == nullptr || source_->Facts().MovieFrameRate.num <= 0) return false;
+  if (!grabbed) return run.captured.contains(frame.Planned.index);
+  return frame.Captured && run.captured.contains(frame.Captured->index);
+}
+
+std::vector<std::int64_t> TKestaFrameRenderer::Positions() {
+  // All drawn before the first grab, in capture order, so the times the run
+  // will ask for are known up front and a blank frame knows how far it may
+  // move towards the next capture.
+  std::vector<std::int64_t> positions;
+  positions.reserve(static_cast<std::size_t>(frame_total_));
+  positions.push_back(plan_.Schedule.FirstFrame());
+  for (std::int32_t index = 1; index < frame_total_; ++index) positions.push_back(plan_.Schedule.Position(index, *random_));
+  return positions;
+}
+
+void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
+  const CaptureGrabber grabber(source_, plan_.Output, *composer_, plan_.LeaveOutBlankFrames);
+  const std::vector<std::int64_t> positions = Positions();
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {
-      stopped_ = true;
+      run.stopped = true;
       return;
     }
-    // Drawn before the grab (in the same order as ever), so a blank frame
-    // knows how far it may move towards the next capture.
-    const std::int64_t next_position = schedule_.Position(index + 1, *random_);
+    const auto k = static_cast<std::size_t>(index);
     FrameCapture frame;
     frame.Capture = index;
     frame.Total = frame_total_;
-    frame.Position = position;
-    if (index + 1 < frame_total_) frame.NextPosition = next_position;
-    if (source_ != nullptr) frame.Planned = source_->PlannedFrame(position);
+    frame.Position = positions[k];
+    if (k + 1 < positions.size()) frame.NextPosition = positions[k + 1];
+    if (source_ != nullptr) frame.Planned = source_->PlannedFrame(frame.Position);
+    if (Repeats(run, frame, false)) {
+      ++outcome.RepeatsLeftOut;
+      Done(index, outcome);
+      continue;
+    }
     try {
-      renderer_->PrepareFrame(frame, previous);
+      grabber.Grab(frame, previous);
     } catch (const UnreadableRest& rest) {
       // The captures from here on would repeat the last readable picture: the
-      // output keeps the frames done and says why it ends early.
-      warning_ = rest.what();
+      // output keeps the captures done and says why it ends early.
+      run.warning = rest.what();
       return;
     }
-    renderer_->WriteFrame(frame);
-    captures_.push_back(frame);
-    frames_done_ = index + 1;
-    previous = frame.Captured;
-    last_frame_ = std::move(frame);
-    if (on_progress_) on_progress_(*this, index, frame_total_);
-    position = next_position;
+    const bool repeat = Repeats(run, frame, true);
+    // A planned frame that could not be decoded is not asked for again either.
+    run.captured.insert(frame.Planned.index);
+    if (frame.Captured) {
+      previous = frame.Captured;
+      run.captured.insert(frame.Captured->index);
+    }
+    if (frame.BlankKept) ++outcome.StayedBlank;
+    if (repeat) {
+      ++outcome.RepeatsLeftOut;
+    } else if (frame.BlankKept && plan_.LeaveOutBlankFrames) {
+      ++outcome.BlankLeftOut;
+    } else {
+      frame.Place = run.next_place;
+      if (frame.NotCaptured.empty()) ++run.next_place;
+      writer_->WriteFrame(frame);
+      outcome.Captures.push_back(frame);
+      run.places.push_back(frame.Place);
+      if (frame.NotCaptured.empty()) last_frame_ = std::move(frame);
+    }
+    Done(index, outcome);
   }
 }
 
-std::string TKestaFrameRenderer::FolderName() const { return renderer_ ? renderer_->FolderName() : std::string(); }
-
-void TKestaFrameRenderer::OpenSource() {
-  if (source_ != nullptr) {
-    if (!source_opened_) source_->SetOpen(true);
-  } else {
-    DebugTrace("File Source not assigned in OpenSource()", kClassName);
-  }
+void TKestaFrameRenderer::Done(std::int32_t index, IndexOutcome& outcome) {
+  frames_done_ = index + 1;
+  outcome.FramesDone = frames_done_;
+  if (on_progress_) on_progress_(*this, index, frame_total_);
 }
 
-void TKestaFrameRenderer::FinishRenderer() {
+void TKestaFrameRenderer::FinishWriter(Run& run, IndexOutcome& outcome) {
   // The pictures still being encoded are written first; when one of them ends
   // the run, the output is still closed and that picture's error is the one
-  // reported, as it came before any error of a later frame.
+  // reported, as it came before any error of a later capture.
   std::exception_ptr failure;
   try {
-    renderer_->FinishWrites();
+    files_->FinishWrites();
   } catch (...) {
     failure = std::current_exception();
   }
-  // A picture that ended the run was written behind the frames composed after
-  // it: the run counts as ended at its frame.
-  if (const std::optional<std::int32_t> failed = renderer_->FailedFrame(); failed && *failed < frames_done_) {
-    frames_done_ = *failed;
-    captures_.resize(static_cast<std::size_t>(*failed));
+  // A picture that ended the run was written behind the captures composed
+  // after it: the run counts as ended at its capture.
+  if (const std::optional<std::int32_t> failed = files_->FailedPlace()) {
+    for (std::size_t i = 0; i < run.places.size(); ++i) {
+      if (run.places[i] < *failed) continue;
+      frames_done_ = outcome.Captures[i].Capture;
+      outcome.FramesDone = frames_done_;
+      outcome.Captures.resize(i);
+      run.places.resize(i);
+      break;
+    }
   }
+  outcome.PicturesCaptured = static_cast<std::int32_t>(std::ranges::count_if(
+      outcome.Captures, [](const CaptureRecord& capture) { return capture.NotCaptured.empty(); }));
   if (on_progress_) on_progress_(*this, frames_done_, frame_total_);
-  renderer_->EndRender(warning_);
+  writer_->EndRender(run.warning);
   if (failure) std::rethrow_exception(failure);
 }
 
-void TKestaFrameRenderer::PlaceOutput(bool finished) {
-  const fs::path& staging = renderer_->OutputFolder();
-  writes_ = renderer_->Writes();
-  if (staging.empty()) return;  // the renderer writes nothing, or its folder could not be made
-  const fs::path& final_folder = renderer_->FinalFolder();
+void TKestaFrameRenderer::PlaceOutput(bool finished, IndexOutcome& outcome) {
+  const WriteLog& log = files_->Writes();
+  outcome.FilesWritten = log.Written;
+  outcome.WriteFailures = log.Failures;
+  outcome.PicturesTried = log.Pictures;
+  const fs::path& staging = files_->OutputFolder();
+  if (staging.empty()) return;  // the writer writes nothing, or its folder could not be made
+  const fs::path& final_folder = files_->FinalFolder();
   fs::path placed;
+  std::exception_ptr failure;
   if (finished) {
     try {
       placed = ReplaceWithStaging(staging, final_folder) / "";
     } catch (...) {
-      set_aside_folder_ = SetStagingAside(staging, final_folder, "failed");
-      output_folder_ = set_aside_folder_;
-      moved_to_ = set_aside_folder_;
-      throw;
+      // The result could not be put in place: its files are kept as "(failed)", and named there.
+      failure = std::current_exception();
+      finished = false;
     }
-  } else {
-    placed = SetStagingAside(staging, final_folder, stopped_ ? "stopped" : "failed");
-    set_aside_folder_ = placed;
+  }
+  if (!finished) {
+    placed = SetStagingAside(staging, final_folder, outcome.Stopped ? "stopped" : "failed");
+    outcome.StoppedFolder = placed;
   }
   // A run that wrote nothing leaves no folder; its failures name the files where they were meant to go.
-  output_folder_ = placed;
+  outcome.OutputFolder = placed;
   moved_to_ = placed.empty() ? final_folder : placed;
-  if (!placed.empty() && !renderer_->ResultPath().empty()) result_path_ = Placed(renderer_->ResultPath());
-  for (fs::path& path : writes_.Written) path = Placed(path);
-  for (WriteFailure& failure : writes_.Failures) failure.Path = Placed(failure.Path);
+  if (!placed.empty() && !files_->ResultPath().empty()) outcome.ResultPath = Placed(files_->ResultPath());
+  for (fs::path& path : outcome.FilesWritten) path = Placed(path);
+  for (WriteFailure& written : outcome.WriteFailures) written.Path = Placed(written.Path);
+  if (failure) std::rethrow_exception(failure);
 }
 
 fs::path TKestaFrameRenderer::Placed(const fs::path& path) const {
   if (moved_to_.empty()) return path;
-  const fs::path relative = path.lexically_relative(renderer_->OutputFolder());
+  const fs::path relative = path.lexically_relative(files_->OutputFolder());
   if (relative.empty() || *relative.begin() == "..") return path;
   return relative == "." ? moved_to_ : moved_to_ / relative;
 }

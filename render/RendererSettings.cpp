@@ -22,22 +22,30 @@ RendererSettings RendererSettings::Read(const TSettings& settings) {
   s.FileExt = ImageTypeOf(s.FileType).Extension;
   s.PageBackColor = ReadColour(settings, SettingId::PageBackColor);
   s.ThumbnailSizeType = static_cast<ThumbnailSizing>(ReadItem(settings, SettingId::ThumbnailSizeType));
-  s.Aspect = static_cast<double>(s.FrameHeight) / s.FrameWidth;
   const bool pixels = s.ThumbnailSizeType == ThumbnailSizing::Pixels;
   s.ThumbSize = ReadNumber(settings, pixels ? SettingId::ThumbWidth : SettingId::ThumbSize);
-  const ThumbnailSize thumb = ThumbnailSizeFor(pixels, s.ThumbSize, s.FrameWidth, s.Aspect);
-  s.ThumbWidth = thumb.Width;
-  s.ThumbHeight = thumb.Height;
   s.RowsPerPage = ReadNumber(settings, SettingId::RowsPerPage);
   s.PicturesPerRow = ReadNumber(settings, SettingId::PicturesPerRow);
   s.PicturesPerPage = s.PicturesPerRow * s.RowsPerPage;
   s.Collage = ReadFlag(settings, SettingId::Collage);
-  s.Geometry = CollageGeometry::For(s.ThumbWidth, s.ThumbHeight, s.PicturesPerRow, s.RowsPerPage);
   s.IndexLocation = ReadItem(settings, SettingId::IndexLocation);
   s.SkipBlankFrames = ReadFlag(settings, SettingId::SkipBlankFrames);
   s.CollageHeader = ReadFlag(settings, SettingId::CollageHeader);
+  s.CollageTimes = ReadFlag(settings, SettingId::CollageTimes);
   s.QuickLook = ReadFlag(settings, SettingId::QuickLook);
+  s.SizeFrames(s.FrameWidth, s.FrameHeight);
   return s;
+}
+
+void RendererSettings::SizeFrames(std::int32_t width, std::int32_t height) {
+  FrameWidth = width;
+  FrameHeight = height;
+  Aspect = static_cast<double>(FrameHeight) / FrameWidth;
+  const ThumbnailSize thumb =
+      ThumbnailSizeFor(ThumbnailSizeType == ThumbnailSizing::Pixels, ThumbSize, FrameWidth, Aspect);
+  ThumbWidth = thumb.Width;
+  ThumbHeight = thumb.Height;
+  Geometry = CollageGeometry::For(ThumbWidth, ThumbHeight, PicturesPerRow, RowsPerPage);
 }
 
 }  // namespace kesta

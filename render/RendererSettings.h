@@ -68,10 +68,13 @@ struct RendererSettings {
   std::int32_t IndexLocation = 0;
   bool SkipBlankFrames = false;
   bool CollageHeader = false;
+  bool CollageTimes = false;  // each thumbnail's capture time under it on collage pages
   bool QuickLook = false;  // captures at the nearest keyframes
 
   // Reads every renderer setting; a text that is not a number throws the conversion error.
   static RendererSettings Read(const TSettings& settings);
+  // Sets the frame size and what follows from it: aspect, thumbnail size, collage geometry.
+  void SizeFrames(std::int32_t width, std::int32_t height);
 };
 
 }  // namespace kesta

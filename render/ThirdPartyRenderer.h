@@ -4,10 +4,11 @@
 
 namespace kesta {
 
-// Grabs and composes every frame and writes nothing.
+// Composes every frame (the driver does) and writes nothing.
 class T3rdPartyRenderer final : public TFrameRenderer {
-protected:
-  std::string_view ClassName() const override { return "T3rdPartyRenderer"; }
+public:
+  void WriteFrame(const FrameCapture&) override {}
+  void EndRender(const std::string&) override {}
 };
 
 }  // namespace kesta

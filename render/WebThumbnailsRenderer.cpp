@@ -5,11 +5,7 @@
 
 namespace kesta {
 
-void TWebThumbnailsRenderer::BeginRender(std::int32_t frame_total) {
-  // Captions go on each frame, as on single frame files; the grid is the sprite's.
-  SetCollage(false);
-  TFrameRenderer::BeginRender(frame_total);
-  CreateOutputFolder();
+void TWebThumbnailsRenderer::Begin() {
   const RendererSettings& s = Settings();
   sprite_.Allocate(CollageGeometry::Tiles(s.ThumbWidth, s.ThumbHeight, s.PicturesPerRow, s.RowsPerPage),
                    s.PageBackColor);
@@ -19,7 +15,7 @@ void TWebThumbnailsRenderer::BeginRender(std::int32_t frame_total) {
 }
 
 void TWebThumbnailsRenderer::WriteFrame(const FrameCapture& frame) {
-  TFrameRenderer::WriteFrame(frame);
+  if (!frame.NotCaptured.empty()) return;  // the track leaves it out; the outcome names it
   const std::int32_t k = PlaceOnPage(frame);
   sprite_name_ = RootName() + "_Sprite_" + PageIndexText(frame) + Settings().FileExt;
   const Bitmap32 thumbnail = ThumbnailOf(frame);
@@ -32,23 +28,23 @@ void TWebThumbnailsRenderer::WriteFrame(const FrameCapture& frame) {
   if (k == Settings().PicturesPerPage - 1) FlushSprite();
 }
 
-void TWebThumbnailsRenderer::EndRender(const std::string& warning) {
+void TWebThumbnailsRenderer::EndRender(const std::string&) {
   if (sprite_.Pending()) FlushSprite();
-  TFrameRenderer::EndRender(warning);  // every queued sprite is written before the track names it
+  Output().FinishWrites();  // every queued sprite is written before the track names it
   // The track names only sprites that were written.
   std::erase_if(captures_, [this](const TrackCapture& capture) { return !sprites_written_.contains(capture.Tile.Sprite); });
   const double duration = Source() != nullptr ? Source()->FileInfo().DurationInSeconds() : 0.0;
   cues_ = ThumbnailCues(captures_, duration);
   const std::string_view note = Settings().QuickLook ? kQuickLookNote : std::string_view();
-  SaveText(OutputFolder() / "thumbnails.vtt", WebVttText(cues_, note));
+  Output().SaveText(OutputFolder() / "thumbnails.vtt", WebVttText(cues_, note));
   const std::filesystem::path preview = OutputFolder() / "preview.html";
-  SaveText(preview, ThumbnailPreviewHtml(RootName(), cues_, note));
-  SetResultPath(preview);
+  Output().SaveText(preview, ThumbnailPreviewHtml(RootName(), cues_, note));
+  Output().SetResultPath(preview);
 }
 
 void TWebThumbnailsRenderer::FlushSprite() {
   // One unwritable sprite must not end the run; its failure is recorded.
-  SaveImage(sprite_.Picture(), OutputFolder() / sprite_name_, std::nullopt,
+  Output().SaveImage(sprite_.Picture(), OutputFolder() / sprite_name_, std::nullopt,
             [this, name = sprite_name_] { sprites_written_.insert(name); });
   sprite_.Clear();
 }

@@ -18,7 +18,6 @@ namespace kesta {
 // out; the track and the preview must be written, or the run fails.
 class TWebThumbnailsRenderer : public TFrameRenderer {
 public:
-  void BeginRender(std::int32_t frame_total) override;
   void WriteFrame(const FrameCapture& frame) override;
   void EndRender(const std::string& warning) override;
 
@@ -26,7 +25,7 @@ public:
   const std::vector<ThumbnailCue>& Cues() const { return cues_; }
 
 protected:
-  std::string_view ClassName() const override { return "TWebThumbnailsRenderer"; }
+  void Begin() override;
 
 private:
   void FlushSprite();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Shows kesta's windows under Xvfb on a 1280x800 screen and writes a PNG of the
-# main window (idle, with its menu, with a refused drag's text, during a batch
-# of a movie with a long name, and after that batch was stopped), of each page of the settings dialog and
-# of the About box, at the normal scale and at 200 %, and of the update group
-# in its states.
+# main window (idle, with its menu and the disabled Uninstall item's tooltip,
+# with a refused drag's text, during a batch of eight movies with long names,
+# and after a batch was stopped), of each page of the settings dialog (also
+# after "Contact Sheet") and of the About box, at the normal scale and at
+# 200 %, and of the update group in its states.
 # Usage: scripts/screenshots.sh [build folder] [output folder]
 # The settings come from an empty temporary folder, never the user's own.
 set -euo pipefail
@@ -17,7 +18,11 @@ kesta="$build/tests/screens/kesta"
 mkdir -p "$out"
 
 work=$(mktemp -d)
-display_number=$((90 + RANDOM % 100))
+# The first display number no X server holds (another run, a desktop).
+display_number=99
+while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
+  display_number=$((display_number + 1))
+done
 xvfb_pid=""
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -52,15 +57,17 @@ wait_for_files() {  # wait_for_files FOLDER COUNT
   done
 }
 
-shoot() {  # shoot WHAT FILE [scale [movie]]
-  local what=$1 file=$2 scale=${3:-1} movie=${4:-}
+shoot() {  # shoot WHAT FILE [scale [movie...]]
+  local what=$1 file=$2 scale=${3:-1}
+  shift $(($# < 3 ? $# : 3))
+  local movies=("$@")
   # Each batch starts from an empty desktop, so its files are counted alone.
   rm -rf "$HOME/Desktop/"*
-  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" ${movie:+"$movie"} >"$work/kesta.log" 2>&1 &
+  KESTA_DEV_SHOW="$what" QT_SCALE_FACTOR="$scale" "$kesta" "${movies[@]}" >"$work/kesta.log" 2>&1 &
   local pid=$!
   sleep 4
-  # With a movie, the picture is taken once a few frames are written, while the batch goes on.
-  if [ -n "$movie" ]; then
+  # With movies, the picture is taken once a few frames are written, while the batch goes on.
+  if [ ${#movies[@]} -gt 0 ]; then
     wait_for_files "$HOME/Desktop" 6
     sleep 0.5
     # A stopped batch is shown once the stop took effect.
@@ -74,19 +81,26 @@ shoot() {  # shoot WHAT FILE [scale [movie]]
   echo "screenshots: $out/$file"
 }
 
-# A movie long enough that the batch is still running when the picture is
-# taken, with a name too long for the window.
+# A movie with a name too long for the window; a movie indexes in a second or
+# two, so the batch pictures take a batch of eight, as a user drops a holiday's
+# clips, and the picture shows one of them while the rest wait.
 movie="$work/Holiday in Lisbon with the whole family, summer 2024, the first of three days.mp4"
 "$build/tools/kesta-make-test-movie" --preset mp4 --width 1280 --height 720 --duration 60 \
   --output "$movie" >/dev/null 2>&1
+batch=("$movie")
+for day in 2 3 4 5 6 7 8; do
+  batch+=("$work/Holiday in Lisbon with the whole family, summer 2024, clip $day.mp4")
+  ln -f "$movie" "${batch[-1]}"
+done
 
 shoot Main main-idle.png
 shoot Menu main-menu.png
+shoot MenuTip main-menu-uninstall-tip.png
 shoot Drag main-drag-refused.png
-shoot Main main-batch.png 1 "$movie"
+shoot Main main-batch.png 1 "${batch[@]}"
 shoot Main main-idle-200.png 2
 shoot Drag main-drag-refused-200.png 2
-shoot Main main-batch-200.png 2 "$movie"
+shoot Main main-batch-200.png 2 "${batch[@]}"
 shoot Stopped main-stopped.png 1 "$movie"
 shoot Stopped main-stopped-200.png 2 "$movie"
 
@@ -101,6 +115,8 @@ shoot Indexing settings-indexing-200.png 2
 shoot Output settings-output-200.png 2
 shoot Other settings-other-200.png 2
 shoot About about-200.png 2
+# "Contact Sheet" pressed; the settings it stores end the first-run pictures.
+shoot Sheet settings-contact-sheet.png
 
 # Settings that show the optional controls: stacking, watermark, release notes.
 mkdir -p "$XDG_CONFIG_HOME/Orlanfield"

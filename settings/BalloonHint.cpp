@@ -1,5 +1,6 @@
 #include "settings/BalloonHint.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +47,7 @@ void TBalloonHint::ActivateHint(QWidget* control, const QString& text, TBalloonI
   icon_ = icon;
   timeout_ms_ = timeout_ms;
   if (control == nullptr || !control->isVisible()) return;
+  Follow(control);
   LayOut();
   show();
   raise();
@@ -54,7 +56,31 @@ void TBalloonHint::ActivateHint(QWidget* control, const QString& text, TBalloonI
 
 void TBalloonHint::CancelHint() {
   close_timer_.stop();
+  Follow(nullptr);
   hide();
+}
+
+// The control's place on screen changes whenever it or one of its parents
+// moves: the window manager places the window after it was shown, a layout
+// settles, a page scrolls. Each of them is watched while the bubble shows.
+void TBalloonHint::Follow(QWidget* control) {
+  for (const QPointer<QWidget>& widget : followed_) {
+    if (widget) widget->removeEventFilter(this);
+  }
+  followed_.clear();
+  for (QWidget* widget = control; widget != nullptr; widget = widget->parentWidget()) {
+    widget->installEventFilter(this);
+    followed_.append(widget);
+    if (widget->isWindow()) break;
+  }
+}
+
+bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (isVisible() && control_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
+    LayOut();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TBalloonHint::LayOut() {

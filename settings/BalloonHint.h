@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPainterPath>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,8 @@ class TBalloonHint : public QWidget {
 public:
   explicit TBalloonHint(QWidget* owner);
 
-  // Shows the hint below (or above, near the screen's bottom) the control.
+  // Shows the hint below (or above, near the screen's bottom) the control,
+  // and keeps it there while the control or its window moves.
   // A control that is not visible on screen gets no bubble, but the hint is
   // still remembered as the last one asked for.
   void ActivateHint(QWidget* control, const QString& text, TBalloonIcon icon, const QString& title, int timeout_ms);
@@ -34,14 +36,18 @@ public:
   QString DefaultHeader() const { return QStringLiteral("Hint"); }
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
   void LayOut();
+  // Watches control and its parents up to its window for moves; nullptr: none.
+  void Follow(QWidget* control);
   QPainterPath Outline() const;
 
   QPointer<QWidget> control_;
+  QList<QPointer<QWidget>> followed_;
   QString text_;
   QString title_;
   TBalloonIcon icon_ = TBalloonIcon::None;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -34,7 +35,48 @@ QString OwnWords(QString text, const QString& outside_part) {
   return outside_part.isEmpty() ? text : text.replace(outside_part, kEllipsis);
 }
 
+// A tooltip that shows text as it is. Qt reads a tooltip as markup when it
+// looks like some (Qt::mightBeRichText): such a text is escaped, its blanks
+// and line breaks kept; any other already shows as plain text.
+QString PlainToolTip(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 }  // namespace
+
+QString ElidedParts(const QString& text, const QStringList& parts, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  // The text cut into words and parts: pieces at odd places are the parts found.
+  QStringList pieces;
+  qsizetype from = 0;
+  for (const QString& part : parts) {
+    const qsizetype at = part.isEmpty() ? -1 : text.indexOf(part, from);
+    if (at < 0) continue;
+    pieces << text.mid(from, at - from) << part;
+    from = at + part.size();
+  }
+  pieces << text.mid(from);
+  int words = 0;
+  for (qsizetype i = 0; i < pieces.size(); i += 2) words += metrics.horizontalAdvance(pieces[i]);
+  int room = width - words;
+  const qsizetype found = pieces.size() / 2;
+  // Room for the ellipsis and a few letters at each end of every part.
+  if (found > 0 && room >= found * metrics.horizontalAdvance(kEllipsis + QStringLiteral("abcdef"))) {
+    // The narrowest parts first: what one does not need goes to the wider ones.
+    std::vector<qsizetype> order;
+    for (qsizetype i = 1; i < pieces.size(); i += 2) order.push_back(i);
+    std::ranges::sort(order, {}, [&](qsizetype i) { return metrics.horizontalAdvance(pieces[i]); });
+    qsizetype left = found;
+    for (const qsizetype i : order) {
+      const int share = room / static_cast<int>(left--);
+      pieces[i] = metrics.elidedText(pieces[i], Qt::ElideMiddle, share);
+      room -= metrics.horizontalAdvance(pieces[i]);
+    }
+    return pieces.join(QString());
+  }
+  return metrics.elidedText(text, Qt::ElideMiddle, std::max(width, 0));
+}
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
@@ -67,7 +109,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
   UpdateToolTip();
 }
 
-void ElidedLabel::UpdateToolTip() { setToolTip(Elided() ? text() : QString()); }
+void ElidedLabel::UpdateToolTip() { setToolTip(Elided() ? PlainToolTip(text()) : QString()); }
 
 ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) {
   // May shrink below its size hint, down to its minimum.
@@ -134,6 +176,6 @@ void ElidedButton::resizeEvent(QResizeEvent* event) {
   UpdateToolTip();
 }
 
-void ElidedButton::UpdateToolTip() { setToolTip(Elided() ? text() : QString()); }
+void ElidedButton::UpdateToolTip() { setToolTip(Elided() ? PlainToolTip(text()) : QString()); }
 
 }  // namespace kesta

@@ -5,10 +5,17 @@
 
 namespace kesta {
 
+// Text fitted to width by eliding its parts (names or folders inside it, in
+// the order they occur) in the middle, so the words around them stay whole:
+// the room left by those words is shared out, a short part keeping what it
+// needs. When even the words do not fit, the whole text is elided in the
+// middle. One line; unchanged when it fits.
+QString ElidedParts(const QString& text, const QStringList& parts, const QFontMetrics& metrics, int width);
+
 // A label for texts that hold a part from outside the program (a version or a
 // file name from the update server, a reason from the system): each line is
 // elided in the middle to the label's width, and the full text is its tooltip
-// while it does not fit. Only the program's own words count towards its size,
+// while it does not fit. Text and tooltip are plain text, never markup. Only the program's own words count towards its size,
 // so an outside part of any length never makes its window wider.
 class ElidedLabel : public QLabel {
 public:

@@ -23,6 +23,7 @@
 
 #include <variant>
 
+#include "core/ContactSheet.h"
 #include "core/Convert.h"
 #include "core/Error.h"
 #include "core/Globals.h"
@@ -34,6 +35,7 @@
 #include "settings/ResolutionTemplates.h"
 #include "settings/ScreenRoom.h"
 #include "settings/WatermarkSample.h"
+#include "settings/WheelGuard.h"
 #include "settings/WindowsColor.h"
 
 namespace kesta {
@@ -56,7 +58,7 @@ constexpr StoredProperty kStoredProperties[] = {
     S::FileType, S::RowsPerPage, S::PageBackColor, S::ThumbnailSizeType, S::ThumbSize, S::ThumbWidth,
     S::Resampler, S::PicturesPerRow, "pages.ActivePage", S::IndexLocation, S::FrameCounterWatermark,
     S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage,
-    S::SkipBlankFrames, S::CollageHeader, S::QuickLook};
+    S::SkipBlankFrames, S::CollageHeader, S::QuickLook, S::LeaveOutBlankFrames, S::CollageTimes};
 
 // The numeric fields' limits in the order they are added, with the value a
 // refused text is replaced by until the dialog is first shown. The fields and
@@ -244,12 +246,16 @@ void TfrmSettings::ConnectHandlers() {
   connect(FontColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(collageBackColor, &TColorButton::ColorChange, this, &TfrmSettings::FontColorColorChange);
   connect(cbResolutionTemplates, &QComboBox::currentIndexChanged, this, &TfrmSettings::cbResolutionTemplatesChange);
+  connect(btnContactSheet, &QPushButton::clicked, this, &TfrmSettings::btnContactSheetClick);
   ConnectUpdates();
   for (const auto& limit : edit_limits_.Limits()) {
     QLineEdit* edit = limit->Edit();
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
   }
-  for (QComboBox* list : pages->findChildren<QComboBox*>()) list->installEventFilter(this);
+  for (QComboBox* list : pages->findChildren<QComboBox*>()) {
+    list->installEventFilter(this);
+    GuardWheel(list);
+  }
 }
 
 // The dialog has no OK button, so none of its buttons is a default button:
@@ -287,6 +293,19 @@ std::string TfrmSettings::ControlValue(std::string_view control_name) const {
     return WindowsColorText(colour->SelectedColor()).toStdString();
   }
   throw Error("No control named " + std::string(control_name));
+}
+
+void TfrmSettings::SetControlValue(std::string_view control_name, std::string_view text) {
+  QWidget* control = findChild<QWidget*>(Text(control_name));
+  if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    check->setChecked(text == "1");
+  } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+    list->setCurrentIndex(list->findData(StrToInt(text)));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(Text(text));
+  } else {
+    throw Error("No control named " + std::string(control_name) + " takes a stored text");
+  }
 }
 
 void TfrmSettings::StoreSettings() {
@@ -459,6 +478,12 @@ void TfrmSettings::pagesChange(int index) {
   pages->setProperty("Tag", index);
 }
 
+void TfrmSettings::btnContactSheetClick() {
+  for (const auto& [id, text] : ContactSheetSettings()) SetControlValue(KeyOf(id).Control, text);
+  // The frames at the movie's own size, as kesta-cli makes them unless told otherwise.
+  cbResolutionTemplates->setCurrentIndex(kTemplateDefault);
+}
+
 void TfrmSettings::cbAvoidStartEndClick() { SetAvoidanceVisible(cbAvoidStartEnd->isChecked()); }
 
 void TfrmSettings::cbRendererChange() { UpdateStackInPages(cbRenderer->currentIndex()); }
@@ -518,9 +543,12 @@ void TfrmSettings::UpdateStackInPages(int position) {
   pnlStackInPages->setVisible(position == 0);
   // Only contact sheets have pages for the facts to go above; the box keeps its value meanwhile.
   const bool pages_made = position == 0 && cbCollage->isChecked();
+  const QString only = pages_made ? QString() : QStringLiteral("; only for File Sequence with Stack in Pages");
   cbCollageHeader->setEnabled(pages_made);
-  const QString tip = QStringLiteral("Name, file size, duration, picture and sound of the movie, in the caption font");
-  cbCollageHeader->setToolTip(pages_made ? tip : tip + QStringLiteral("; only for File Sequence with Stack in Pages"));
+  cbCollageHeader->setToolTip(
+      QStringLiteral("Name, file size, duration, picture and sound of the movie, in the caption font") + only);
+  cbCollageTimes->setEnabled(pages_made);
+  cbCollageTimes->setToolTip(QStringLiteral("The time of each capture under its picture, as hh:mm:ss") + only);
 }
 
 void TfrmSettings::SetWatermarkEnabled(bool value) {

@@ -44,7 +44,7 @@ public:
   void LoadSettings();
   // Writes the dialog's properties and placement to the storage now.
   void SaveSettings();
-  // Refills Settings() with the 29 setting keys, each read from its control now.
+  // Refills Settings() with the 31 setting keys, each read from its control now.
   void StoreSettings();
   TSettings& Settings() { return settings_; }
 
@@ -117,6 +117,7 @@ public:
   QCheckBox* cbRandom;
   QLabel* lblSkipBlankFrames;
   QCheckBox* cbSkipBlankFrames;
+  QCheckBox* cbLeaveOutBlankFrames;
   QCheckBox* chkQuickLook;
   QLabel* Label5;
   QCheckBox* cbAvoidStartEnd;
@@ -128,6 +129,8 @@ public:
   // Output
   QGroupBox* GroupBox9;
   QComboBox* cbRenderer;
+  // Sets the controls to the contact-sheet settings (core/SettingProfiles.h).
+  QPushButton* btnContactSheet;
   QLabel* Label6;
   QComboBox* cbIndexLocation;
   QGroupBox* GroupBox8;
@@ -158,6 +161,7 @@ public:
   QLabel* Label14;
   QCheckBox* cbCollage;
   QCheckBox* cbCollageHeader;
+  QCheckBox* cbCollageTimes;
   // Other
   QGroupBox* GroupBox5;
   QLabel* Label18;
@@ -221,6 +225,7 @@ private:
   void FontColorColorChange();
   void cbResolutionTemplatesChange();
   void cbCheckForUpdatesClick();
+  void btnContactSheetClick();
   void EditChange(QLineEdit* sender);
 
   void SetAvoidanceVisible(bool value);
@@ -230,6 +235,8 @@ private:
   void ParseResolution(const QString& text);
   QWidget* PageOf(QWidget* control) const;
   std::string ControlValue(std::string_view control_name) const;
+  // Shows a stored text in its control, as ControlValue reads it back.
+  void SetControlValue(std::string_view control_name, std::string_view text);
   void ConnectUpdates();
   void ShowReleaseNotes(const QStringList& notes);
   void ShowNewVersionHint();

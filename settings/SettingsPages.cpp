@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/ContactSheet.h"
 #include "settings/ColorButton.h"
 #include "settings/SettingsDialog.h"
 #include "settings/LabelBuddy.h"
@@ -26,6 +27,8 @@ namespace {
 
 // The 48 resolution templates would fill a screen's height in one open list.
 constexpr int kTemplateRowsShown = 20;
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 template <typename T>
 T* Named(T* widget, const char* name) {
@@ -97,7 +100,7 @@ void TfrmSettings::BuildIndexingPage() {
   lblMovieLength = MakeLabel("lblMovieLength", "?", GroupBox1, true);
   AddRow(grid, 0, Label1, lblMovieLength);
 
-  Label4 = MakeLabel("Label4", "Index Every", GroupBox1, true);
+  Label4 = MakeLabel("Label4", "Index &Every", GroupBox1, true);
   edIndexEveryCount = MakeNumberEdit("edIndexEveryCount", GroupBox1);
   SetBold(edIndexEveryCount);
   cbIndexEveryUnit = MakeListBox("cbIndexEveryUnit", GroupBox1);
@@ -107,16 +110,16 @@ void TfrmSettings::BuildIndexingPage() {
   every->addWidget(cbIndexEveryUnit, 1);
   AddRow(grid, 1, Label4, every);
 
-  Label10 = MakeLabel("Label10", "Pick Random", GroupBox1);
+  Label10 = MakeLabel("Label10", "Pick &Random", GroupBox1);
   cbRandom = MakeCheckBox("cbRandom", "(avoid having same index every time)", GroupBox1);
   AddRow(grid, 2, Label10, cbRandom);
 
-  Label5 = MakeLabel("Label5", "Avoid Start/End", GroupBox1);
+  Label5 = MakeLabel("Label5", "&Avoid Start/End", GroupBox1);
   cbAvoidStartEnd = MakeCheckBox("cbAvoidStartEnd", QString(), GroupBox1);
   cbAvoidStartEnd->setToolTip("Avoid the starting and ending titles. Usefull for full length movies");
   AddRow(grid, 3, Label5, cbAvoidStartEnd);
 
-  lblAvoid1 = MakeLabel("lblAvoid1", "Avoidance Time", GroupBox1);
+  lblAvoid1 = MakeLabel("lblAvoid1", "Avoidance &Time", GroupBox1);
   edtAvoidance = MakeNumberEdit("edtAvoidance", GroupBox1);
   lblAvoid2 = MakeLabel("lblAvoid2", "% of the entire movie", GroupBox1);
   auto* avoidance = new QHBoxLayout;
@@ -124,16 +127,20 @@ void TfrmSettings::BuildIndexingPage() {
   avoidance->addWidget(lblAvoid2, 1);
   AddRow(grid, 4, lblAvoid1, avoidance);
 
-  lblSkipBlankFrames = MakeLabel("lblSkipBlankFrames", "Skip blank frames", GroupBox1);
+  lblSkipBlankFrames = MakeLabel("lblSkipBlankFrames", "Skip &blank frames", GroupBox1);
   cbSkipBlankFrames = MakeCheckBox("cbSkipBlankFrames", QString(), GroupBox1);
   cbSkipBlankFrames->setToolTip(
       "A capture that is nearly one colour takes the nearest frame that is not, up to half the way to the next capture");
   AddRow(grid, 5, lblSkipBlankFrames, cbSkipBlankFrames);
-  chkQuickLook = MakeCheckBox("chkQuickLook", "Quick look (nearest keyframes)", GroupBox1);
+  cbLeaveOutBlankFrames = MakeCheckBox("cbLeaveOutBlankFrames", "&Leave out frames that stay blank", GroupBox1);
+  cbLeaveOutBlankFrames->setToolTip(
+      "A capture whose picture is blank (after the search, with Skip blank frames) is left out of the pages and files");
+  grid->addWidget(cbLeaveOutBlankFrames, 6, 1);
+  chkQuickLook = MakeCheckBox("chkQuickLook", "&Quick look (nearest keyframes)", GroupBox1);
   chkQuickLook->setToolTip(
       "Each capture takes the keyframe nearest its time and decodes only that frame: much faster, "
       "a few frames off; exact for movies whose every frame is a keyframe");
-  grid->addWidget(chkQuickLook, 6, 1);
+  grid->addWidget(chkQuickLook, 7, 1);
   grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox1);
 
@@ -154,16 +161,20 @@ void TfrmSettings::BuildOutputPage() {
   auto* export_grid = new QGridLayout(GroupBox9);
   cbRenderer = MakeListBox("cbRenderer", GroupBox9);
   SetBold(cbRenderer);
-  Label6 = MakeLabel("Label6", "Export Location ", GroupBox9);
+  Label6 = MakeLabel("Label6", "Export &Location ", GroupBox9);
   cbIndexLocation = MakeListBox("cbIndexLocation", GroupBox9);
+  btnContactSheet = Named(new QPushButton("&Contact Sheet", GroupBox9), "btnContactSheet");
+  btnContactSheet->setToolTip(Text(kContactSheetSummary) + QStringLiteral(" (sets the controls of every page)"));
   export_grid->addWidget(cbRenderer, 0, 0, 1, 2);
-  AddRow(export_grid, 1, Label6, cbIndexLocation);
+  export_grid->addWidget(btnContactSheet, 0, 2);
+  export_grid->addWidget(Label6, 1, 0);
+  export_grid->addWidget(cbIndexLocation, 1, 1, 1, 2);
   export_grid->setColumnStretch(1, 1);
   page_layout->addWidget(GroupBox9);
 
   GroupBox8 = MakeGroup("GroupBox8", " Thumbnails ", TabSheet1);
   auto* thumb_grid = new QGridLayout(GroupBox8);
-  Label11 = MakeLabel("Label11", "Thumbnail Size", GroupBox8);
+  Label11 = MakeLabel("Label11", "Thumbnail &Size", GroupBox8);
   edtThumbSize = MakeNumberEdit("edtThumbSize", GroupBox8);
   edtThumbWidth = MakeNumberEdit("edtThumbWidth", GroupBox8);
   cbThumbnailSizeType = MakeListBox("cbThumbnailSizeType", GroupBox8);
@@ -173,7 +184,7 @@ void TfrmSettings::BuildOutputPage() {
   size->addWidget(edtThumbWidth, 0, 0);
   size->addWidget(cbThumbnailSizeType, 0, 1);
   size->setColumnStretch(1, 1);
-  Label20 = MakeLabel("Label20", "Resample Method", GroupBox8);
+  Label20 = MakeLabel("Label20", "Resample &Method", GroupBox8);
   cbResampler = MakeListBox("cbResampler", GroupBox8);
   AddRow(thumb_grid, 0, Label11, size);
   AddRow(thumb_grid, 1, Label20, cbResampler);
@@ -182,7 +193,7 @@ void TfrmSettings::BuildOutputPage() {
 
   GroupBox7 = MakeGroup("GroupBox7", " Output Files ", TabSheet1);
   auto* files_grid = new QGridLayout(GroupBox7);
-  Label3 = MakeLabel("Label3", "Output Resolution", GroupBox7);
+  Label3 = MakeLabel("Label3", "Output &Resolution", GroupBox7);
   edWidth = MakeNumberEdit("edWidth", GroupBox7);
   Label2 = MakeLabel("Label2", "x", GroupBox7);
   edHeight = MakeNumberEdit("edHeight", GroupBox7);
@@ -197,9 +208,9 @@ void TfrmSettings::BuildOutputPage() {
   resolution->addWidget(Label2);
   resolution->addWidget(edHeight);
   resolution->addStretch(1);
-  Label9 = MakeLabel("Label9", "File Type", GroupBox7);
+  Label9 = MakeLabel("Label9", "File &Type", GroupBox7);
   cbFileType = MakeListBox("cbFileType", GroupBox7);
-  Label13 = MakeLabel("Label13", "Quality", GroupBox7);
+  Label13 = MakeLabel("Label13", "&Quality", GroupBox7);
   cbOutputQuality = MakeListBox("cbOutputQuality", GroupBox7);
   AddRow(files_grid, 0, Label3, resolution);
   auto* format = new QHBoxLayout;
@@ -213,27 +224,30 @@ void TfrmSettings::BuildOutputPage() {
 
   GroupBox6 = MakeGroup("GroupBox6", " Paging ", TabSheet1);
   auto* paging_grid = new QGridLayout(GroupBox6);
-  Label12 = MakeLabel("Label12", "Pictures per Row", GroupBox6);
+  Label12 = MakeLabel("Label12", "&Pictures per Row", GroupBox6);
   edtPicturesPerRow = MakeNumberEdit("edtPicturesPerRow", GroupBox6);
-  Label15 = MakeLabel("Label15", "Rows per Page", GroupBox6);
+  Label15 = MakeLabel("Label15", "Ro&ws per Page", GroupBox6);
   edtRowsPerPage = MakeNumberEdit("edtRowsPerPage", GroupBox6);
-  Label16 = MakeLabel("Label16", "Background Color ", GroupBox6);
+  Label16 = MakeLabel("Label16", "&Background Color ", GroupBox6);
   collageBackColor = new TColorButton("collageBackColor", 0xFFFFFF, GroupBox6);
   pnlStackInPages = Named(new QWidget(GroupBox6), "pnlStackInPages");
   auto* stack = new QHBoxLayout(pnlStackInPages);
   stack->setContentsMargins(0, 0, 0, 0);
-  Label14 = MakeLabel("Label14", "Stack in Pages", pnlStackInPages, true);
+  Label14 = MakeLabel("Label14", "Stac&k in Pages", pnlStackInPages, true);
   cbCollage = MakeCheckBox("cbCollage", QString(), pnlStackInPages);
   stack->addWidget(Label14);
   stack->addWidget(cbCollage);
   stack->addStretch(1);
   AddRow(paging_grid, 0, Label12, edtPicturesPerRow);
   AddRow(paging_grid, 1, Label15, edtRowsPerPage);
-  paging_grid->addWidget(pnlStackInPages, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+  paging_grid->addWidget(pnlStackInPages, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->addWidget(Label16, 2, 0);
   paging_grid->addWidget(collageBackColor, 2, 1, Qt::AlignLeft);
-  cbCollageHeader = MakeCheckBox("cbCollageHeader", "Movie facts above each page", GroupBox6);
-  paging_grid->addWidget(cbCollageHeader, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
+  // What goes on the pages besides the pictures, under "Stack in Pages".
+  cbCollageHeader = MakeCheckBox("cbCollageHeader", "Movie &facts above each page", GroupBox6);
+  paging_grid->addWidget(cbCollageHeader, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+  cbCollageTimes = MakeCheckBox("cbCollageTimes", "T&ime under each picture", GroupBox6);
+  paging_grid->addWidget(cbCollageTimes, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
   paging_grid->setColumnStretch(2, 1);
   page_layout->addWidget(GroupBox6);
   page_layout->addStretch(1);
@@ -244,7 +258,7 @@ void TfrmSettings::BuildOtherPage() {
 
   GroupBox5 = MakeGroup("GroupBox5", " Watermark ", TabSheet3);
   auto* mark_grid = new QGridLayout(GroupBox5);
-  Label18 = MakeLabel("Label18", "Enable", GroupBox5);
+  Label18 = MakeLabel("Label18", "&Enable", GroupBox5);
   cbActivateWatermark = MakeCheckBox("cbActivateWatermark", QString(), GroupBox5);
   edtWatermark = Named(new QLineEdit(GroupBox5), "edtWatermark");
   btnFont = Named(new QPushButton("&Font", GroupBox5), "btnFont");
@@ -254,9 +268,9 @@ void TfrmSettings::BuildOtherPage() {
   lblWatermarkSample = new TWatermarkSample(gbSample);
   lblWatermarkSample->setMinimumHeight(lblWatermarkSample->fontMetrics().height() + 12);
   sample_layout->addWidget(lblWatermarkSample);
-  lblPosition = MakeLabel("lblPosition", "Position", GroupBox5);
+  lblPosition = MakeLabel("lblPosition", "&Position", GroupBox5);
   cbWatermarkPosition = MakeListBox("cbWatermarkPosition", GroupBox5);
-  Label19 = MakeLabel("Label19", "Frame Counter", GroupBox5);
+  Label19 = MakeLabel("Label19", "Frame &Counter", GroupBox5);
   cbFrameCounterWatermark = MakeListBox("cbFrameCounterWatermark", GroupBox5);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnFont);
@@ -276,9 +290,9 @@ void TfrmSettings::BuildOtherPage() {
 
   GroupBox3 = MakeGroup("GroupBox3", " Application ", TabSheet3);
   auto* app_grid = new QGridLayout(GroupBox3);
-  Label22 = MakeLabel("Label22", "Check for Updates", GroupBox3);
+  Label22 = MakeLabel("Label22", "Check for &Updates", GroupBox3);
   cbCheckForUpdates = MakeCheckBox("cbCheckForUpdates", QString(), GroupBox3);
-  Label21 = MakeLabel("Label21", "Close Minimizes on Tray", GroupBox3);
+  Label21 = MakeLabel("Label21", "Close &Minimizes on Tray", GroupBox3);
   cbStayOnTray = MakeCheckBox("cbStayOnTray", QString(), GroupBox3);
   Label17 = MakeLabel("Label17", "Current Version", GroupBox3);
   lblCurrentVersion = MakeLabel("lblCurrentVersion", "?", GroupBox3, true);

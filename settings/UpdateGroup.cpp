@@ -112,20 +112,34 @@ TUpdateGroup::TUpdateGroup(QWidget* parent) : QGroupBox(QStringLiteral(" Update 
 void TUpdateGroup::ConnectUpdates() {
   connect(btnRetry, &QPushButton::clicked, this, &TUpdateGroup::btnRetryClick);
   connect(btnUpdateTo, &QPushButton::clicked, this, &TUpdateGroup::btnUpdateToClick);
-  connect(btnCancelUpdate, &QPushButton::clicked, updater_, &SelfUpdater::Cancel);
+  connect(btnCancelUpdate, &QPushButton::clicked, this, &TUpdateGroup::btnCancelUpdateClick);
   connect(http, &HttpClient::WorkBegin, this, &TUpdateGroup::httpWorkBegin);
   connect(http, &HttpClient::Work, this, &TUpdateGroup::httpWork);
   connect(http, &HttpClient::WorkEnd, this, &TUpdateGroup::httpWorkEnd);
 
   connect(checker_, &UpdateChecker::CheckFailed, this, [this](const QString& reason) {
     Trace("Update check failed: " + reason);
+    EndCheck();
     ShowCheckFailed();
   });
-  connect(checker_, &UpdateChecker::InvalidUpdateFile, this, [this] { ShowUpdateError(kInvalidUpdateFileText); });
+  connect(checker_, &UpdateChecker::InvalidUpdateFile, this, [this] {
+    EndCheck();
+    ShowUpdateError(kInvalidUpdateFileText);
+  });
   connect(checker_, &UpdateChecker::ReleaseNotesRead, this, &TUpdateGroup::ReleaseNotesRead);
-  connect(checker_, &UpdateChecker::UpToDate, this, &TUpdateGroup::ShowUpToDate);
-  connect(checker_, &UpdateChecker::UpdateAvailable, this,
-          [this](const QString& latest_version, const QString&) { ShowNewVersion(latest_version); });
+  connect(checker_, &UpdateChecker::UpToDate, this, [this](const QString& latest_version) {
+    EndCheck();
+    ShowUpToDate(latest_version);
+  });
+  connect(checker_, &UpdateChecker::UpdateAvailable, this, [this](const QString& latest_version, const QString&) {
+    EndCheck();
+    ShowNewVersion(latest_version);
+  });
+  connect(checker_, &UpdateChecker::Cancelled, this, [this] {
+    EndCheck();
+    SetDownloadMessage(kCheckCancelledText, Qt::black);
+    btnRetry->show();
+  });
 
   connect(updater_, &SelfUpdater::DownloadFailed, this, [this](const QString& reason) {
     Trace("Update download failed: " + reason);
@@ -162,11 +176,23 @@ void TUpdateGroup::FollowCheckBox(bool ticked) {
 
 QString TUpdateGroup::LatestVersion() const { return checker_->Fields().LatestVersion; }
 
-QString TUpdateGroup::UpdateFileName() const { return checker_->Fields().UpdateFileName; }
-
 void TUpdateGroup::CheckForUpdates() {
-  if (!UpdatesSetUp()) return;
+  // One transfer display: no check while an update downloads.
+  if (!UpdatesSetUp() || checker_->Busy() || updater_->Busy()) return;
+  btnCancelUpdate->show();
+  // The check may withdraw the offer: no update starts before it has ended.
+  btnUpdateTo->setEnabled(false);
   checker_->CheckForUpdates(target_.BaseUrl, current_version_);
+}
+
+void TUpdateGroup::EndCheck() {
+  btnCancelUpdate->hide();
+  btnUpdateTo->setEnabled(!program_replaced_);
+}
+
+void TUpdateGroup::btnCancelUpdateClick() {
+  checker_->Cancel();
+  updater_->Cancel();
 }
 
 void TUpdateGroup::SetDownloadMessage(const QString& text, const QColor& colour, const QString& outside_part) {
@@ -217,7 +243,11 @@ void TUpdateGroup::httpWorkEnd() {
   lblDownloadMsg->hide();
 }
 
+// A release offered earlier may have been withdrawn: nothing of its offer stays.
 void TUpdateGroup::ShowUpToDate(const QString& latest_version) {
+  SetUpdateAvailable(false);
+  SetNewVersion({});
+  offer_ = {};
   btnUpdateTo->SetText(kUpdateToFormat.arg(latest_version), latest_version);
   lblUpToDate->SetText(kUpToDateText);
   lblUpToDate->show();
@@ -233,6 +263,8 @@ void TUpdateGroup::ShowNewVersion(const QString& latest_version) {
   }
   btnUpdateTo->SetText(kUpdateToFormat.arg(latest_version), latest_version);
   SetNewVersion(latest_version);
+  // The button installs what this check offered, whatever a later file says.
+  offer_ = DownloadFor(checker_->Fields());
   lblUpToDate->hide();
   SetUpdateAvailable(true);
   emit NewVersionOffered();
@@ -244,14 +276,14 @@ void TUpdateGroup::btnRetryClick() {
 }
 
 void TUpdateGroup::btnUpdateToClick() {
-  if (program_replaced_) return;
+  if (program_replaced_ || !update_available_ || checker_->Busy()) return;
   if (target_.PackageManaged) return;  // the package manager replaces a packaged program
   emit UpdateStarting();
-  download_name_ = DownloadNameFor(checker_->Fields());
+  download_name_ = offer_.FileName;
   // One update at a time; the button comes back when the update fails.
   btnUpdateTo->setEnabled(false);
   btnCancelUpdate->show();
-  updater_->Update(target_.BaseUrl, new_version_, download_name_, target_.Program, target_.PublicKeyHex);
+  updater_->Update(target_.BaseUrl, new_version_, offer_, target_.Program, target_.PublicKeyHex);
 }
 
 // An update that did not replace the program: the group offers it again.

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "settings/ElidedText.h"
+#include "update/VersionFile.h"
 
 class QColor;
 class QLabel;
@@ -76,9 +77,8 @@ public:
   // The version the update button offers.
   void SetNewVersion(const QString& version) { new_version_ = version; }
   const QString& NewVersion() const { return new_version_; }
-  // The last version file's "VERSION" and "FILE" values.
+  // The last version file's "VERSION" value.
   QString LatestVersion() const;
-  QString UpdateFileName() const;
   // The file the last self-update downloaded, and the size announced for the running transfer.
   const QString& DownloadName() const { return download_name_; }
   qint64 DownloadSize() const { return download_size_; }
@@ -90,7 +90,7 @@ public:
   QPushButton* btnRetry;
   ElidedButton* btnUpdateTo;
   QProgressBar* pbUpdate;
-  QPushButton* btnCancelUpdate;  // beside the bar while the self-update runs
+  QPushButton* btnCancelUpdate;  // beside the bar while a check or the self-update runs
   HttpClient* http;
 
 signals:
@@ -108,6 +108,8 @@ private:
   void ConnectUpdates();
   void btnRetryClick();
   void btnUpdateToClick();
+  void btnCancelUpdateClick();
+  void EndCheck();
   void httpWorkBegin(qint64 announced_bytes);
   void httpWork(qint64 bytes_so_far);
   void httpWorkEnd();
@@ -122,6 +124,7 @@ private:
   TUpdateTarget target_;
   QString current_version_;
   QString new_version_;
+  VersionFileDownload offer_;  // what btnUpdateTo downloads while it offers new_version_
   QString download_name_;
   qint64 download_size_ = 0;
   bool update_available_ = false;

@@ -26,8 +26,10 @@ const std::string kUsage =
     "  kesta-sign-update sign [--target TARGET] SECRET_KEY_FILE VERSION FILE [NAME]\n"
     "      writes FILE.sig for the program FILE offered as VERSION under the\n"
     "      server file name NAME (default: FILE's own name) for the system\n"
-    "      TARGET (default: this tool's own, " + std::string(kesta::RunningBuildTarget()) + ")\n"
-    "      VERSION holds only letters, digits, '.', '-' and '+'\n";
+    "      TARGET (default: this tool's own, " + std::string(kesta::RunningBuildTarget()) + "),\n"
+    "      and prints the FILE, SIZE and SHA512 lines of lastversion.txt for it\n"
+    "      " + std::string(kesta::kVersionRule) + ".\n"
+    "      " + std::string(kesta::kFileNameRule) + ".\n";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,11 +71,13 @@ struct SignRequest {
 
 int Sign(SignRequest request) {
   if (!kesta::IsValidUpdateVersion(request.version)) {
-    throw kesta::Error("the version \"" + request.version +
-                       "\" holds characters other than letters, digits, '.', '-' and '+'");
+    throw kesta::Error("the version \"" + request.version + "\" is not valid. " + std::string(kesta::kVersionRule));
   }
   if (request.name.empty()) {
     request.name = request.file.filename().string();
+  }
+  if (!kesta::IsPlainUpdateFileName(request.name)) {
+    throw kesta::Error("the name \"" + request.name + "\" is not valid. " + std::string(kesta::kFileNameRule));
   }
   kesta::UpdateFacts facts{request.version, request.name, request.target, 0, {}};
   facts.sha512_hex = kesta::Sha512OfFile(request.file, &facts.size);
@@ -83,6 +87,13 @@ int Sign(SignRequest request) {
   WriteFile(signature_file, signature);
   std::cout << "signed " << facts.file_name << " version " << facts.version << " for " << facts.target << " ("
             << facts.size << " bytes): " << signature_file.string() << "\n";
+  // The signed size and digest in the version file let the program check a
+  // release before it downloads it, and take no byte beyond its size.
+  const std::string key_suffix = "." + facts.target;
+  std::cout << "lines for lastversion.txt:\n"
+            << "FILE" << key_suffix << "=" << facts.file_name << "\n"
+            << "SIZE" << key_suffix << "=" << facts.size << "\n"
+            << "SHA512" << key_suffix << "=" << facts.sha512_hex << "\n";
   return 0;
 }
 

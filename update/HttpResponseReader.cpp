@@ -127,6 +127,11 @@ bool HttpResponseReader::StepChunked() {
         return Fail(QStringLiteral("A chunk of the body has no valid size"));
       }
       remaining_ = digits.toLongLong(nullptr, 16);
+      // Each chunk costs a line's work: a body in a flood of tiny chunks is refused.
+      chunk_bytes_ += remaining_;
+      if (++chunks_ > kFreeChunks && chunk_bytes_ < chunks_ * kMinAverageChunkBytes) {
+        return Fail(QStringLiteral("The body comes in too many small chunks"));
+      }
       state_ = remaining_ == 0 ? State::Trailers : State::ChunkData;
       return true;
     }
@@ -154,8 +159,9 @@ bool HttpResponseReader::ReadHead(const QByteArray& head) {
     return Fail(QStringLiteral("The response has more than %1 headers").arg(kMaxHeaderLines));
   }
   const QByteArray status_line = WithoutLineEnd(lines.first());
+  const QByteArray version = status_line.left(8);
   const QByteArray code = status_line.mid(9, 3);
-  if (!status_line.startsWith("HTTP/1.") || status_line.size() < 12 || status_line[8] != ' ' ||
+  if ((version != "HTTP/1.1" && version != "HTTP/1.0") || status_line.size() < 12 || status_line[8] != ' ' ||
       !AllOf(code, IsDigit) || (status_line.size() > 12 && status_line[12] != ' ')) {
     return Fail(QStringLiteral("The server's answer is not an HTTP/1 response"));
   }
@@ -170,14 +176,23 @@ bool HttpResponseReader::ReadHead(const QByteArray& head) {
     headers_.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
   }
   if (status_ >= 100 && status_ <= 199) {
-    return true;  // an interim response: the real one follows
+    // An interim response: the real one follows, unless a server sends them without end.
+    if (++interim_responses_ > kMaxInterimResponses) {
+      return Fail(QStringLiteral("The response has more than %1 interim answers").arg(kMaxInterimResponses));
+    }
+    return true;
   }
 
-  QByteArray transfer_coding;
+  QList<QByteArray> transfer_codings;
   QByteArray length;
   for (const auto& [name, value] : headers_) {
     if (name == "transfer-encoding") {
-      transfer_coding = value.split(',').last().trimmed().toLower();
+      for (const QByteArray& coding : value.split(',')) {
+        transfer_codings.append(coding.trimmed().toLower());
+      }
+    } else if (name == "content-encoding" && !value.isEmpty() && value.toLower() != "identity") {
+      // Asked for the identity coding: compressed bytes would be handed on as the file's.
+      return Fail(QStringLiteral("The response uses a content coding: ") + QString::fromLatin1(value));
     } else if (name == "content-length") {
       if (!AllOf(value, IsDigit) || value.size() > kMaxLengthDigits || (!length.isEmpty() && length != value)) {
         return Fail(QStringLiteral("The response announces no valid length"));
@@ -185,10 +200,13 @@ bool HttpResponseReader::ReadHead(const QByteArray& head) {
       length = value;
     }
   }
-  if (!transfer_coding.isEmpty()) {
-    // Asked for the identity coding, a server may still send the body in chunks.
-    if (transfer_coding != "chunked") {
-      return Fail(QStringLiteral("The response uses an unknown transfer coding: ") + QString::fromLatin1(transfer_coding));
+  if (!transfer_codings.isEmpty()) {
+    // Asked for the identity coding, a server may still send the body in
+    // chunks; any other coding ("gzip, chunked") would hand on bytes that are
+    // not the file's.
+    if (transfer_codings != QList<QByteArray>{"chunked"}) {
+      return Fail(QStringLiteral("The response uses a transfer coding other than chunked: ") +
+                  QString::fromLatin1(transfer_codings.join(", ")));
     }
     framing_ = Framing::Chunked;
     state_ = State::ChunkSize;

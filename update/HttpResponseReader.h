@@ -11,15 +11,22 @@ namespace kesta {
 // Reads one HTTP/1.1 response to a GET from the bytes of its connection, as
 // they arrive: the status line and headers, then the body as framed by
 // chunked transfer coding, by Content-Length or by the end of the connection.
-// The head has caps of its own (kMaxHeadBytes, kMaxHeaderLines), so a server
-// that sends headers without end costs no more memory than that. Interim
-// 1xx responses are skipped.
+// Only HTTP/1.0 and HTTP/1.1 answers are read, with no transfer coding but
+// chunked and no content coding but identity. The head has caps of its own (kMaxHeadBytes, kMaxHeaderLines), so
+// a server that sends headers without end costs no more memory than that, and
+// so have interim 1xx responses (skipped, kMaxInterimResponses) and chunks
+// (kFreeChunks, kMinAverageChunkBytes), so no server keeps the reader busy
+// with framing.
 class HttpResponseReader {
 public:
   static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
   static constexpr qsizetype kMaxHeaderLines = 100;
   // A chunk's size line, with any extensions.
   static constexpr qsizetype kMaxChunkLineBytes = 1024;
+  // After this many chunks, a chunked body must average kMinAverageChunkBytes a chunk.
+  static constexpr qint64 kFreeChunks = 1024;
+  static constexpr qint64 kMinAverageChunkBytes = 512;
+  static constexpr int kMaxInterimResponses = 8;
 
   // Reads data; the body bytes it holds are appended to body. False when the
   // response is malformed or breaks a cap; Error() says why, and nothing more
@@ -56,6 +63,9 @@ private:
   // The head or a line of the chunked framing, gathered until it is whole.
   QByteArray pending_;
   qsizetype trailer_bytes_ = 0;
+  int interim_responses_ = 0;
+  qint64 chunks_ = 0;
+  qint64 chunk_bytes_ = 0;
   int status_ = 0;
   QList<QPair<QByteArray, QByteArray>> headers_;
   qint64 remaining_ = 0;  // of the body (Length) or of the chunk (ChunkData)

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace kesta {
 namespace {
@@ -57,7 +58,8 @@ HttpTransfer::HttpTransfer(HttpClient& client, const QUrl& url, const TransferLi
       done_(std::move(done)),
       sink_(std::move(sink)),
       stall_(new QTimer(this)),
-      deadline_(new QTimer(this)) {}
+      pace_check_(new QTimer(this)),
+      pace_(limits) {}
 
 void HttpTransfer::Start() {
   const bool tls = url_.scheme().toLower() == QLatin1String("https");
@@ -66,11 +68,14 @@ void HttpTransfer::Start() {
   socket_->setReadBufferSize(kReadBufferBytes);
   stall_->setSingleShot(true);
   stall_->setInterval(client_.stall_timeout_ms_);
-  deadline_->setInterval(std::clamp(limits_.deadline_ms / 10, 10, 1000));
+  // A tenth of the shorter of deadline and window, so either is met to within 10 %.
+  const int shortest = std::min(limits_.deadline_ms > 0 ? limits_.deadline_ms : INT_MAX,
+                                limits_.window_ms > 0 ? limits_.window_ms : INT_MAX);
+  pace_check_->setInterval(std::clamp(shortest / 10, 10, 1000));
   connect(stall_, &QTimer::timeout, this,
           [this] { Fail(QStringLiteral("No data for %1 ms").arg(stall_->interval())); });
-  connect(deadline_, &QTimer::timeout, this, [this] {
-    if (TransferOverdue(limits_, clock_.elapsed(), received_)) {
+  connect(pace_check_, &QTimer::timeout, this, [this] {
+    if (pace_.Overdue(clock_.elapsed(), received_)) {
       Fail(QStringLiteral("The transfer ran out of time after %1 ms with %2 bytes").arg(clock_.elapsed()).arg(received_));
     }
   });
@@ -85,7 +90,7 @@ void HttpTransfer::Start() {
   });
   clock_.start();
   stall_->start();
-  deadline_->start();
+  pace_check_->start();
   const quint16 port = url_.port(tls ? 443 : 80);
   if (tls) {
     auto* ssl = static_cast<QSslSocket*>(socket_);
@@ -153,6 +158,10 @@ bool HttpTransfer::BeginBody() {
     return false;
   }
   const qint64 announced = reader_.AnnouncedLength();
+  if (limits_.expected_bytes >= 0 && announced >= 0 && announced != limits_.expected_bytes) {
+    Fail(QStringLiteral("The server announces %1 bytes, but the file has %2").arg(announced).arg(limits_.expected_bytes));
+    return false;
+  }
   if (announced > limits_.max_bytes) {
     Fail(QStringLiteral("The server announces %1 bytes, more than the limit of %2").arg(announced).arg(limits_.max_bytes));
     return false;
@@ -164,6 +173,10 @@ bool HttpTransfer::BeginBody() {
 
 bool HttpTransfer::TakeBody(const QByteArray& piece) {
   received_ += piece.size();
+  if (limits_.expected_bytes >= 0 && received_ > limits_.expected_bytes) {
+    Fail(QStringLiteral("The body is longer than the file's %1 bytes").arg(limits_.expected_bytes));
+    return false;
+  }
   if (received_ > limits_.max_bytes) {
     Fail(QStringLiteral("The body is larger than the limit of %1 bytes").arg(limits_.max_bytes));
     return false;
@@ -187,7 +200,7 @@ void HttpTransfer::Fail(const QString& reason) {
 void HttpTransfer::End(HttpResult result) {
   ended_ = true;
   stall_->stop();
-  deadline_->stop();
+  pace_check_->stop();
   socket_->abort();
   // Delivered on the next turn, so whoever ended the transfer is not re-entered.
   QTimer::singleShot(0, this, [this, result = std::move(result)] {

@@ -14,7 +14,7 @@ namespace kesta {
 
 // One GET of HttpClient on a connection of its own: connects (TLS for
 // https), sends the request, reads the response with HttpResponseReader and
-// watches the stall time-out and the deadline in every phase, from the name
+// watches the stall time-out, the deadline and the pace in every phase, from the name
 // look-up to the last byte. It ends exactly once: the connection is closed
 // at once, WorkEnd follows a WorkBegin, and the outcome is delivered on the
 // next turn of the event loop. It deletes itself after that.
@@ -44,8 +44,9 @@ private:
   HttpClient::Sink sink_;
   QAbstractSocket* socket_ = nullptr;
   QTimer* stall_;
-  QTimer* deadline_;
+  QTimer* pace_check_;  // the deadline and the pace
   QElapsedTimer clock_;
+  TransferPace pace_;
   HttpResponseReader reader_;
   QByteArray body_;
   qint64 received_ = 0;

@@ -13,8 +13,7 @@ class QuitGuard;
 
 // The new program's trial run before it replaces the running one: it is
 // started with --version and must end with exit code 0 within time_limit_ms,
-// the last word of the first line it writes being a version (letters, digits,
-// ".", "-", "+"). Which version it names is not compared: the signature has
+// the last word of the first line it writes being a version (IsValidUpdateVersion). Which version it names is not compared: the signature has
 // bound the offered version to these bytes already. done runs once,
 // later, with an empty text on success and the reason otherwise, unless
 // context has gone by then. The program runs in a process group of its own,

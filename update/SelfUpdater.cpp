@@ -15,7 +15,7 @@ SelfUpdater::SelfUpdater(HttpClient& http, QObject* parent) : QObject(parent), h
 
 SelfUpdater::~SelfUpdater() { End(); }
 
-void SelfUpdater::Update(const QUrl& base, const QString& version, const QString& download_name,
+void SelfUpdater::Update(const QUrl& base, const QString& version, const VersionFileDownload& download,
                          const QString& program, const QString& public_key_hex) {
   if (busy_) {
     return;
@@ -28,12 +28,12 @@ void SelfUpdater::Update(const QUrl& base, const QString& version, const QString
   cancelled_ = false;
   base_ = base;
   version_ = version;
-  download_name_ = download_name;
+  download_ = download;
   program_ = program;
   public_key_hex_ = public_key_hex;
   RemoveStagedLeftOvers(program);
   // The small signature first: without one there is nothing worth downloading.
-  transfer_ = http_.Get(UpdateFileUrl(base, download_name + QStringLiteral(".sig")), kSignatureLimits, this,
+  transfer_ = http_.Get(UpdateFileUrl(base, download.FileName + QStringLiteral(".sig")), kSignatureLimits, this,
                         [this](const HttpResult& signature) {
                           if (cancelled_) {
                             End();
@@ -41,10 +41,41 @@ void SelfUpdater::Update(const QUrl& base, const QString& version, const QString
                           } else if (!signature.ok) {
                             End();
                             emit DownloadFailed(QStringLiteral("Signature: ") + signature.error);
-                          } else {
+                          } else if (VerifyStatedFile(signature.body)) {
                             DownloadProgram(signature.body);
                           }
                         });
+}
+
+UpdateFacts SelfUpdater::Facts(qint64 size, const std::string& sha512_hex) const {
+  return {version_.toStdString(), download_.FileName.toStdString(), std::string(RunningBuildTarget()),
+          static_cast<std::uint64_t>(size), sha512_hex};
+}
+
+bool SelfUpdater::Refuse(UpdateVerdict verdict) {
+  switch (verdict) {
+    case UpdateVerdict::NotVerified:
+      End();
+      emit Refused(UpdateRefusal::NotVerified,
+                   QStringLiteral("The signature of %1 for version %2 is not valid").arg(download_.FileName, version_));
+      return true;
+    case UpdateVerdict::OtherSystem:
+      End();
+      emit Refused(UpdateRefusal::OtherSystem, QStringLiteral("%1 is signed for another system than %2")
+                                                   .arg(download_.FileName, QString::fromUtf8(RunningBuildTarget())));
+      return true;
+    case UpdateVerdict::Valid:
+      break;
+  }
+  return false;
+}
+
+bool SelfUpdater::VerifyStatedFile(const QByteArray& signature) {
+  if (download_.Size < 0 || download_.Sha512Hex.isEmpty()) {
+    return true;  // an older version file: the bytes are checked once they are here
+  }
+  return !Refuse(VerifyUpdate(public_key_hex_.toStdString(), Facts(download_.Size, download_.Sha512Hex.toStdString()),
+                              signature.toStdString()));
 }
 
 void SelfUpdater::DownloadProgram(const QByteArray& signature) {
@@ -58,8 +89,10 @@ void SelfUpdater::DownloadProgram(const QByteArray& signature) {
     return;
   }
   save_failure_.clear();
+  TransferLimits limits = program_limits_;
+  limits.expected_bytes = download_.Size;
   transfer_ = http_.Get(
-      UpdateFileUrl(base_, download_name_), kProgramLimits, this,
+      UpdateFileUrl(base_, download_.FileName), limits, this,
       [this, signature](const HttpResult& file) {
         if (cancelled_) {
           End();
@@ -84,28 +117,18 @@ void SelfUpdater::DownloadProgram(const QByteArray& signature) {
 }
 
 void SelfUpdater::Verify(const QByteArray& signature) {
-  UpdateFacts facts{version_.toStdString(), download_name_.toStdString(), std::string(RunningBuildTarget()),
-                    static_cast<std::uint64_t>(staged_->Size()), {}};
+  std::string sha512_hex;
   try {
-    facts.sha512_hex = staged_->Finish();
+    sha512_hex = staged_->Finish();
   } catch (const Error& error) {
     End();
     emit SaveFailed(QString::fromStdString(error.what()));
     return;
   }
-  switch (VerifyUpdate(public_key_hex_.toStdString(), facts, signature.toStdString())) {
-    case UpdateVerdict::NotVerified:
-      End();
-      emit Refused(UpdateRefusal::NotVerified,
-                   QStringLiteral("The signature of %1 for version %2 is not valid").arg(download_name_, version_));
-      return;
-    case UpdateVerdict::OtherSystem:
-      End();
-      emit Refused(UpdateRefusal::OtherSystem, QStringLiteral("%1 is signed for another system than %2")
-                                                   .arg(download_name_, QString::fromUtf8(RunningBuildTarget())));
-      return;
-    case UpdateVerdict::Valid:
-      break;
+  // The bytes that arrived are what counts, whatever the version file stated.
+  if (Refuse(VerifyUpdate(public_key_hex_.toStdString(), Facts(staged_->Size(), sha512_hex),
+                          signature.toStdString()))) {
+    return;
   }
   check_ = StartVersionCheck(staged_->Path(), this, [this](const QString& failure) {
     if (cancelled_) {

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "update/HttpClient.h"
+#include "update/UpdateSignature.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 
@@ -28,6 +30,10 @@ enum class UpdateRefusal {
 // while it is hashed; checks the publisher's Ed25519 signature over the
 // version offered, the file name, the system and the bytes; starts the new
 // program with --version; and only then puts it in place with a backup.
+// When the version file states the file's size and SHA-512, the signature is
+// checked over them before the download starts, and the download takes no
+// byte beyond that size; from an older version file it takes up to the cap
+// of its limits and is checked once it is whole.
 // Each update ends with exactly one of DownloadFailed, SaveFailed, Refused,
 // InstallFailed, Cancelled or Updated; all but Updated leave the folder as it
 // was. So does the end of this process in any phase: the temporary file goes
@@ -40,11 +46,13 @@ public:
   explicit SelfUpdater(HttpClient& http, QObject* parent = nullptr);
   ~SelfUpdater() override;
 
-  // download_name is DownloadNameFor(the version file's FILE value); program is
-  // the running program's full path; public_key_hex the publisher's key.
-  // Does nothing while an update is running.
-  void Update(const QUrl& base, const QString& version, const QString& download_name, const QString& program,
+  // download is DownloadFor(the version file); program is the running
+  // program's full path; public_key_hex the publisher's key. Does nothing
+  // while an update is running.
+  void Update(const QUrl& base, const QString& version, const VersionFileDownload& download, const QString& program,
               const QString& public_key_hex);
+  // The cap and pace of the program's download (kProgramLimits; tests shorten them).
+  void SetProgramLimits(const TransferLimits& limits) { program_limits_ = limits; }
   // Stops a running update; the temporary file is removed and Cancelled follows.
   void Cancel();
   // After Updated, when the new program could not take over: the previous
@@ -68,6 +76,13 @@ signals:
   void Updated(const QString& version, const QString& program);
 
 private:
+  // The facts the signature must cover for a file of this size and digest.
+  UpdateFacts Facts(qint64 size, const std::string& sha512_hex) const;
+  // Ends the update with Refused unless verdict is Valid; true when it did.
+  bool Refuse(UpdateVerdict verdict);
+  // Checks the signature over the size and digest the version file states, if
+  // it states both; false when it refused the update.
+  bool VerifyStatedFile(const QByteArray& signature);
   void DownloadProgram(const QByteArray& signature);
   void Verify(const QByteArray& signature);
   void Install();
@@ -82,8 +97,9 @@ private:
   bool running_program_is_backup_ = false;
   QUrl base_;
   QString version_;
-  QString download_name_;
+  VersionFileDownload download_;
   QString program_;
+  TransferLimits program_limits_ = kProgramLimits;
   QString public_key_hex_;
   std::unique_ptr<StagedDownload> staged_;
   std::unique_ptr<QuitGuard> guard_;  // outlives staged_ and the trial run

@@ -42,20 +42,32 @@ void SyncToDisk(QFile& file) {
 // Names tried before the folder counts as unwritable.
 constexpr int kNameAttempts = 16;
 
-// The random part of a temporary name: a 32-bit number in base 36.
-const QString kRandomPart = QStringLiteral("[0-9a-z]{1,7}");
+// A temporary name: this fixed prefix, 16 random hexadecimal digits and this
+// suffix. No name a user gives a file looks like it by chance.
+const QString kNamePrefix = QStringLiteral(".kesta-update-");
+const QString kNameSuffix = QStringLiteral(".part");
+constexpr int kRandomDigits = 16;
+
+QString RandomName() {
+  const quint64 random = QRandomGenerator::global()->generate64();
+  return kNamePrefix + QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0')) + kNameSuffix;
+}
 
 }  // namespace
 
+bool IsStagedDownloadName(const QString& name) {
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+      QRegularExpression::escape(kNamePrefix) + QStringLiteral("[0-9a-f]{%1}").arg(kRandomDigits) +
+      QRegularExpression::escape(kNameSuffix)));
+  return pattern.match(name).hasMatch();
+}
+
 void RemoveStagedLeftOvers(const QString& program) {
-  const QFileInfo info(program);
-  const QRegularExpression name(QRegularExpression::anchoredPattern(
-      QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.") + kRandomPart + QStringLiteral("\\.new")));
-  const QDir folder = info.dir();
+  const QDir folder = QFileInfo(program).dir();
   // System: a link whose target has gone is listed too.
-  for (const QString& entry :
-       folder.entryList({info.fileName() + QStringLiteral(".*.new")}, QDir::Files | QDir::Hidden | QDir::System)) {
-    if (name.match(entry).hasMatch()) {
+  for (const QString& entry : folder.entryList({kNamePrefix + QLatin1Char('*') + kNameSuffix},
+                                               QDir::Files | QDir::Hidden | QDir::System)) {
+    if (IsStagedDownloadName(entry)) {
       QFile::remove(folder.filePath(entry));  // a link goes, never what it points to
     }
   }
@@ -64,8 +76,7 @@ void RemoveStagedLeftOvers(const QString& program) {
 StagedDownload::StagedDownload(const QString& program, QuitGuard* guard) : program_(program) {
   const QFileInfo info(program);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-    file_.setFileName(info.dir().filePath(info.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".new")));
+    file_.setFileName(info.dir().filePath(RandomName()));
     if (guard != nullptr) {
       guard->WatchFile(file_.fileName());
     }

@@ -13,12 +13,17 @@ namespace kesta {
 class QuitGuard;
 
 // A downloaded program on its way to taking the running program's place: a
-// temporary file "<program name>.<random>.new" beside the program (so the
-// last step is a rename within one folder), hashed piece by piece as it is
-// written. The file is removed when this object goes, unless it has taken
-// the program's name (Release).
+// hidden temporary file ".kesta-update-<16 random hexadecimal digits>.part"
+// beside the program (so the last step is a rename within one folder),
+// hashed piece by piece as it is written. The file is removed when this
+// object goes, unless it has taken the program's name (Release).
+
+// Whether a file name is one of these temporary names, and no other.
+bool IsStagedDownloadName(const QString& name);
+
 // Removes the temporary files that earlier runs left beside program: a run
 // that ended before it could, by a power cut or on a system without a guard.
+// Only names IsStagedDownloadName knows go; every other file stays.
 void RemoveStagedLeftOvers(const QString& program);
 
 class StagedDownload {

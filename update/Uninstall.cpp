@@ -77,10 +77,12 @@ QByteArray UninstallScriptText(const QString& program, const QString& script) {
   const QString backup = ScriptQuoted(QDir::toNativeSeparators(BackupPathFor(program)));
   const QStringList lines = {
       QStringLiteral("@ECHO OFF"),
-      QStringLiteral("CHCP 65001 >NUL"),
+      // The two outside programs by their full paths: a PING.BAT or CHCP.EXE in
+      // the program's folder (where the script starts) is never run instead.
+      QStringLiteral("\"%SystemRoot%\\System32\\CHCP.COM\" 65001 >NUL"),
       QStringLiteral("SET tries=0"),
       QStringLiteral(":retry"),
-      QStringLiteral("PING 127.0.0.1 -n 2 >NUL"),
+      QStringLiteral("\"%SystemRoot%\\System32\\PING.EXE\" 127.0.0.1 -n 2 >NUL"),
       QStringLiteral("DEL /F ") + executable + QLatin1Char(' ') + backup + QStringLiteral(" 2>NUL"),
       QStringLiteral("IF NOT EXIST ") + executable + QStringLiteral(" IF NOT EXIST ") + backup +
           QStringLiteral(" GOTO done"),

@@ -39,13 +39,13 @@ QUrl UpdateFileUrl(const QUrl& base, const QString& file_name) {
 
 QUrl VersionFileUrl(const QUrl& base) { return UpdateFileUrl(base, QStringLiteral("lastversion.txt")); }
 
-QString DownloadNameFor(const VersionFileFields& fields) {
-  for (const QString& value : {fields.TargetFileName, fields.UpdateFileName}) {
-    if (const QString name = value.trimmed(); !name.isEmpty()) {
-      return name;
-    }
+VersionFileDownload DownloadFor(const VersionFileFields& fields) {
+  VersionFileDownload download =
+      fields.TargetDownload.FileName.isEmpty() ? fields.Download : fields.TargetDownload;
+  if (download.FileName.isEmpty()) {
+    download.FileName = QString::fromUtf8(kDefaultProgramName);
   }
-  return QString::fromUtf8(kDefaultProgramName);
+  return download;
 }
 
 QString BuiltInUpdatePublicKey() { return QString::fromUtf8(kBuiltInUpdatePublicKey); }

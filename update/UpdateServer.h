@@ -26,10 +26,11 @@ QUrl UpdateFileUrl(const QUrl& base, const QString& file_name);
 // The version file's address.
 QUrl VersionFileUrl(const QUrl& base);
 
-// The file the self-update downloads: the version file's "FILE.<target>" value
-// for this build's system, else its "FILE" value, without surrounding blanks;
-// the platform's program name ("kesta", "kesta.exe" on Windows) when both are empty.
-QString DownloadNameFor(const VersionFileFields& fields);
+// What the self-update downloads: the version file's "FILE.<target>" lines for
+// this build's system (with their SIZE and SHA512), else its plain "FILE"
+// lines; the platform's program name ("kesta", "kesta.exe" on Windows) when
+// neither names a file.
+VersionFileDownload DownloadFor(const VersionFileFields& fields);
 
 // The publisher's public key the program was built with, as hexadecimal text.
 QString BuiltInUpdatePublicKey();

@@ -59,6 +59,26 @@ bool IsTargetCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c
 
 bool IsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsIdentifierCharacter(char c) { return IsAsciiLetterOrDigit(c) || c == '-'; }
+
+bool IsFileNameCharacter(char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-'; }
+
+// Dot-separated parts, none empty, each of allowed characters only.
+bool IsDottedList(std::string_view text, bool (*allowed)(char)) {
+  while (true) {
+    const auto dot = text.find('.');
+    if (!AllOf(text.substr(0, dot), allowed)) {
+      return false;
+    }
+    if (dot == std::string_view::npos) {
+      return true;
+    }
+    text.remove_prefix(dot + 1);
+  }
+}
+
 constexpr std::string_view kTargetPrefix = "target=";
 
 struct SignatureFile {
@@ -98,15 +118,28 @@ UpdateKeyPair MakeUpdateKeyPair() {
 }
 
 bool IsValidUpdateVersion(std::string_view version) {
-  return AllOf(version, [](char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '-' || c == '+'; });
+  const auto plus = version.find('+');
+  if (plus != std::string_view::npos && !IsDottedList(version.substr(plus + 1), IsIdentifierCharacter)) {
+    return false;
+  }
+  const std::string_view ordered = version.substr(0, plus);
+  const auto dash = ordered.find('-');
+  if (dash != std::string_view::npos && !IsDottedList(ordered.substr(dash + 1), IsIdentifierCharacter)) {
+    return false;
+  }
+  return IsDottedList(ordered.substr(0, dash), IsDigit);
+}
+
+bool IsPlainUpdateFileName(std::string_view name) {
+  return AllOf(name, IsFileNameCharacter) && !name.starts_with('.') && name.find("..") == std::string_view::npos;
 }
 
 std::string UpdateSignedMessage(const UpdateFacts& facts) {
   if (!IsValidUpdateVersion(facts.version)) {
-    throw Error("An update's version may hold only letters, digits, '.', '-' and '+': \"" + facts.version + "\"");
+    throw Error(std::string(kVersionRule) + ": \"" + facts.version + "\"");
   }
-  if (facts.file_name.empty() || facts.file_name.find_first_of("\r\n") != std::string::npos) {
-    throw Error("An update's file name must be one line of text");
+  if (!IsPlainUpdateFileName(facts.file_name)) {
+    throw Error(std::string(kFileNameRule) + ": \"" + facts.file_name + "\"");
   }
   if (!AllOf(facts.target, IsTargetCharacter)) {
     throw Error("An update's target may hold only lower-case letters, digits, '-' and '_': \"" + facts.target +

@@ -39,12 +39,26 @@ struct UpdateFacts {
   std::string sha512_hex;
 };
 
-// A version an update may carry: letters, digits, ".", "-" and "+" only, at least one.
+// A version an update may carry: dot-separated decimal numbers (1.0.1.0),
+// then optionally "-" and a pre-release, then optionally "+" and build data,
+// each of those dot-separated identifiers of ASCII letters, digits and "-".
+// A release part with a letter (1.0.0.10a) is no version: release parts
+// compare as numbers only.
 bool IsValidUpdateVersion(std::string_view version);
+inline constexpr std::string_view kVersionRule =
+    "A version is numbers with dots (1.0.1.0), optionally followed by -pre-release and +build of letters, digits, "
+    "'.' and '-'";
 
-// The signed message. Throws kesta::Error when the version is not valid, the
-// file name is empty or holds a line break, the target is not lower-case
-// letters, digits, "-" and "_", or the digest is not 128 hexadecimal digits.
+// A file name an update may be served under: ASCII letters, digits, ".", "_"
+// and "-" only, at least one, not starting with "." and without "..", so it
+// names a file right below the update server's base address and nothing else.
+bool IsPlainUpdateFileName(std::string_view name);
+inline constexpr std::string_view kFileNameRule =
+    "A file name holds only ASCII letters, digits, '.', '_' and '-', starts with no '.' and has no '..'";
+
+// The signed message. Throws kesta::Error when the version or the file name
+// is not valid, the target is not lower-case letters, digits, "-" and "_",
+// or the digest is not 128 hexadecimal digits.
 std::string UpdateSignedMessage(const UpdateFacts& facts);
 
 // The .sig file's text. Throws kesta::Error for a malformed secret key or facts.

@@ -19,6 +19,7 @@ inline const QString kProgramCheckFailedText =
     QStringLiteral("The new program did not start correctly and was not installed.");
 inline const QString kNotSetUpText = QStringLiteral("Updates are not set up for this build");
 inline const QString kCancelText = QStringLiteral("Cancel");
+inline const QString kCheckCancelledText = QStringLiteral("The update check was cancelled.");
 inline const QString kPreviousRestoredText =
     QStringLiteral("The previous program was put back in place. Please restart Kesta.");
 inline const QString kUpdateToFormat = QStringLiteral("Update to v%1");

@@ -7,9 +7,11 @@ namespace kesta {
 // Orders versions as semantic versions do. A version is a release part,
 // optionally followed by "-" and a pre-release part, optionally followed by
 // "+" and build data, which plays no part in the order. Release parts compare
-// dot-separated part by part: parts that are both decimal numbers compare as
-// numbers (1.0.0.10 is above 1.0.0.9), other parts as texts by character code;
-// a missing or empty part counts as 0. A pre-release is below its release
+// dot-separated part by part as numbers (1.0.0.10 is above 1.0.0.9); a
+// missing part counts as 0. Versions from the update server are valid update
+// versions (IsValidUpdateVersion), whose release parts are all numbers; a
+// part that is not one (only an odd running version could have it) compares
+// as text by character code. A pre-release is below its release
 // (1.0.1.0-beta < 1.0.1.0). Two pre-release parts compare identifier by
 // identifier: numbers as numbers and below any text, texts by character code,
 // and the shorter list is below when all its identifiers are equal.

@@ -1,5 +1,7 @@
 #include "update/VersionFile.h"
 
+#include <algorithm>
+
 #include "update/UpdateSignature.h"
 
 namespace kesta {
@@ -32,30 +34,45 @@ QString TrimBlanksAndControls(const QString& text) {
   return text.mid(first, last - first);
 }
 
-bool HasPathPart(const QString& name) {
-  return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral(".."));
+// SIZE: a byte count in decimal; SHA512: 128 hexadecimal digits, kept in lower case.
+bool IsByteCount(const QString& value) {
+  constexpr qsizetype kMaxDigits = 15;
+  return !value.isEmpty() && value.size() <= kMaxDigits &&
+         std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool IsSha512Hex(const QString& value) {
+  return value.size() == 128 && std::all_of(value.begin(), value.end(), [](QChar c) {
+           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+         });
+}
+
+// What one of the keys FILE, SIZE and SHA512 (with or without ".<target>")
+// says of a download; false when the value is not valid for the key.
+bool TakeDownloadLine(const QString& key, const QString& value, VersionFileDownload& download) {
+  if (key == QLatin1String("FILE")) {
+    if (!IsPlainFileName(value)) return false;
+    download.FileName = value;
+  } else if (key == QLatin1String("SIZE")) {
+    if (!IsByteCount(value)) return false;
+    download.Size = value.toLongLong();
+  } else {
+    if (!IsSha512Hex(value)) return false;
+    download.Sha512Hex = value.toLower();
+  }
+  return true;
 }
 
 }  // namespace
 
-bool IsPlainFileName(const QString& name) {
-  QByteArray text = name.toUtf8();
-  // Each round of decoding either leaves the text as it is or shortens it.
-  while (true) {
-    if (HasPathPart(QString::fromUtf8(text))) {
-      return false;
-    }
-    const QByteArray decoded = QByteArray::fromPercentEncoding(text);
-    if (decoded == text) {
-      return true;
-    }
-    text = decoded;
-  }
-}
+bool IsPlainFileName(const QString& name) { return name.isEmpty() || IsPlainUpdateFileName(name.toStdString()); }
 
 bool ParseVersionFile(const QString& body, VersionFileFields& fields, std::string_view target) {
-  const QString file_key = QStringLiteral("FILE");
-  const QString target_file_key = file_key + QLatin1Char('.') + QString::fromUtf8(target.data(), target.size()).toUpper();
+  const QString target_suffix = QLatin1Char('.') + QString::fromUtf8(target.data(), target.size()).toUpper();
+  // Only the release notes outlast a file: what an earlier file offered is gone.
+  fields.LatestVersion.clear();
+  fields.Download = {};
+  fields.TargetDownload = {};
   bool valid = true;
   QStringList collected;
   QString block_name;
@@ -81,14 +98,15 @@ bool ParseVersionFile(const QString& body, VersionFileFields& fields, std::strin
         fields.LatestVersion = value;
       }
       ++count;
-    } else if (key == file_key || key.startsWith(file_key + QLatin1Char('.'))) {
-      // A name for any system must be plain, so one file is valid or not for every build.
-      if (!IsPlainFileName(value)) {
+    } else if (const QString base_key = key.section(QLatin1Char('.'), 0, 0);
+               base_key == QLatin1String("FILE") || base_key == QLatin1String("SIZE") ||
+               base_key == QLatin1String("SHA512")) {
+      // A line for any system must be valid, so one file is valid or not for every build.
+      VersionFileDownload ignored;
+      VersionFileDownload& download =
+          key == base_key ? fields.Download : (key == base_key + target_suffix ? fields.TargetDownload : ignored);
+      if (!TakeDownloadLine(base_key, value, download)) {
         valid = false;
-      } else if (key == file_key) {
-        fields.UpdateFileName = value;
-      } else if (key == target_file_key) {
-        fields.TargetFileName = value;
       }
     } else if (key == QLatin1String("TEXT")) {
       block_name = value;

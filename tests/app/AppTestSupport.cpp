@@ -92,7 +92,7 @@ std::vector<std::int64_t> PlannedPositions(const std::filesystem::path& movie, c
   source.SetFileName(movie);
   TKestaFrameRenderer driver;
   driver.SetSource(&source);
-  driver.Setup(settings);
+  driver.Setup(PlanIndex(settings, source.FileInfo(), {}));
   std::vector<std::int64_t> positions;
   for (std::int32_t k = 0; k < driver.FrameTotal(); ++k) positions.push_back(driver.Schedule().Position(k));
   return positions;

@@ -1,5 +1,6 @@
 // The batch controller with the real settings dialog and generated movies,
 // alone and as the main window shows it.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -10,6 +11,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -23,6 +29,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "tools/TestMovie.h"
 #include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialogLink.h"
@@ -30,6 +37,7 @@
 #include "core/Format.h"
 #include "core/Globals.h"
 #include "settings/FormStorage.h"
+#include "settings/ResolutionTemplates.h"
 #include "settings/SettingsDialog.h"
 
 namespace kesta {
@@ -101,22 +109,24 @@ private slots:
     const QString settings_title = program.Settings().windowTitle();
     RunBatch(window, files);
 
-    // The window's own title counts files as the status bar does, names each
-    // movie once it is open and shows the percentages; after the batch it is
-    // the caption of the movie opened last.
-    QStringList file_titles;
+    // The window's own title counts files as the status bar does while each
+    // movie runs, its percentages after the count; after the batch it is the
+    // caption of the movie opened last.
+    QStringList shown;
     for (const QString& title : titles) {
-      if (title.contains(u'/') || title.endsWith(QStringLiteral(".avi"))) file_titles << title;
+      const QString counted = title.section(u':', 0, 0);
+      if (shown.isEmpty() || shown.last() != counted) shown << counted;
     }
-    QCOMPARE(file_titles, (QStringList{"Kesta - Indexing 1/3", "Kesta - one.avi", "Kesta - Indexing 2/3",
-                                       "Kesta - two  blanks.avi", "Kesta - Indexing 3/3",
-                                       QString::fromUtf8("Kesta - drei-é#%.avi"), QString::fromUtf8("Kesta - drei-é#%.avi")}));
-    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
+    QCOMPARE(shown, (QStringList{"Kesta - Indexing 1/3", "Kesta - Indexing 2/3", "Kesta - Indexing 3/3",
+                                 QString::fromUtf8("Kesta - drei-é#%.avi")}));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing 1/3: 100%")));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing 3/3: 0%")));
     QVERIFY(!titles.join(u'|').contains(QStringLiteral("Kesta Video Indexer - ")));
-    QCOMPARE(status, (QStringList{"Indexing 1/3 - " + files[0], "Indexing 2/3 - " + files[1], "Indexing 3/3 - " + files[2]}));
+    // The bar names each movie as it starts and says at the end how the batch went.
+    QCOMPARE(status, (QStringList{"Indexing 1/3 - " + files[0], "Indexing 2/3 - " + files[1], "Indexing 3/3 - " + files[2],
+                                  "Processed 3 files"}));
     QCOMPARE(window.ApplicationHint(), QStringLiteral("Processed 3 files"));
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Kesta - drei-é#%.avi"));
-    QCOMPARE(window.statusBar()->currentMessage(), "Indexing 3/3 - " + files[2]);
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
     QCOMPARE(window.AnimString(), QStringLiteral("0"));
@@ -165,9 +175,9 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
 
     QVERIFY(gauge_shown);
-    QCOMPARE(window.statusBar()->currentMessage(), "Indexing 1/1 - " + movie);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Processed 1 file"));
     QCOMPARE(titles.first(), QStringLiteral("Kesta - Indexing 1/1"));
-    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing: 100%")));
+    QVERIFY(titles.contains(QStringLiteral("Kesta - Indexing 1/1: 100%")));
     QCOMPARE(titles.last(), QStringLiteral("Kesta - recent.avi"));
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }
@@ -326,6 +336,13 @@ private slots:
                QStringLiteral("Stopped after %1 of 100 frames of stopping.avi; 1 file not indexed; the frames done are in %2")
                    .arg(frames)
                    .arg(Text(kept)));
+      // At the window's first-run width the folder is shortened, not the sentence.
+      window.resize(658, 514);
+      const QString shown = window.statusBar()->currentMessage();
+      QVERIFY2(shown.startsWith(QStringLiteral("Stopped after %1 of 100 frames of stopping.avi; 1 file not indexed; "
+                                               "the frames done are in ").arg(frames)) &&
+                   shown.contains(u'\u2026') && shown.endsWith(u')'),
+               qPrintable(shown));
     }
     QVERIFY(!fs::exists(fs::path(later.toStdString()).parent_path() / "Index of later"));
     QCOMPARE(window.Batch().QueuedRequests(), 0);
@@ -430,6 +447,98 @@ private slots:
       ++frames;
     }
     QVERIFY(frames > 0);
+  }
+
+  // A drop with Ctrl held shows the settings and starts at once; what is
+  // changed in the dialog while the first movie runs applies to the movies
+  // not yet started.
+  void CtrlDropTakesDialogChangesForTheMoviesNotStarted() {
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    TfrmSettings& dialog = program.Settings();
+    PrepareDialog(dialog, "50", "Percent");
+    dialog.cbRenderer->setCurrentIndex(0);  // frame files
+    dialog.cbResolutionTemplates->setCurrentIndex(kTemplateCustom);
+    dialog.edWidth->setText("160");
+    dialog.edHeight->setText("120");
+    const QStringList files{Text(Copy(short_movie_, "first.avi")), Text(Copy(short_movie_, "second.avi")),
+                            Text(Copy(short_movie_, "third.avi"))};
+    int started = -1;
+    QObject scope;
+    connect(&window.Batch(), &BatchController::FileStarted, &scope, [&](int index) { started = index; });
+    connect(&window.Batch(), &BatchController::FrameProgress, &scope, [&] {
+      if (started != 0 || dialog.edWidth->text() == "200") return;
+      dialog.edWidth->setText("200");
+      dialog.edHeight->setText("150");
+    });
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QWidget* panel = window.findChild<QWidget*>("pnlDragAndDrop");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(panel, &drop);
+    QTRY_VERIFY(window.Batch().Busy());
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Batch().Busy(), 60000);
+    QCOMPARE(dialog.edWidth->text(), QStringLiteral("200"));
+
+    const QSize expected[] = {{160, 120}, {200, 150}, {200, 150}};
+    for (int i = 0; i < 3; ++i) {
+      const fs::path movie = files[i].toStdString();
+      const fs::path folder = movie.parent_path() / ("Index of " + movie.stem().string());
+      int frames = 0;
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        QCOMPARE(QImage(QString::fromStdString(entry.path().string())).size(), expected[i]);
+        ++frames;
+      }
+      QCOMPARE(frames, 2);
+    }
+    dialog.hide();
+  }
+
+  // With blank frames skipped, the window says how many captures stayed blank:
+  // 12 seconds black from 1 to 5 s and from 6 to 10 s, a capture every 10
+  // frames. A capture moves less than half the way to its neighbours (under 5
+  // frames), so those at 40 to 140 and 190 to 290 stay blank: 22 of 36;
+  // asked to, the run leaves them out.
+  void CapturesThatStayedBlankAreCounted_data() {
+    QTest::addColumn<bool>("leave_out");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("kept") << false << "22 of 36 captures stayed blank" << 36;
+    QTest::newRow("left out") << true << "22 of 36 captures stayed blank and were left out" << 14;
+  }
+
+  void CapturesThatStayedBlankAreCounted() {
+    QFETCH(bool, leave_out);
+    QFETCH(QString, said);
+    QFETCH(int, frames);
+    TestMovieOptions options = TestMoviePreset("avi-mpeg4");
+    options.width = 160;
+    options.height = 120;
+    options.frame_count = 360;
+    options.flat_stretches = {{30, 150, 16}, {180, 300, 16}};
+    const fs::path movie = environment_.NewFolder(std::string("blank ") + QTest::currentDataTag()) / "dark.avi";
+    MakeTestMovie(movie, options);
+    TKestaProgram program;
+    TfrmKestaMain& window = program.MainWindow();
+    TfrmSettings& dialog = program.Settings();
+    PrepareDialog(dialog, "10", "Frame");
+    dialog.cbRenderer->setCurrentIndex(0);
+    dialog.cbSkipBlankFrames->setChecked(true);
+    dialog.cbLeaveOutBlankFrames->setChecked(leave_out);
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    QSignalSpy done(&window.Batch(), &BatchController::FileDone);
+    RunBatch(window, {Text(movie)});
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done[0][1].toString(), said);
+    QCOMPARE(window.statusBar()->toolTip(), "Processed 1 file - dark.avi: " + said);
+    QCOMPARE(FrameNumbersIn(movie.parent_path() / "Index of dark").size(), static_cast<std::size_t>(frames));
   }
 
   // A request made while a batch runs waits and then runs, in order.

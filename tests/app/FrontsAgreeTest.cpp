@@ -12,6 +12,7 @@
 #include "FakeSettingsLink.h"
 #include "Subprocess.h"
 #include "app/BatchController.h"
+#include "core/ContactSheet.h"
 #include "core/Format.h"
 #include "graphics/JpegCodec.h"
 #include "tools/TestMovie.h"
@@ -90,37 +91,44 @@ private slots:
   void SameSettingsSameFiles_data() {
     QTest::addColumn<KeyValues>("settings");
     QTest::addColumn<bool>("default_template");
+    // The dialog takes the contact-sheet settings, kesta-cli --sheet.
+    QTest::addColumn<bool>("sheet");
     const std::pair<std::string, std::string> fixed_width{"FrameWidth", "200"}, fixed_height{"FrameHeight", "150"};
     QTest::newRow("file sequence") << KeyValues{{"Renderer", "0"}, {"IndexEveryCount", "25"}, fixed_width, fixed_height}
-                                   << false;
+                                   << false << false;
     QTest::newRow("collage pages") << KeyValues{{"Renderer", "0"}, {"Collage", "1"}, {"PicturesPerRow", "3"},
                                                 {"RowsPerPage", "2"}, {"IndexEveryCount", "10"}, {"FileType", "1"},
                                                 fixed_width, fixed_height}
-                                   << false;
+                                   << false << false;
     QTest::newRow("html index page") << KeyValues{{"Renderer", "1"}, {"IndexEveryCount", "20"}, {"Description", "two\r\nlines"},
                                                   fixed_width, fixed_height}
-                                     << false;
+                                     << false << false;
     QTest::newRow("captions") << KeyValues{{"Renderer", "0"}, {"IndexEveryCount", "25"}, {"ActivateWatermark", "1"},
                                            {"FrameCounterWatermark", "1"}, fixed_width, fixed_height}
-                              << false;
+                              << false << false;
     QTest::newRow("web gallery") << KeyValues{{"Renderer", "2"}, {"IndexEveryCount", "25"}, fixed_width, fixed_height}
-                                 << false;
+                                 << false << false;
     QTest::newRow("web thumbnails") << KeyValues{{"Renderer", "7"}, {"IndexEveryCount", "1"}, {"IndexEveryUnit", "1"},
                                                  fixed_width, fixed_height}
-                                    << false;
+                                    << false << false;
     QTest::newRow("schedule longer than the movie")
         << KeyValues{{"Renderer", "0"}, {"IndexEveryCount", "1"}, {"IndexEveryUnit", "2"}, fixed_width, fixed_height}
-        << false;
-    QTest::newRow("default template") << KeyValues{{"Renderer", "1"}, {"IndexEveryCount", "25"}} << true;
+        << false << false;
+    QTest::newRow("default template") << KeyValues{{"Renderer", "1"}, {"IndexEveryCount", "25"}} << true << false;
+    QTest::newRow("contact sheet") << KeyValues{} << true << true;
   }
 
   void SameSettingsSameFiles() {
     QFETCH(KeyValues, settings);
     QFETCH(bool, default_template);
+    QFETCH(bool, sheet);
     settings.insert(settings.begin(), {{"IndexLocation", "0"}, {"AvoidIndexingStartEnd", "0"}});
     const fs::path trees = environment_.NewFolder(std::string("trees-") + QTest::currentDataTag());
 
     FakeSettingsLink link;
+    if (sheet) {
+      for (const auto& [id, text] : ContactSheetSettings()) link.Set(KeyOf(id).Key, text);
+    }
     for (const auto& [key, value] : settings) link.Set(key, value);
     link.default_template = default_template;
     BatchController batch(link);
@@ -135,6 +143,7 @@ private slots:
     MoveOutput(trees / "desktop");
 
     std::vector<std::string> args{"--quiet"};
+    if (sheet) args.push_back("--sheet");
     for (const auto& [key, value] : settings) args.insert(args.end(), {"--set", key + "=" + value});
     args.insert(args.end(), files_.begin(), files_.end());
     const testing::RunResult cli = testing::RunCli(args);
@@ -170,6 +179,15 @@ private slots:
       QVERIFY(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(frames[0].data()), frames[0].size()}, picture));
       QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(256, 144));
       QCOMPARE(link.resolution_text, QStringLiteral("256x144-wide movie #1.mp4"));
+    } else if (tag == "contact sheet") {
+      // One page per movie, 4 pictures of 368 pixels a row: 1912 pixels wide.
+      for (const char* page : {"Index of clip/clip_Collage_0.jpg", "Index of wide movie #1/wide movie #1_Collage_0.jpg"}) {
+        const std::string& bytes = desktop_files.at(page);
+        Bitmap32 picture;
+        QVERIFY(DecodeJPEG({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, picture));
+        QCOMPARE(picture.Width(), 1912);
+      }
+      QCOMPARE(desktop_files.size(), std::size_t{2});
     } else {
       QVERIFY(desktop_files.size() >= 4);
     }

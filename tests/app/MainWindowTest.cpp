@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/SupportedFiles.h"
 #include <QUrl>
@@ -236,6 +237,30 @@ private slots:
     QVERIFY(!items[4]->isEnabled());  // no recent files yet
   }
 
+  // A program run from its build folder cannot uninstall itself, and its menu says why.
+  void UninstallSaysWhyItIsDisabled() {
+    TKestaProgram program;
+    auto* menu = program.MainWindow().findChild<QMenu*>("popTray");
+    QAction* uninstall = program.MainWindow().findChild<QAction*>("actUninstall");
+    QVERIFY(!uninstall->isEnabled());
+    QVERIFY(menu->toolTipsVisible());
+    const QString why = QStringLiteral("Nothing to uninstall: this Kesta runs from %1, not from an installation")
+                            .arg(QCoreApplication::applicationDirPath());
+    QCOMPARE(uninstall->toolTip(), why);
+    QCOMPARE(uninstall->statusTip(), why);
+    // The pointer resting on the disabled item brings the reason up.
+    program.MainWindow().show();
+    program.MainWindow().findChild<QTimer*>("tmrParams")->stop();
+    menu->popup(program.MainWindow().mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QPoint on_item = menu->actionGeometry(uninstall).center();
+    QTest::mouseMove(menu, on_item - QPoint(0, 2));
+    QTest::mouseMove(menu, on_item);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QCOMPARE(QToolTip::text(), why);
+    menu->hide();
+  }
+
   void TrayPatterns_data() {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QList<int>>("icons");
@@ -279,6 +304,8 @@ private slots:
     QFETCH(QList<int>, titles);
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
+    // The first of two files, as the batch reports it.
+    emit window.Batch().FileStarted(0, 2, QStringLiteral("/movies/first.avi"));
     window.SetApplicationTitle(QStringLiteral("start"));
     QList<int> gauge_seen;
     QList<int> titles_seen;
@@ -288,8 +315,8 @@ private slots:
       gauge_seen << window.findChild<QProgressBar*>("pbarFiles")->value();
       const QString after = window.windowTitle();
       if (after != before || progress == 0) {
-        QVERIFY(after.startsWith(QStringLiteral("Kesta - Indexing: ")) && after.endsWith(u'%'));
-        titles_seen << after.mid(18).chopped(1).toInt();
+        QVERIFY(after.startsWith(QStringLiteral("Kesta - Indexing 1/2: ")) && after.endsWith(u'%'));
+        titles_seen << after.mid(22).chopped(1).toInt();
       }
     }
     QCOMPARE(gauge_seen.mid(0, gauge.size()), gauge);
@@ -449,14 +476,46 @@ private slots:
     QCOMPARE(InstallPrefix(Path(prefix / program.toStdString())), installed ? Path(prefix) : QString());
   }
 
-  void ExitEndsAtOnce() {
+  // Exit asks nothing and ends at once, but first saves the settings and the
+  // window's state: the recent files and the Open dialog's folder.
+  void ExitEndsAtOnceAndKeepsTheRecentFiles() {
+    OpenAppStorage()->clear();
+    OpenAppStorage()->setValue("MainForm/OpenFileDlg_InitialDir", Path(environment_.Folder()));
     FakeSettingsLink settings;
     TfrmKestaMain window(settings, nullptr);
+    window.show();
+    window.findChild<QTimer*>("tmrParams")->stop();
+    // The batch reports each movie it takes, as it does before making its frames.
+    emit window.Batch().FileLoading(QStringLiteral("/movies/indexed one.avi"));
+    emit window.Batch().FileLoading(QStringLiteral("/movies/indexed two.avi"));
     int code = -1;
-    window.SetExitProcess([&](int exit_code) { code = exit_code; });
+    QStringList stored_at_exit;
+    window.SetExitProcess([&](int exit_code) {
+      code = exit_code;
+      TRecentFiles stored;
+      stored.Load(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+      stored_at_exit = stored.Items();
+    });
     window.findChild<QAction*>("actExit")->trigger();
     QCOMPARE(code, 0);
-    QCOMPARE(settings.saved, 0);
+    QCOMPARE(settings.saved, 1);
+    QCOMPARE(stored_at_exit, (QStringList{"/movies/indexed two.avi", "/movies/indexed one.avi"}));
+    QCOMPARE(OpenAppStorage()->value("MainForm/OpenFileDlg_InitialDir").toString(), Path(environment_.Folder()));
+  }
+
+  // A window that was never shown has read no stored values: Exit leaves them as they are.
+  void ExitBeforeTheWindowShowedKeepsTheStoredList() {
+    OpenAppStorage()->clear();
+    TRecentFiles earlier;
+    earlier.Add(QStringLiteral("/movies/earlier.avi"));
+    earlier.Save(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+    FakeSettingsLink settings;
+    TfrmKestaMain window(settings, nullptr);
+    window.SetExitProcess([](int) {});
+    window.findChild<QAction*>("actExit")->trigger();
+    TRecentFiles stored;
+    stored.Load(*OpenAppStorage(), "MainForm/TfrmKestaMain.RecentsManager");
+    QCOMPARE(stored.Items(), QStringList{"/movies/earlier.avi"});
   }
 };
 

@@ -4,13 +4,16 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 
 namespace kesta {
@@ -40,6 +43,20 @@ class ProgramProcessTest : public QObject {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     environment.insert("PATH", QString::fromStdString(bin.string()) + ":" + environment.value("PATH"));
     return environment;
+  }
+
+  // Temporary and runtime folders of the program's own, named "tmp-" and
+  // "runtime-" + Name, so a test sees what it leaves there; returns them.
+  std::pair<fs::path, fs::path> OwnTemporaryFolders(QProcessEnvironment& environment, const std::string& name) {
+    const fs::path temp = Folder() / ("tmp-" + name);
+    fs::create_directories(temp);
+    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
+    // Without it Qt itself makes a runtime folder in the temporary folder, as for every program.
+    const fs::path runtime = Folder() / ("runtime-" + name);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    return {temp, runtime};
   }
 
   static void Start(QProcess& process, const QProcessEnvironment& environment, const QStringList& arguments,
@@ -133,14 +150,7 @@ private slots:
   // and nothing is left in the temporary folder or the home but its settings.
   void ExitLeavesNothingBehind() {
     QProcessEnvironment environment = FreshHome("home-exit");
-    const fs::path temp = Folder() / "tmp-exit";
-    fs::create_directories(temp);
-    environment.insert("TMPDIR", QString::fromStdString(temp.string()));
-    // Without it Qt itself makes a runtime folder in the temporary folder, as for every program.
-    const fs::path runtime = Folder() / "runtime-exit";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    const auto [temp, runtime] = OwnTemporaryFolders(environment, "exit");
     environment.insert("KESTA_DEV_SHOW", "Exit");
     const fs::path home = environment.value("HOME").toStdString();
     const std::vector<std::string> before = Entries(home);
@@ -156,6 +166,44 @@ private slots:
     std::vector<std::string> after = Entries(home);
     std::erase_if(after, [](const std::string& name) { return name.find("/.config/Orlanfield") != std::string::npos; });
     QCOMPARE(after, before);
+  }
+
+  // The recent files the program kept in a home's settings.
+  static QStringList StoredRecents(const QProcessEnvironment& environment) {
+    QSettings stored(environment.value("XDG_CONFIG_HOME") + "/Orlanfield/Kesta.conf", QSettings::IniFormat);
+    TRecentFiles recents;
+    recents.Load(stored, "MainForm/TfrmKestaMain.RecentsManager");
+    return recents.Items();
+  }
+
+  // Exit asks nothing and ends at once, yet the movie indexed before it is in
+  // the recent files at the next start.
+  void ExitKeepsTheRecentFiles() {
+    QProcessEnvironment environment = FreshHome("home-exit-recent");
+    environment.insert("KESTA_DEV_SHOW", "ExitAfterBatch");
+    QProcess kesta;
+    Start(kesta, environment, {QString::fromStdString(movie_.string())}, KESTA_SCREENS_PROGRAM);
+    QVERIFY(kesta.waitForFinished(60000));
+    QCOMPARE(kesta.exitCode(), 0);
+    QCOMPARE(StoredRecents(environment), QStringList{QString::fromStdString(movie_.string())});
+  }
+
+  // SIGTERM, as a desktop session sends at logout, ends the program as Exit
+  // does: it saves its state and its single-instance socket goes with it.
+  void TerminationSavesAndLeavesNoSocket() {
+    QProcessEnvironment environment = FreshHome("home-term");
+    const fs::path temp = OwnTemporaryFolders(environment, "term").first;
+    QProcess kesta;
+    Start(kesta, environment, {QString::fromStdString(movie_.string())});
+    const fs::path index = fs::path(environment.value("HOME").toStdString()) / "Desktop" / "Index of Fête de l'été #1";
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(index / "index.html"), 60000);
+    QVERIFY(!fs::is_empty(temp));  // the socket
+    kesta.terminate();
+    QVERIFY(kesta.waitForFinished(30000));
+    QCOMPARE(kesta.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kesta.exitCode(), 128 + SIGTERM);
+    QCOMPARE(Entries(temp), std::vector<std::string>{});
+    QCOMPARE(StoredRecents(environment), QStringList{QString::fromStdString(movie_.string())});
   }
 
   // Qt's own options go to Qt; any other "-" argument that names no file is

@@ -91,6 +91,50 @@ TEST_F(CaptureOptionsCliTest, SkipBlankReportsTheFramesUsedAndTheCapturesThatMov
   }
 }
 
+// --leave-out-blank drops the capture that stayed blank (frame 116): the lists
+// name the captures kept, the counts say what was planned and left out, and
+// the files are numbered without a gap.
+TEST_F(CaptureOptionsCliTest, LeaveOutBlankDropsTheCaptureThatStayedBlank) {
+  const nlohmann::json file = Report({"--skip-blank", "--leave-out-blank", "--output", "files", "--quality", "best"});
+  const auto& schedule = file["schedule"];
+  const std::vector<std::int64_t> kept = {0, 13, 33, 52, 66, 83, 94, 140, 150, 166, 183};
+  EXPECT_EQ(schedule["frames"].get<std::vector<std::int64_t>>(), kept);
+  EXPECT_EQ(schedule["positions"].size(), kept.size());
+  EXPECT_EQ(schedule["planned"], 12);
+  EXPECT_EQ(schedule["pictures"], 11);
+  EXPECT_EQ(schedule["stayed_blank"], 1);
+  EXPECT_EQ(schedule["blank_left_out"], 1);
+  EXPECT_EQ(schedule["repeats_left_out"], 0);
+  const auto files = file["output"]["files"].get<std::vector<std::string>>();
+  ASSERT_EQ(files.size(), kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_EQ(fs::path(files[k]).filename(), "show" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".jpg");
+    EXPECT_EQ(ReadFrameNumber(JpegIn(files[k])), kept[k]) << k;
+  }
+}
+
+// A clip of 0.8 seconds asked for a capture every percent plans 100 captures
+// at one position: one picture is written and the report lists that capture alone.
+TEST_F(CaptureOptionsCliTest, AShortClipWritesEachPictureOnce) {
+  const fs::path clip = folder_ / "short.avi";
+  TestMovieOptions options = TestMoviePreset("avi-mjpeg");
+  options.frame_count = 24;
+  MakeTestMovie(clip, options);
+  const auto result = RunCli({"--json", "--quiet", "--dir", out_.string(), "--every", "1%", "--no-avoid", "--output",
+                              "files", clip.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto file = nlohmann::json::parse(result.out)["files"][0];
+  const auto& schedule = file["schedule"];
+  EXPECT_EQ(schedule["planned"], 100);
+  EXPECT_EQ(schedule["pictures"], 1);
+  EXPECT_EQ(schedule["repeats_left_out"], 99);
+  EXPECT_EQ(schedule["frames"], nlohmann::json::array({0}));
+  EXPECT_EQ(schedule["positions"], nlohmann::json::array({0}));
+  const auto files = file["output"]["files"].get<std::vector<std::string>>();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadFrameNumber(JpegIn(files[0])), 0);
+}
+
 TEST_F(CaptureOptionsCliTest, WithoutSkipBlankTheReportIsAsBefore) {
   std::string err;
   const nlohmann::json file = Report({"--output", "files"}, &err);

@@ -8,6 +8,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ListOptions.h"
 #include "cli/UsageError.h"
+#include "core/ContactSheet.h"
 #include "core/SettingKeys.h"
 #include "support/ScratchFolder.h"
 
@@ -151,6 +152,21 @@ TEST(CommandLine, EveryOptionTakesOnlyItsOwnValuesWhereverTheFilesStand) {
   EXPECT_EQ(two_sets->Settings.Get("Avoidance"), "9");
 }
 
+// --sheet takes the contact sheet's texts after --settings; --set and the
+// other options change them; the frames keep the movie's own size.
+TEST(CommandLine, SheetTakesTheContactSheetTable) {
+  const CliOptions sheet = Parse({"--sheet"});
+  for (const auto& [id, text] : ContactSheetSettings()) EXPECT_EQ(sheet.Settings.Get(KeyOf(id).Key), text) << KeyOf(id).Key;
+  EXPECT_EQ(sheet.Settings.Get("CollageTimes"), "1");
+  EXPECT_TRUE(sheet.MovieSize);
+  const CliOptions changed = Parse({"--sheet", "--set", "PicturesPerRow=5", "--collage", "5x3", "--every", "2"});
+  EXPECT_EQ(changed.Settings.Get("PicturesPerRow"), "5");
+  EXPECT_EQ(changed.Settings.Get("RowsPerPage"), "3");
+  EXPECT_EQ(changed.Settings.Get("IndexEveryCount"), "2");
+  EXPECT_EQ(changed.Settings.Get("CollageHeader"), "1");
+  EXPECT_EQ(Parse({"--output", "files", "--collage", "4x4", "--times"}).Settings.Get("CollageTimes"), "1");
+}
+
 TEST(CommandLine, ListOptionsOfferEveryOfferedItemOfTheirKey) {
   for (const ListOption& list : kListOptions) {
     std::size_t offered = 0;
@@ -214,6 +230,8 @@ TEST(CommandLine, BadOptionsAndValuesAreNamed) {
       {{"--header", "--output", "webvtt", "--collage", "4x2", "m.avi"}, "--header: the movie facts go above"},
       {{"--header", "--output", "gallery", "m.avi"}, "--header: the movie facts go above"},
       {{"--header", "--output", "files", "m.avi"}, "use it with --output files --collage COLSxROWS"},
+      {{"--times", "m.avi"}, "--times: the capture times go under the pictures of contact-sheet pages only"},
+      {{"--sheet", "--output", "html", "m.avi"}, "--output excludes --sheet"},
       {{"--frobnicate", "m.avi"}, "--frobnicate"},
       {{"--font-size", "0", "m.avi"}, "--font-size: 0 is not within 1 to 500"},
       {{"--font-size", "x", "m.avi"}, "--font-size: 'x' is not a whole number"},

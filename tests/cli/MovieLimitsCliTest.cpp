@@ -121,7 +121,8 @@ TEST_F(MovieLimitsCliTest, AMovieOverItsMemoryCeilingEndsAndTheBatchGoesOn) {
   TestMovieOptions big = SmallTransportStream();
   big.width = 3840;
   big.height = 2160;
-  big.frame_count = 4;
+  // Distinct pictures enough to pass the ceiling: a picture is captured once however many captures name it.
+  big.frame_count = 16;
   const fs::path movie = out_ / "big.ts";
   MakeTestMovie(movie, big);
   const RunResult batch = Index({movie, Normal()}, {"--movie-memory", "40", "--size", "movie"});

@@ -25,7 +25,7 @@ TEST(SettingsTest, KeepsOrderAndDuplicatesAndFindsTheFirstIgnoringCase) {
   EXPECT_EQ(settings.ReadValue("Renderer"), "");
 }
 
-TEST(SettingsTest, TheTableHoldsThe29KeysInOrderWithDefaultsAndFallbacks) {
+TEST(SettingsTest, TheTableHoldsThe31KeysInOrderWithDefaultsAndFallbacks) {
   const struct { const char* key; const char* def; const char* fallback; } expected[] = {
       {"Renderer", "1", "0"}, {"IndexEveryCount", "2", "5"}, {"IndexEveryUnit", "0", "0"},
       {"FrameWidth", "320", "320"}, {"FrameHeight", "240", "240"}, {"AvoidIndexingStartEnd", "1", "0"},
@@ -38,6 +38,7 @@ TEST(SettingsTest, TheTableHoldsThe29KeysInOrderWithDefaultsAndFallbacks) {
       {"Description", "", ""}, {"PickRandom", "0", "0"},
       // Added later, at the end and off, so a store without them indexes as before.
       {"SkipBlankFrames", "0", "0"}, {"CollageHeader", "0", "0"}, {"QuickLook", "0", "0"},
+      {"LeaveOutBlankFrames", "0", "0"}, {"CollageTimes", "0", "0"},
   };
   const auto keys = SettingKeys();
   ASSERT_EQ(keys.size(), std::size(expected));
@@ -66,11 +67,11 @@ TEST(SettingsTest, ListDefaultsNameAnItemAndRangesHoldTheirDefaults) {
   EXPECT_EQ(FindSettingKey("nothing"), nullptr);
 }
 
-TEST(SettingsTest, FirstRunStoreRefillsToExactly29Entries) {
+TEST(SettingsTest, FirstRunStoreRefillsToExactly31Entries) {
   TSettings settings;
   StoreFirstRunSettings(settings);
   StoreFirstRunSettings(settings);
-  EXPECT_EQ(settings.Names().size(), 29u);
+  EXPECT_EQ(settings.Names().size(), 31u);
   EXPECT_EQ(settings.ReadValue("Renderer"), "1");
   EXPECT_EQ(settings.ReadValue("IndexEveryUnit"), "0");
   EXPECT_EQ(settings.ReadValue("PageBackColor"), "$FFFFFF");
@@ -81,7 +82,7 @@ TEST(SettingsTest, EachIdNamesItsRowOfTheTable) {
   EXPECT_EQ(KeyOf(SettingId::Renderer).Key, "Renderer");
   EXPECT_EQ(KeyOf(SettingId::PageBackColor).Key, "PageBackColor");
   EXPECT_EQ(&KeyOf(SettingId::PickRandom), &SettingKeys()[25]);
-  EXPECT_EQ(&KeyOf(SettingId::QuickLook), &SettingKeys().back());
+  EXPECT_EQ(&KeyOf(SettingId::CollageTimes), &SettingKeys().back());
 }
 
 TEST(SettingsTest, TypedReadersApplyTheTable) {

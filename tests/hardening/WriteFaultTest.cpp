@@ -484,9 +484,12 @@ TEST(WriteFaultTest, KestaCliFailsAMovieWhosePicturesCannotBeWritten) {
         if (fault.ReadOnly) {
           EXPECT_NE(error.find("Permission denied"), std::string::npos) << what << ": " << error;
         } else {
-          // Every picture failed; the first is named with the reason.
-          EXPECT_TRUE(std::regex_search(error, std::regex("^([0-9]+) of \\1 pictures could not be written: Cannot write "
-                                                          "\".*" + std::string(type) + "\": .*File too large$")))
+          // Every picture failed; the first is named with the reason. The
+          // page's first thumbnail ends the run: the count says so, not to
+          // be read as the movie's.
+          const std::string ended = std::string(form) == "html" ? " \\(the run ended after 0 of 4 frames\\)" : "";
+          EXPECT_TRUE(std::regex_search(error, std::regex("^([0-9]+) of \\1 pictures could not be written" + ended +
+                                                          ": Cannot write \".*" + std::string(type) + "\": .*File too large$")))
               << what << ": " << error;
         }
         if (!file["output"].is_null()) ExpectNothingLinkedMissing(file["output"]["folder"].get<std::string>(), what);

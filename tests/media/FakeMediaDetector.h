@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,50 @@ private:
   DetectorScript script_;
   std::optional<PictureSize> display_size_;
   std::size_t current_ = 0;
+};
+
+// The FFmpeg detector behind every call, for a test detector to change one of them.
+class ForwardingDetector : public TMediaDetector {
+public:
+  bool SetFilename(const std::filesystem::path& file_name) override { return movie_->SetFilename(file_name); }
+  std::optional<std::int32_t> OutputStreams() override { return movie_->OutputStreams(); }
+  void SetCurrentStream(std::int32_t index) override { movie_->SetCurrentStream(index); }
+  std::optional<double> StreamLength() override { return movie_->StreamLength(); }
+  std::optional<TAMMediaType> StreamMediaType() override { return movie_->StreamMediaType(); }
+  std::optional<PictureSize> StreamDisplaySize() override { return movie_->StreamDisplaySize(); }
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    return movie_->GetBitmapBits(seconds, width, height, bitmap);
+  }
+  void SetQuickLook(bool quick) override { movie_->SetQuickLook(quick); }
+  std::optional<ShownFrame> LastShownFrame() const override { return movie_->LastShownFrame(); }
+  std::optional<std::string> StreamLanguage() override { return movie_->StreamLanguage(); }
+  std::optional<MovieRate> VideoRate() override { return movie_->VideoRate(); }
+
+private:
+  std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();
+};
+
+// The FFmpeg detector, except that the grabs of the scripted times fail: with
+// the decoder's reason as a damaged picture does, or without a picture and a word.
+class FailingGrabsDetector final : public ForwardingDetector {
+public:
+  // A grab fails when its time lies within half a frame at Rate of one of Times.
+  FailingGrabsDetector(std::vector<double> times, double rate, bool with_reason = true)
+      : times_(std::move(times)), rate_(rate), with_reason_(with_reason) {}
+
+  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
+    for (const double time : times_) {
+      if (std::abs(seconds - time) >= 0.5 / rate_) continue;
+      if (with_reason_) throw GrabFailed("Invalid data found when processing input");
+      return false;
+    }
+    return ForwardingDetector::GetBitmapBits(seconds, width, height, bitmap);
+  }
+
+private:
+  std::vector<double> times_;
+  double rate_;
+  bool with_reason_;
 };
 
 inline MediaDetectorFactory ScriptedDetectors(DetectorScript script, std::optional<PictureSize> display_size = {}) {

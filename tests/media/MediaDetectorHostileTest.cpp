@@ -166,11 +166,12 @@ TEST(MediaDetectorHostileTest, TimeBudgetEndsEndlessReading) {
   source.SetFileName(file);
   Bitmap32 picture;
   const auto start = std::chrono::steady_clock::now();
-  const bool grabbed = source.GrabBitmapAt(320, 240, picture, 3000.0);
+  // The grab that ran out of its budget fails with the reason, and gives no picture.
+  EXPECT_THROW(source.GrabBitmapAt(320, 240, picture, 3000.0), GrabFailed);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   SetMovieOperationBudget(previous);
   fs::remove(file);
-  EXPECT_FALSE(grabbed);
+  EXPECT_TRUE(picture.Empty());
   EXPECT_LT(elapsed, std::chrono::seconds(30));  // unguarded, this read takes minutes
 }
 

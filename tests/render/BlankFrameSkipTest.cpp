@@ -125,6 +125,36 @@ TEST(BlankFrameSkip, EveryBlankCaptureMovesToTheNearestRealFrameAndThePictureIsT
   }
 }
 
+// With LeaveOutBlankFrames the captures that stay blank after the search are
+// not written; the files of the others are numbered without a gap and the
+// outcome counts the ones left out.
+TEST(BlankFrameSkip, CapturesThatStayBlankCanBeLeftOut) {
+  const BlankMovie& m = kMovies[2];
+  const fs::path movie = MovieCopy(m.Make(), "skip_leave_out", "show.avi");
+  TFileSource source;
+  const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"OutputQuality", "1"}, {"FrameWidth", "320"},
+                                           {"FrameHeight", "240"}, {"SkipBlankFrames", "1"},
+                                           {"LeaveOutBlankFrames", "1"}});
+  const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, m.every, {}, m.unit);
+  ASSERT_EQ(run.Error, "");
+  std::vector<std::int64_t> planned;
+  for (std::int32_t k = 0; k < m.captures; ++k) planned.push_back(FrameOnScreenAtPosition(150 * k, m.Rate()));
+  std::vector<std::int64_t> kept;
+  for (const std::int64_t frame : ExpectedFrames(m, planned)) {
+    if (!m.IsBlank(frame)) kept.push_back(frame);
+  }
+  ASSERT_LT(kept.size(), planned.size());
+  const auto left_out = static_cast<std::int32_t>(planned.size() - kept.size());
+  EXPECT_EQ(run.Outcome.StayedBlank, left_out);
+  EXPECT_EQ(run.Outcome.BlankLeftOut, left_out);
+  ASSERT_EQ(run.Outcome.FilesWritten.size(), kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_EQ(run.Captured[k].index, kept[k]) << k;
+    const fs::path file = movie.parent_path() / "Index of show" / ("show" + std::to_string(k) + ".jpg");
+    EXPECT_EQ(ReadFrameNumber(ReadJpeg(file)), kept[k]) << k;
+  }
+}
+
 TEST(BlankFrameSkip, WithoutTheOptionEveryCaptureIsThePlannedFrameBlankOrNot) {
   const BlankMovie& m = kMovies[0];
   const fs::path movie = MovieCopy(m.Make(), "skip_off", "show.avi");
@@ -161,16 +191,17 @@ TEST(BlankFrameSkip, TheIndexPageSaysWhichCapturesMovedAndWhichStayedBlank) {
   const std::vector<std::string>& lines = run.Renderer<THTMLRenderer>().Lines();
   std::int32_t notes = 0;
   for (std::size_t k = 0; k < planned.size(); ++k) {
+    // The title is the capture's time, then the note.
     const std::string note = m.IsBlank(expected[k])
-                                 ? "title=\"Frame " + std::to_string(expected[k]) +
+                                 ? " - Frame " + std::to_string(expected[k]) +
                                        " stays blank: no frame within reach is not blank\""
-                                 : "title=\"Frame " + std::to_string(expected[k]) + " in place of blank frame " +
+                                 : " - Frame " + std::to_string(expected[k]) + " in place of blank frame " +
                                        std::to_string(planned[k]) + "\"";
     const bool noted = std::ranges::any_of(lines, [&](const std::string& line) { return line.find(note) != std::string::npos; });
     EXPECT_EQ(noted, expected[k] != planned[k] || m.IsBlank(expected[k])) << k;
     notes += noted ? 1 : 0;
   }
-  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(" title=") != std::string::npos; }),
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find(" - Frame ") != std::string::npos; }),
             notes);
 }
 

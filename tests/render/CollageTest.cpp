@@ -86,16 +86,16 @@ TEST(CollageTest, SeventeenFramesFillOnePageAndStartAnother) {
     EXPECT_TRUE(NearColor(second.Pixel(static_cast<std::int32_t>(cell.Left) + 80, static_cast<std::int32_t>(cell.Top) + 20), kRed))
         << "cell " << k;
   }
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "");
 }
 
-// Fails while preparing one frame, as a broken grab would.
+// Fails on one capture with an error that ends the run.
 class FailingRenderer : public TFileRenderer {
 public:
   explicit FailingRenderer(std::int32_t failing_index) : failing_index_(failing_index) {}
-  void PrepareFrame(FrameCapture& frame, const std::optional<ShownFrame>& previous) override {
-    if (frame.Capture == failing_index_) throw Error("grab failed");
-    TFileRenderer::PrepareFrame(frame, previous);
+  void WriteFrame(const FrameCapture& frame) override {
+    if (frame.Capture == failing_index_) throw Error("write failed");
+    TFileRenderer::WriteFrame(frame);
   }
 
 private:
@@ -108,15 +108,15 @@ TEST(CollageTest, AnEarlyEndKeepsTheWrittenPages) {
   TFileSource source;
   const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"RowsPerPage", "4"},
                                           {"PicturesPerRow", "4"}, {"Resampler", "1"}, {"OutputQuality", "1"}});
-  // The grab fails at the first frame of the second page.
+  // The run fails at the first frame of the second page.
   const MovieRun run = RunRenderer(std::make_unique<FailingRenderer>(16), source, movie, settings, 7);
   const FailingRenderer& renderer = run.Renderer<FailingRenderer>();
-  EXPECT_EQ(run.Error, "grab failed");
+  EXPECT_EQ(run.Error, "write failed");
   EXPECT_EQ(run.FramesDone, 16);
   // A failed run keeps its pages beside the result folder, which it never made.
   EXPECT_FALSE(fs::exists(movie.parent_path() / "Index of trip"));
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
-  EXPECT_EQ(run.Driver->OutputFolder(), folder);
+  EXPECT_EQ(run.Outcome.OutputFolder, folder);
   EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"trip_Collage_0.jpg"});
   const Bitmap32 first = ReadJpeg(folder / "trip_Collage_0.jpg");
   for (std::int32_t k = 0; k < 16; ++k) ExpectCell(first, renderer, k, run.Positions[k]);

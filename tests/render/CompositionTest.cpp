@@ -7,6 +7,8 @@
 #include "RenderTestSupport.h"
 #include "graphics/BitmapOps.h"
 #include "graphics/CaptionLayout.h"
+#include "render/CaptureGrabber.h"
+#include "render/IndexPlan.h"
 #include "support/KeyframeProbe.h"
 
 namespace kesta {
@@ -20,22 +22,19 @@ protected:
     source_.SetOpen(true);
   }
 
-  // The frame a renderer of the kind composes at a position, as the first of a run.
+  // The frame the driver composes at a position for an output form, as the first of a run.
   Bitmap32 Composed(std::int32_t kind, std::vector<std::pair<std::string, std::string>> values, std::int64_t position,
                     std::int32_t* margin_x = nullptr) {
-    values.emplace_back("IndexLocation", "5");
-    const TSettings settings = SettingsWith(values);
-    const auto renderer = TFrameRenderer::CreateRenderer(kind);
-    renderer->SetFont(font_);
-    renderer->ApplySettings(settings);
-    renderer->SetSource(&source_);
-    renderer->SetCustomFolder(FreshFolder("compose"));
-    renderer->BeginRender(1);
+    values.emplace_back("Renderer", std::to_string(kind));
+    const IndexPlan plan = PlanIndex(SettingsWith(values), source_.FileInfo(), {});
+    FrameComposer composer(plan.Output, font_);
+    composer.ChooseOutlineColor();
+    const CaptureGrabber grabber(&source_, plan.Output, composer, false);
     FrameCapture frame;
     frame.Position = position;
     frame.Total = 1;
-    renderer->PrepareFrame(frame, std::nullopt);
-    if (margin_x != nullptr) *margin_x = renderer->Settings().Geometry.MarginX;
+    grabber.Grab(frame, std::nullopt);
+    if (margin_x != nullptr) *margin_x = plan.Output.Geometry.MarginX;
     return frame.Picture;
   }
 
@@ -127,18 +126,11 @@ TEST_F(CompositionTest, CollageFramesCarryTheCounterButNotTheWatermark) {
   EXPECT_EQ(margin_x, 80);
   EXPECT_TRUE(composed == expected);
 
-  // The page renderers switch collage off, so their frames carry the watermark again.
-  const TSettings page = SettingsWith({{"Collage", "1"}, {"ActivateWatermark", "1"}, {"WatermarkPosition", "5"}});
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage);
-  renderer->ApplySettings(page);
-  EXPECT_FALSE(renderer->WatermarkEachFrame());
-  const fs::path folder = FreshFolder("collage_off");
-  renderer->SetCustomFolder(folder);
-  const TSettings custom = SettingsWith({{"Collage", "1"}, {"IndexLocation", "5"}});
-  renderer->ApplySettings(custom);
-  renderer->BeginRender(1);
-  EXPECT_FALSE(renderer->Collage());
-  EXPECT_TRUE(renderer->WatermarkEachFrame());
+  // The plans of the page forms switch collage off, so their frames carry the watermark again.
+  const std::vector<std::pair<std::string, std::string>> watermark = {
+      {"Collage", "1"}, {"ActivateWatermark", "1"}, {"WatermarkPosition", "5"}};
+  EXPECT_TRUE(Composed(kRendererHTMLIndexPage, watermark, 70) == Composed(kRendererThirdParty, {watermark[1], watermark[2]}, 70));
+  EXPECT_FALSE(Composed(kRendererFileSequence, watermark, 70) == Composed(kRendererHTMLIndexPage, watermark, 70));
 }
 
 TEST_F(CompositionTest, SeekingMovesToTheFrameThroughTheSourceCache) {
@@ -150,9 +142,7 @@ TEST_F(CompositionTest, SeekingMovesToTheFrameThroughTheSourceCache) {
   std::stringstream data;
   source_.FAT().SetIndexStream(std::make_unique<std::stringstream>());
   source_.FAT().SetDataStream(&data);
-  const auto renderer = TFrameRenderer::CreateRenderer(kRendererThirdParty);
-  renderer->SetSource(&source_);
-  renderer->SeekFrame(55);
+  source_.SeekCachedFrame(55);
   EXPECT_EQ(seen, std::vector<std::int64_t>{55});
   source_.FAT().SetDataStream(nullptr);  // the stream ends with this test
 }

@@ -55,7 +55,7 @@ TEST(FileSequenceTest, EveryFrameIsTheScheduledOneAtTheOutputSize) {
       EXPECT_EQ(picture.Height(), c.height);
       EXPECT_EQ(ReadFrameNumber(picture), FrameOnScreenAtPosition(run.Positions[k], c.rate)) << "capture " << k;
     }
-    EXPECT_EQ(run.Driver->ResultPath(), folder / "");
+    EXPECT_EQ(run.Outcome.ResultPath, folder / "");
     EXPECT_EQ(effects.Traces, std::vector<std::string>{});
   }
 }
@@ -70,15 +70,15 @@ TEST(FileSequenceTest, AFrameThatCannotBeWrittenIsRecordedAndTheRunGoesOnAside) 
   // A folder where the fourth frame file should go, made while the run writes.
   const MovieRun run = RunRenderer(std::make_unique<TFileRenderer>(), source, movie, settings, 10,
                                    [](const TFrameRenderer& renderer, std::int32_t done) {
-                                     if (done == 2) fs::create_directory(renderer.OutputFolder() / "trip03.jpg");
+                                     if (done == 2) fs::create_directory(renderer.Files().OutputFolder() / "trip03.jpg");
                                    });
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 12);
   const fs::path aside = movie.parent_path() / "Index of trip (failed)";
-  EXPECT_EQ(run.Driver->SetAsideFolder(), aside);
-  ASSERT_EQ(run.Driver->Writes().Failures.size(), 1u);
-  EXPECT_EQ(run.Driver->Writes().Failures[0].Path, aside / "trip03.jpg");
-  EXPECT_EQ(run.Driver->Writes().Written.size(), 11u);
+  EXPECT_EQ(run.Outcome.StoppedFolder, aside);
+  ASSERT_EQ(run.Outcome.WriteFailures.size(), 1u);
+  EXPECT_EQ(run.Outcome.WriteFailures[0].Path, aside / "trip03.jpg");
+  EXPECT_EQ(run.Outcome.FilesWritten.size(), 11u);
   for (const std::string& name : Names("trip", 12, 2)) {
     EXPECT_EQ(fs::is_regular_file(aside / name), name != "trip03.jpg") << name;
   }
@@ -97,7 +97,7 @@ TEST(FileSequenceTest, AFrameWidthOutsideItsLimitsIsBroughtWithinThem) {
   EXPECT_EQ(effects.Traces, std::vector<std::string>{});
   EXPECT_EQ(run.Driver->Bitmap()->Width(), 1);
   EXPECT_EQ(run.Driver->Bitmap()->Height(), 240);
-  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(run.Driver->OutputFolder() / name));
+  for (const std::string& name : Names("trip", 2, 1)) EXPECT_TRUE(fs::is_regular_file(run.Outcome.OutputFolder / name));
 }
 
 TEST(FileSequenceTest, WithoutAPictureTheFramesAreBlackAtTheOutputSize) {
@@ -129,7 +129,7 @@ TEST(FileSequenceTest, TheComposingRendererWritesNothing) {
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 4);
   EXPECT_EQ(FileNamesIn(movie.parent_path()), std::vector<std::string>{"trip.avi"});
-  EXPECT_TRUE(run.Driver->ResultPath().empty());
+  EXPECT_TRUE(run.Outcome.ResultPath.empty());
   EXPECT_EQ(ReadFrameNumber(*run.Driver->Bitmap()), run.Positions.back());
 }
 

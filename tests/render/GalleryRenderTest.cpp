@@ -26,7 +26,7 @@ TEST(GalleryRenderTest, DescriptionNamesEveryFileItLists) {
 
   const fs::path folder = movie.parent_path() / ("Index of " + root);
   const fs::path xml = folder / "gallery.xml";
-  EXPECT_EQ(run.Driver->ResultPath(), xml);
+  EXPECT_EQ(run.Outcome.ResultPath, xml);
   const XmlCheckResult parsed = ParseXmlWithXmllint(xml);
   ASSERT_TRUE(parsed.WellFormed) << parsed.Output;
   EXPECT_EQ(XpathValue(xml, "string(/gallery/@count)"), "12");
@@ -64,7 +64,7 @@ TEST(GalleryRenderTest, AFailedThumbnailEndsTheRunAndTheDescriptionIsStillWritte
   const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererWebGallery), source, movie,
                                    SettingsWith({{"IndexLocation", "0"}, {"FileType", "1"}}), 10,
                                    [](const TFrameRenderer& renderer, std::int32_t done) {
-                                     if (done == 0) fs::create_directories(renderer.OutputFolder() / "tmb_trip1.png");
+                                     if (done == 0) fs::create_directories(renderer.Files().OutputFolder() / "tmb_trip1.png");
                                    });
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find("tmb_trip1.png"), std::string::npos) << run.Error;
@@ -79,7 +79,7 @@ TEST(GalleryRenderTest, AFailedThumbnailEndsTheRunAndTheDescriptionIsStillWritte
   // The description lists only the capture whose frame and thumbnail were both written.
   EXPECT_EQ(XpathValue(folder / "gallery.xml", "string(/gallery/@count)"), "1");
   EXPECT_EQ(XpathValue(folder / "gallery.xml", "string(/gallery/@file_ext)"), ".png");
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "gallery.xml");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "gallery.xml");
 }
 
 }  // namespace

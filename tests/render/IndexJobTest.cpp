@@ -6,6 +6,7 @@
 #include "MovieRun.h"
 #include "RenderTestSupport.h"
 #include "core/Error.h"
+#include "media/FakeMediaDetector.h"
 #include "render/IndexJob.h"
 
 namespace kesta {
@@ -14,32 +15,20 @@ namespace {
 
 // The FFmpeg detector, except that it reports the chosen frames as others
 // further on, as a seek that landed elsewhere would.
-class LandingElsewhere final : public TMediaDetector {
+class LandingElsewhere final : public testing::ForwardingDetector {
 public:
   LandingElsewhere(std::set<std::int64_t> moved, std::int64_t by) : moved_(std::move(moved)), by_(by) {}
 
-  bool SetFilename(const fs::path& file_name) override { return movie_->SetFilename(file_name); }
-  std::optional<std::int32_t> OutputStreams() override { return movie_->OutputStreams(); }
-  void SetCurrentStream(std::int32_t index) override { movie_->SetCurrentStream(index); }
-  std::optional<double> StreamLength() override { return movie_->StreamLength(); }
-  std::optional<TAMMediaType> StreamMediaType() override { return movie_->StreamMediaType(); }
-  std::optional<PictureSize> StreamDisplaySize() override { return movie_->StreamDisplaySize(); }
-  bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
-    return movie_->GetBitmapBits(seconds, width, height, bitmap);
-  }
   std::optional<ShownFrame> LastShownFrame() const override {
-    std::optional<ShownFrame> shown = movie_->LastShownFrame();
+    std::optional<ShownFrame> shown = ForwardingDetector::LastShownFrame();
     if (shown && moved_.contains(shown->index)) {
       shown->start += static_cast<double>(by_) / 30;
       shown->index += by_;
     }
     return shown;
   }
-  std::optional<std::string> StreamLanguage() override { return movie_->StreamLanguage(); }
-  std::optional<MovieRate> VideoRate() override { return movie_->VideoRate(); }
 
 private:
-  std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();
   std::set<std::int64_t> moved_;
   std::int64_t by_;
 };

@@ -42,13 +42,20 @@ std::string OnPage(std::string text) {
   return text;
 }
 
-// The href and src of a frame line "<a href="..."><img border="0" src="..."></a>"; false for other lines.
-bool LinkTargets(const std::string& line, std::string& href, std::string& src) {
-  const std::string open = "<a href=\"", middle = "\"><img border=\"0\" src=\"", close = "\"></a>";
-  const std::size_t href_end = line.find(middle);
-  if (line.rfind(open, 0) != 0 || href_end == std::string::npos || !line.ends_with(close)) return false;
+// The href, title and src of a frame line
+// "<a href="..." title="..."><img border="0" src="..."></a>"; false for other lines.
+bool LinkTargets(const std::string& line, std::string& href, std::string& src, std::string* title = nullptr) {
+  const std::string open = "<a href=\"", titled = "\" title=\"", middle = "\"><img border=\"0\" src=\"",
+                    close = "\"></a>";
+  const std::size_t href_end = line.find(titled);
+  const std::size_t title_end = line.find(middle);
+  if (line.rfind(open, 0) != 0 || href_end == std::string::npos || title_end == std::string::npos ||
+      !line.ends_with(close)) {
+    return false;
+  }
   href = line.substr(open.size(), href_end - open.size());
-  src = line.substr(href_end + middle.size(), line.size() - close.size() - href_end - middle.size());
+  if (title != nullptr) *title = line.substr(href_end + titled.size(), title_end - href_end - titled.size());
+  src = line.substr(title_end + middle.size(), line.size() - close.size() - title_end - middle.size());
   return href.find('"') == std::string::npos && src.find('"') == std::string::npos;
 }
 
@@ -88,7 +95,7 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   }
   std::sort(expected_files.begin(), expected_files.end());
   EXPECT_EQ(FileNamesIn(folder), expected_files);
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "index.html");
 
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 17u);
@@ -106,8 +113,10 @@ TEST_P(IndexPageRenderTest, PageLinksEveryThumbnailToItsFrame) {
   EXPECT_EQ(lines[2], "</head><body><h2>Index for " + OnPage(file_name) + "</h2><p>Source File - " +
                           OnPage(movie.string()) + "<br><br>Summer <i>2008</i><br><br></p>");
   for (std::int32_t k = 0; k < 12; ++k) {
-    std::string href, src;
-    ASSERT_TRUE(LinkTargets(lines[3 + k], href, src)) << lines[3 + k];
+    std::string href, src, title;
+    ASSERT_TRUE(LinkTargets(lines[3 + k], href, src, &title)) << lines[3 + k];
+    // Its capture time: frame n of a 30-per-second movie starts at n / 30 seconds.
+    EXPECT_EQ(title, "00:00:0" + std::to_string(run.Positions[k] / 30)) << k;
     EXPECT_EQ(PercentDecoded(href), Numbered(root, k));
     EXPECT_EQ(PercentDecoded(src), Numbered("tmb_" + root, k));
     EXPECT_EQ(ReadFrameNumber(ReadJpeg(folder / PercentDecoded(href))), run.Positions[k]);
@@ -134,11 +143,11 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
   const MovieRun run = RunRenderer(TFrameRenderer::CreateRenderer(kRendererHTMLIndexPage), source, movie, SettingsWith({{"IndexLocation", "0"}}), 40);
   const TFrameRenderer* const renderer = &run.Renderer();
   ASSERT_EQ(run.Error, "");
-  const std::string root = renderer->RootName();
+  const std::string root = renderer->Files().RootName();
   EXPECT_LT(root.size(), name.size());
   EXPECT_EQ(name.compare(0, root.size(), root), 0);
   EXPECT_EQ((root.size() - 7) % 2, 0u) << "cut inside a character";
-  const fs::path folder = run.Driver->OutputFolder();
+  const fs::path folder = run.Outcome.OutputFolder;
   const std::vector<std::string> files = FileNamesIn(folder);
   ASSERT_EQ(files.size(), 2u * static_cast<std::size_t>(run.FramesDone) + 1);  // frames, thumbnails, index.html
   for (const std::string& file : files) EXPECT_LE(file.size(), 255u) << file;
@@ -158,7 +167,7 @@ TEST(IndexPageLongNameTest, ALongNameIsShortenedOnACharacterBoundaryAndStillLink
 // to go, once the given frame is done.
 std::function<void(const TFrameRenderer&, std::int32_t)> BlockAfterFrame(std::int32_t frame, fs::path name) {
   return [frame, name](const TFrameRenderer& renderer, std::int32_t done) {
-    if (done == frame) fs::create_directories(renderer.OutputFolder() / name);
+    if (done == frame) fs::create_directories(renderer.Files().OutputFolder() / name);
   };
 }
 
@@ -175,8 +184,8 @@ TEST(IndexPageFailureTest, AnUnwritableThumbnailEndsTheRunButThePageIsWritten) {
   EXPECT_TRUE(fs::is_regular_file(folder / "trip02.jpg"));
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
-  EXPECT_EQ(run.Driver->ResultPath(), folder / "index.html");
+  EXPECT_EQ(lines[4], "<a href=\"trip01.jpg\" title=\"00:00:00\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
+  EXPECT_EQ(run.Outcome.ResultPath, folder / "index.html");
 }
 
 TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
@@ -187,12 +196,12 @@ TEST(IndexPageFailureTest, AFrameWhoseFileWasNotWrittenIsNotLinked) {
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.FramesDone, 3);
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
-  ASSERT_EQ(run.Driver->Writes().Failures.size(), 1u);
-  EXPECT_EQ(run.Driver->Writes().Failures[0].Path, folder / "trip1.jpg");
+  ASSERT_EQ(run.Outcome.WriteFailures.size(), 1u);
+  EXPECT_EQ(run.Outcome.WriteFailures[0].Path, folder / "trip1.jpg");
   const std::vector<std::string> lines = CrLfLines(FileText(folder / "index.html"));
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
-  EXPECT_EQ(lines[4], "<a href=\"trip2.jpg\"><img border=\"0\" src=\"tmb_trip2.jpg\"></a>");
+  EXPECT_EQ(lines[3], "<a href=\"trip0.jpg\" title=\"00:00:00\"><img border=\"0\" src=\"tmb_trip0.jpg\"></a>");
+  EXPECT_EQ(lines[4], "<a href=\"trip2.jpg\" title=\"00:00:02\"><img border=\"0\" src=\"tmb_trip2.jpg\"></a>");
 }
 
 TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
@@ -203,7 +212,7 @@ TEST(IndexPageFailureTest, AnUnwritablePageIsAnErrorAndLeavesNoPartialFile) {
                                    BlockAfterFrame(0, fs::path("index.html") / "occupied"));
   const fs::path folder = movie.parent_path() / "Index of trip (failed)";
   EXPECT_NE(run.Error.find((folder / "index.html").string()), std::string::npos) << run.Error;
-  EXPECT_TRUE(run.Driver->ResultPath().empty());
+  EXPECT_TRUE(run.Outcome.ResultPath.empty());
   EXPECT_EQ(FileNamesIn(folder),
             (std::vector<std::string>{"index.html", "tmb_trip0.jpg", "tmb_trip1.jpg", "tmb_trip2.jpg", "trip0.jpg",
                                       "trip1.jpg", "trip2.jpg"}));

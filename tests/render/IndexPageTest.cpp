@@ -36,6 +36,9 @@ TEST(IndexPageTest, LinesForAMovieWithADescription) {
             "</head><body><h2>Index for trip.avi</h2><p>Source File - /movies/trip.avi<br><br>Summer 2008<br><br></p>");
   EXPECT_EQ(IndexFrameLine("trip00.jpg", "tmb_trip00.jpg"),
             "<a href=\"trip00.jpg\"><img border=\"0\" src=\"tmb_trip00.jpg\"></a>");
+  // The capture's time is the link's tooltip.
+  EXPECT_EQ(IndexFrameLine("trip01.jpg", "tmb_trip01.jpg", "00:01:23 - a \"note\""),
+            "<a href=\"trip01.jpg\" title=\"00:01:23 - a &quot;note&quot;\"><img border=\"0\" src=\"tmb_trip01.jpg\"></a>");
   EXPECT_EQ(IndexFactsLine(texts),
             "<br><br>Video: 320x240 - 00:00:04 - 120 frame(s) - 30.00 FPS - XVID Audio: PCM - 1411 Kbps - 44.1 KHz - "
             "Stereo<br>");

@@ -11,24 +11,22 @@
 #include "core/Settings.h"
 #include "media/FileSource.h"
 #include "render/RendererBase.h"
+#include "render/IndexPlan.h"
 #include "render/IndexingDriver.h"
 
 namespace kesta {
 namespace {
 
-// Records every call the driver makes; PrepareFrame fails on one chosen frame.
+// Records every call the driver makes; WriteFrame fails on one chosen frame.
 class RecordingRenderer : public TFrameRenderer {
 public:
   RecordingRenderer(std::vector<std::string>& log, std::int32_t failing_frame)
       : log_(log), failing_frame_(failing_frame) {}
 
-  void BeginRender(std::int32_t frame_total) override { log_.push_back(FormatText("begin %d", {frame_total})); }
-  void PrepareFrame(FrameCapture& frame, const std::optional<ShownFrame>&) override {
-    if (frame.Capture == failing_frame_) throw Error("grab failed");
-    log_.push_back(FormatText("prepare %d@%d", {frame.Capture, frame.Position}));
-  }
+  void Begin() override { log_.push_back("begin"); }
   void WriteFrame(const FrameCapture& frame) override {
-    log_.push_back(FormatText("write %d of %d", {frame.Capture, frame.Total}));
+    if (frame.Capture == failing_frame_) throw Error("write failed");
+    log_.push_back(FormatText("write %d@%d of %d", {frame.Capture, frame.Position, frame.Total}));
   }
   void EndRender(const std::string&) override { log_.push_back("end"); }
 
@@ -72,11 +70,13 @@ protected:
     return driver;
   }
 
-  // Frame positions the renderer was asked to prepare, from the log.
-  std::vector<std::int64_t> PreparedPositions() const {
+  IndexPlan Plan() const { return PlanIndex(settings_, source_.FileInfo(), {}); }
+
+  // Frame positions the writer was handed, from the log.
+  std::vector<std::int64_t> WrittenPositions() const {
     std::vector<std::int64_t> positions;
     for (const std::string& line : log_) {
-      if (line.rfind("prepare", 0) == 0) positions.push_back(std::stoll(line.substr(line.find('@') + 1)));
+      if (line.rfind("write", 0) == 0) positions.push_back(std::stoll(line.substr(line.find('@') + 1)));
     }
     return positions;
   }
@@ -86,30 +86,32 @@ protected:
   TCaptionFont font_;
   std::vector<std::string> log_;
   std::vector<std::int32_t> kinds_;
+  IndexOutcome outcome_;
 };
 
 TEST_F(KestaFrameRendererTest, FiveFramesReportProgressThenEndTheRenderer) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver();
-  driver->Setup(settings_);
+  driver->Setup(Plan());
   EXPECT_EQ(kinds_, std::vector<std::int32_t>{1});
   int checks = 0;
   driver->SetStopCheck([&checks] { return ++checks > 5; });
-  driver->Execute();
+  driver->Execute(outcome_);
   const std::vector<std::string> expected = {
-      "begin 5",       "prepare 0@0",   "write 0 of 5", "progress 0/5", "prepare 1@100", "write 1 of 5",
-      "progress 1/5",  "prepare 2@200", "write 2 of 5", "progress 2/5", "prepare 3@300", "write 3 of 5",
-      "progress 3/5",  "prepare 4@400", "write 4 of 5", "progress 4/5", "progress 5/5",  "end"};
+      "begin",          "write 0@0 of 5",   "progress 0/5", "write 1@100 of 5", "progress 1/5",
+      "write 2@200 of 5", "progress 2/5", "write 3@300 of 5", "progress 3/5", "write 4@400 of 5",
+      "progress 4/5",   "progress 5/5",     "end"};
   EXPECT_EQ(log_, expected);
   EXPECT_EQ(checks, 5);
-  EXPECT_FALSE(driver->Stopped());
+  EXPECT_FALSE(outcome_.Stopped);
   EXPECT_EQ(driver->FramesDone(), 5);
-  // The driver keeps a record of each capture and the last frame it handed over.
-  ASSERT_EQ(driver->Captures().size(), 5u);
+  EXPECT_EQ(outcome_.FramesDone, 5);
+  // The outcome records each capture; the driver keeps the last frame it handed over.
+  ASSERT_EQ(outcome_.Captures.size(), 5u);
   for (std::int32_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(driver->Captures()[static_cast<std::size_t>(k)].Capture, k);
-    EXPECT_EQ(driver->Captures()[static_cast<std::size_t>(k)].Position, 100 * k);
+    EXPECT_EQ(outcome_.Captures[static_cast<std::size_t>(k)].Capture, k);
+    EXPECT_EQ(outcome_.Captures[static_cast<std::size_t>(k)].Position, 100 * k);
   }
   ASSERT_NE(driver->LastFrame(), nullptr);
   EXPECT_EQ(driver->LastFrame()->Capture, 4);
@@ -119,12 +121,12 @@ TEST_F(KestaFrameRendererTest, FiveFramesReportProgressThenEndTheRenderer) {
 TEST_F(KestaFrameRendererTest, FollowsTheScheduleWithAvoidance) {
   // 600 frames every 2 percent, 3 percent skipped at each end.
   auto driver = MakeDriver();
-  driver->Setup(settings_);
+  driver->Setup(Plan());
   EXPECT_EQ(driver->FrameTotal(), 51);
   EXPECT_EQ(driver->CaptureStep(), 11);
-  EXPECT_TRUE(driver->AvoidStartEnd());
-  driver->Execute();
-  const auto positions = PreparedPositions();
+  EXPECT_TRUE(driver->Schedule().AvoidStartEnd);
+  driver->Execute(outcome_);
+  const auto positions = WrittenPositions();
   ASSERT_EQ(positions.size(), 51u);
   EXPECT_EQ(positions.front(), 18);
   EXPECT_EQ(positions[1], 29);
@@ -135,20 +137,19 @@ TEST_F(KestaFrameRendererTest, AnErrorInTheLoopStillEndsTheRenderer) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver(2);
-  driver->Setup(settings_);
+  driver->Setup(Plan());
   EXPECT_THROW(
       {
         try {
-          driver->Execute();
+          driver->Execute(outcome_);
         } catch (const Error& error) {
-          EXPECT_STREQ(error.what(), "grab failed");
+          EXPECT_STREQ(error.what(), "write failed");
           throw;
         }
       },
       Error);
-  const std::vector<std::string> expected = {"begin 5",       "prepare 0@0",  "write 0 of 5", "progress 0/5",
-                                             "prepare 1@100", "write 1 of 5", "progress 1/5", "progress 2/5",
-                                             "end"};
+  const std::vector<std::string> expected = {"begin",        "write 0@0 of 5", "progress 0/5", "write 1@100 of 5",
+                                             "progress 1/5", "progress 2/5",   "end"};
   EXPECT_EQ(log_, expected);
 }
 
@@ -156,14 +157,14 @@ TEST_F(KestaFrameRendererTest, AStopBetweenFramesKeepsTheFramesDone) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "100"}, {"AvoidIndexingStartEnd", "0"}});
   source_.FileInfo().SetFrameCount(500);
   auto driver = MakeDriver();
-  driver->Setup(settings_);
+  driver->Setup(Plan());
   int checks = 0;
   driver->SetStopCheck([&checks] { return ++checks == 3; });
-  EXPECT_NO_THROW(driver->Execute());
-  EXPECT_TRUE(driver->Stopped());
+  EXPECT_NO_THROW(driver->Execute(outcome_));
+  EXPECT_TRUE(outcome_.Stopped);
   EXPECT_EQ(std::vector<std::string>(log_.end() - 3, log_.end()),
             (std::vector<std::string>{"progress 1/5", "progress 2/5", "end"}));
-  EXPECT_EQ(PreparedPositions(), (std::vector<std::int64_t>{0, 100}));
+  EXPECT_EQ(WrittenPositions(), (std::vector<std::int64_t>{0, 100}));
   EXPECT_EQ(driver->FramesDone(), 2);
 }
 
@@ -171,13 +172,13 @@ TEST_F(KestaFrameRendererTest, AnErrorBeforeTheLoopEndsNothing) {
   class FailingBegin : public RecordingRenderer {
   public:
     using RecordingRenderer::RecordingRenderer;
-    void BeginRender(std::int32_t) override { throw Error("Cannot create: /x/"); }
+    void Begin() override { throw Error("Cannot create: /x/"); }
   };
   TKestaFrameRenderer driver([this](std::int32_t) { return std::make_unique<FailingBegin>(log_, -1); });
   driver.SetSource(&source_);
   driver.SetOnProgress([this](TKestaFrameRenderer&, std::int32_t, std::int32_t) { log_.push_back("progress"); });
-  driver.Setup(settings_);
-  EXPECT_THROW(driver.Execute(), Error);
+  driver.Setup(Plan());
+  EXPECT_THROW(driver.Execute(outcome_), Error);
   EXPECT_TRUE(log_.empty());
 }
 
@@ -190,10 +191,10 @@ TEST_F(KestaFrameRendererTest, RandomShiftsComeFromTheInjectedGenerator) {
     RandomGenerator random(seed);
     auto driver = MakeDriver();
     driver->SetRandomGenerator(random);
-    driver->Setup(settings_);
+    driver->Setup(Plan());
     ASSERT_EQ(driver->CaptureStep(), 300);
-    driver->Execute();
-    runs.push_back(PreparedPositions());
+    driver->Execute(outcome_);
+    runs.push_back(WrittenPositions());
   }
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_NE(runs[0], runs[2]);
@@ -211,15 +212,14 @@ TEST_F(KestaFrameRendererTest, RandomShiftsComeFromTheInjectedGenerator) {
   }
 }
 
-TEST_F(KestaFrameRendererTest, SettingsThatAreNoNumberFailSetup) {
+TEST_F(KestaFrameRendererTest, SettingsThatAreNoNumberFailThePlan) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Renderer", "html"}, {"Avoidance", "3%"}, {"IndexEveryCount", ""}, {"PickRandom", "yes"}};
   for (const auto& [key, text] : cases) {
     StoreFirstRunSettings(settings_);
     Use({{key, text}});
-    auto driver = MakeDriver();
     try {
-      driver->Setup(settings_);
+      Plan();
       ADD_FAILURE() << key << " was accepted";
     } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
@@ -233,8 +233,8 @@ TEST_F(KestaFrameRendererTest, WithoutASourceOnlyTraces) {
   Use({{"IndexEveryUnit", "3"}, {"IndexEveryCount", "1"}});
   auto driver = MakeDriver();
   driver->SetSource(nullptr);
-  driver->Setup(settings_);
-  driver->Execute();
+  driver->Setup(Plan());
+  driver->Execute(outcome_);
   SetDebugTraceSink(previous);
   EXPECT_EQ(traces, std::vector<std::string>{"Kesta.TKestaFrameRenderer.File Source not assigned in OpenSource()"});
   EXPECT_EQ(log_.back(), "end");

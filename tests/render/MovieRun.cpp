@@ -4,12 +4,15 @@
 
 #include <fstream>
 #include <iterator>
+#include <typeinfo>
 
 #include "RenderTestSupport.h"
 #include "support/MovieFolder.h"
 #include "support/ScratchFolder.h"
 #include "core/CaptureSchedule.h"
 #include "render/IndexingDriver.h"
+#include "render/OutputForms.h"
+#include "render/RendererSettings.h"
 #include "graphics/JpegCodec.h"
 
 namespace kesta {
@@ -26,13 +29,28 @@ fs::path MovieCopy(const fs::path& movie, const std::string& folder, const std::
   return copy;
 }
 
+namespace {
+
+// The "Renderer" value of a writer's class; a class of a test's own counts as a file sequence.
+std::int32_t FormOf(const TFrameRenderer& renderer) {
+  for (const OutputForm& form : OutputForms()) {
+    const std::unique_ptr<TFrameRenderer> made = form.Create();
+    if (typeid(*made) == typeid(renderer)) return form.Value;
+  }
+  return kRendererFileSequence;
+}
+
+}  // namespace
+
 MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& source, const fs::path& movie,
                      const TSettings& settings, std::int32_t every,
                      const std::function<void(const TFrameRenderer&, std::int32_t)>& after_frame,
                      CaptureUnit unit) {
   source.SetFileName(movie);
-  // The schedule's keys go first: the store answers with the first entry of a name.
+  // The schedule's keys and the renderer's form go first: the store answers
+  // with the first entry of a name.
   TSettings scheduled;
+  scheduled.Add("Renderer", std::to_string(FormOf(*renderer)), "0");
   scheduled.Add("IndexEveryUnit", std::to_string(unit), "0");
   scheduled.Add("IndexEveryCount", std::to_string(every), "5");
   scheduled.Add("AvoidIndexingStartEnd", "0", "0");
@@ -51,12 +69,12 @@ MovieRun RunRenderer(std::unique_ptr<TFrameRenderer> renderer, TFileSource& sour
   });
   driver.SetSource(&source);
   try {
-    driver.Setup(scheduled);
-    driver.Execute();
+    driver.Setup(PlanIndex(scheduled, source.FileInfo(), {}));
+    driver.Execute(run.Outcome);
   } catch (const std::exception& error) {
     run.Error = error.what();
   }
-  for (const CaptureRecord& capture : driver.Captures()) {
+  for (const CaptureRecord& capture : run.Outcome.Captures) {
     run.Positions.push_back(capture.Position);
     run.Captured.push_back(capture.Captured.value_or(ShownFrame{-1, 0, false}));
     run.Moved.push_back(capture.MovedFrom.has_value());

@@ -33,6 +33,7 @@ struct MovieRun {
   std::vector<bool> Kept;               // whether each capture stayed on a blank frame
   std::int32_t FramesDone = 0;          // as the last progress report gave it
   std::string Error;                    // what ended the run early; empty after a complete run
+  IndexOutcome Outcome;                 // what the driver recorded
   std::unique_ptr<TKestaFrameRenderer> Driver;
   const TFrameRenderer* Ran = nullptr;  // owned by Driver
 

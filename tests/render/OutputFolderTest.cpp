@@ -8,21 +8,25 @@
 #include "RenderTestSupport.h"
 #include "core/Error.h"
 #include "render/FileRenderer.h"
+#include "render/OutputFiles.h"
 #include "render/OutputLocation.h"
+#include "render/RendererSettings.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
 namespace {
 
-// A file sequence named after a movie path, without opening the movie.
-class NamedRenderer : public TFileRenderer {
-public:
-  explicit NamedRenderer(const fs::path& movie) { SetSourceFileName(movie); }
-};
+// The files of a run named after a movie path, without opening the movie.
+TOutputFiles NamedFiles(const fs::path& movie, const char* location, const fs::path& custom = {}) {
+  const RendererSettings settings = RendererSettings::Read(SettingsWith({{"IndexLocation", location}}));
+  return TOutputFiles(movie, settings.IndexLocation, custom, nullptr, settings.Quality);
+}
 
-std::string BeginError(TFrameRenderer& renderer) {
+// Chooses the base folder and makes the staging folder, as the driver does when a run begins.
+std::string BeginError(TOutputFiles& files) {
   try {
-    renderer.BeginRender(1);
+    files.ChooseBaseFolder();
+    files.CreateFolder();
   } catch (const Error& error) {
     return error.what();
   }
@@ -35,19 +39,17 @@ TEST(OutputFolderTest, BesideTheMovieThroughAStagingFolder) {
   const fs::path movies = FreshFolder("beside");
   fs::create_directory(movies / "Index of clip");
   std::ofstream(movies / "Index of clip" / "keep.txt") << "x";
-  NamedRenderer renderer(movies / "clip.mpg");
-  const TSettings settings = SettingsWith({{"IndexLocation", "0"}});
-  renderer.ApplySettings(settings);
-  renderer.BeginRender(1);
-  EXPECT_EQ(renderer.RootName(), "clip");
-  EXPECT_EQ(renderer.FinalFolder().string(), (movies / "Index of clip/").string());
+  TOutputFiles files = NamedFiles(movies / "clip.mpg", "0");
+  EXPECT_EQ(BeginError(files), "");
+  EXPECT_EQ(files.RootName(), "clip");
+  EXPECT_EQ(files.FinalFolder().string(), (movies / "Index of clip/").string());
   // Named with the host, the process and a random part: pods all have process number 1.
   char host[256] = {};
   gethostname(host, sizeof host - 1);
-  EXPECT_EQ(renderer.OutputFolder().parent_path(), movies / ".Index of clip.partial");
-  EXPECT_TRUE(renderer.OutputFolder().filename().string().starts_with(std::string(host) + "-" + std::to_string(getpid()) + "-"))
-      << renderer.OutputFolder();
-  EXPECT_TRUE(fs::is_directory(renderer.OutputFolder()));
+  EXPECT_EQ(files.OutputFolder().parent_path(), movies / ".Index of clip.partial");
+  EXPECT_TRUE(files.OutputFolder().filename().string().starts_with(std::string(host) + "-" + std::to_string(getpid()) + "-"))
+      << files.OutputFolder();
+  EXPECT_TRUE(fs::is_directory(files.OutputFolder()));
   EXPECT_EQ(FileNamesIn(movies / "Index of clip"), std::vector<std::string>{"keep.txt"});
 }
 
@@ -56,21 +58,16 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   const char* old_tmpdir = std::getenv("TMPDIR");
   const std::string saved = old_tmpdir != nullptr ? old_tmpdir : "";
   setenv("TMPDIR", temp.c_str(), 1);
-  NamedRenderer in_temp("/nowhere/trip.avi");
-  const TSettings temp_settings = SettingsWith({{"IndexLocation", "3"}});
-  in_temp.ApplySettings(temp_settings);
-  in_temp.BeginRender(1);
+  TOutputFiles in_temp = NamedFiles("/nowhere/trip.avi", "3");
+  EXPECT_EQ(BeginError(in_temp), "");
   if (old_tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
   EXPECT_EQ(in_temp.FinalFolder(), temp / "Index of trip" / "");
   EXPECT_TRUE(fs::is_directory(in_temp.OutputFolder()));
 
   // A custom folder that does not exist yet is made with its parents.
   const fs::path custom = FreshFolder("custom") / "made" / "with parents";
-  NamedRenderer in_custom("/nowhere/trip.avi");
-  const TSettings custom_settings = SettingsWith({{"IndexLocation", "5"}});
-  in_custom.ApplySettings(custom_settings);
-  in_custom.SetCustomFolder(custom);
-  in_custom.BeginRender(1);
+  TOutputFiles in_custom = NamedFiles("/nowhere/trip.avi", "5", custom);
+  EXPECT_EQ(BeginError(in_custom), "");
   EXPECT_EQ(in_custom.FinalFolder(), custom / "Index of trip" / "");
   EXPECT_EQ(in_custom.OutputFolder().parent_path().parent_path(), custom);
 }
@@ -119,44 +116,33 @@ TEST(OutputFolderTest, DesktopAndDocumentsOfAFreshHome) {
       fs::create_directories(home / ".config");
       std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n" << each.user_dirs;
     }
-    NamedRenderer renderer("/nowhere/trip.avi");
-    const TSettings settings = SettingsWith({{"IndexLocation", each.location}});
-    renderer.ApplySettings(settings);
-    EXPECT_EQ(BeginError(renderer), "") << each.name;
-    EXPECT_EQ(renderer.FinalFolder(), home / each.expected / "Index of trip" / "") << each.name;
-    EXPECT_TRUE(fs::is_directory(renderer.OutputFolder())) << each.name;
+    TOutputFiles files = NamedFiles("/nowhere/trip.avi", each.location);
+    EXPECT_EQ(BeginError(files), "") << each.name;
+    EXPECT_EQ(files.FinalFolder(), home / each.expected / "Index of trip" / "") << each.name;
+    EXPECT_TRUE(fs::is_directory(files.OutputFolder())) << each.name;
     EXPECT_FALSE(each.user_dirs != nullptr && fs::exists(home / "Desktop")) << each.name;
   }
 }
 
 TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
-  NamedRenderer ftp("/nowhere/trip.avi");
-  const TSettings ftp_settings = SettingsWith({{"IndexLocation", "4"}});
-  ftp.ApplySettings(ftp_settings);
+  TOutputFiles ftp = NamedFiles("/nowhere/trip.avi", "4");
   EXPECT_EQ(BeginError(ftp), "Unknown export location: 4");
   // A number that is no item of the list is read as the key's fallback, the movie's folder.
   for (const char* location : {"6", "-1"}) {
-    NamedRenderer renderer("/nowhere/trip.avi");
-    const TSettings settings = SettingsWith({{"IndexLocation", location}});
-    renderer.ApplySettings(settings);
-    EXPECT_EQ(BeginError(renderer), "Cannot create: /nowhere/Index of trip/: No such file or directory") << location;
+    TOutputFiles files = NamedFiles("/nowhere/trip.avi", location);
+    EXPECT_EQ(BeginError(files), "Cannot create: /nowhere/Index of trip/: No such file or directory") << location;
   }
-  NamedRenderer no_custom("/nowhere/trip.avi");
-  const TSettings custom = SettingsWith({{"IndexLocation", "5"}});
-  no_custom.ApplySettings(custom);
+  TOutputFiles no_custom = NamedFiles("/nowhere/trip.avi", "5");
   EXPECT_NE(BeginError(no_custom), "");
 
   // The base folder must exist: only one level is created.
-  NamedRenderer missing_base("/nowhere/at/all/trip.avi");
-  const TSettings beside = SettingsWith({{"IndexLocation", "0"}});
-  missing_base.ApplySettings(beside);
+  TOutputFiles missing_base = NamedFiles("/nowhere/at/all/trip.avi", "0");
   EXPECT_EQ(BeginError(missing_base), "Cannot create: /nowhere/at/all/Index of trip/: No such file or directory");
 
   // A file in the way of the folder.
   const fs::path movies = FreshFolder("blocked");
   std::ofstream(movies / "Index of trip") << "not a folder";
-  NamedRenderer blocked(movies / "trip.avi");
-  blocked.ApplySettings(beside);
+  TOutputFiles blocked = NamedFiles(movies / "trip.avi", "0");
   EXPECT_EQ(BeginError(blocked), "Cannot create: " + (movies / "Index of trip/").string() + ": File exists");
 }
 
@@ -174,11 +160,18 @@ TEST(OutputFolderTest, ClaimsGiveEachMovieOfABatchAFolderOfItsOwn) {
 
 TEST(OutputFolderTest, ACollagePageBeyondWhatImagesHoldIsRefusedAtTheStart) {
   const fs::path movies = FreshFolder("huge_page");
-  NamedRenderer renderer(movies / "trip.avi");
-  const TSettings settings = SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"}, {"ThumbnailSizeType", "1"},
-                                           {"ThumbWidth", "1000"}, {"PicturesPerRow", "32"}, {"RowsPerPage", "120"}});
-  renderer.ApplySettings(settings);
-  EXPECT_EQ(BeginError(renderer), "Collage page too large: 34600 x 95310 pixels");
+  const RendererSettings settings = RendererSettings::Read(SettingsWith({{"IndexLocation", "0"}, {"Collage", "1"},
+      {"ThumbnailSizeType", "1"}, {"ThumbWidth", "1000"}, {"PicturesPerRow", "32"}, {"RowsPerPage", "120"}}));
+  TOutputFiles files(movies / "trip.avi", settings.IndexLocation, {}, nullptr, settings.Quality);
+  const TCaptionFont font;
+  const FrameComposer composer(settings, font);
+  TFileRenderer writer;
+  try {
+    writer.BeginRender(WriterContext{&settings, &font, &composer, nullptr, &files});
+    ADD_FAILURE() << "the page was allocated";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "Collage page too large: 34600 x 95310 pixels");
+  }
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include "core/CaptureSchedule.h"
 #include "core/Error.h"
 #include "core/SettingKeys.h"
+#include "media/FileInfo.h"
+#include "render/FrameComposer.h"
+#include "render/OutputForms.h"
 #include "render/HTMLCSSRenderer.h"
+#include "render/IndexPlan.h"
 #include "render/HTMLRenderer.h"
 #include "render/ThirdPartyRenderer.h"
 #include "render/WebThumbnailsRenderer.h"
@@ -12,12 +16,16 @@
 namespace kesta {
 namespace {
 
-std::unique_ptr<TFrameRenderer> Configured(const std::vector<std::pair<std::string, std::string>>& values,
-                                           std::int32_t kind = kRendererFileSequence) {
-  auto renderer = TFrameRenderer::CreateRenderer(kind);
-  const TSettings settings = SettingsWith(values);
-  renderer->ApplySettings(settings);
-  return renderer;
+// What the plan of an output form makes of the settings.
+RendererSettings Configured(std::vector<std::pair<std::string, std::string>> values,
+                            std::int32_t kind = kRendererFileSequence) {
+  values.emplace_back("Renderer", std::to_string(kind));
+  return PlanIndex(SettingsWith(values), TFileInfo(), {}).Output;
+}
+
+std::string KernelName(const RendererSettings& settings) {
+  const TCaptionFont font;
+  return std::string(FrameComposer(settings, font).Kernel().Name());
 }
 
 template <typename T>
@@ -36,13 +44,12 @@ TEST(RendererSettingsTest, FactoryMapsTheRendererSetting) {
   EXPECT_TRUE(IsA<THTMLFlashSlideshowRenderer>(*TFrameRenderer::CreateRenderer(5)));
   EXPECT_TRUE(IsA<T3rdPartyRenderer>(*TFrameRenderer::CreateRenderer(6)));
   EXPECT_TRUE(IsA<TWebThumbnailsRenderer>(*TFrameRenderer::CreateRenderer(7)));
-  for (const std::int32_t other : {8, -1, 1000}) {
+  // A value no row has (the first after the table's last, a negative one) gives the first form.
+  for (const std::int32_t other : {static_cast<std::int32_t>(OutputForms().size()), -1, 1000}) {
     const auto renderer = TFrameRenderer::CreateRenderer(other);
     EXPECT_TRUE(IsA<TFileRenderer>(*renderer) && !IsA<TThumbnailRenderer>(*renderer) && !IsA<THTMLRenderer>(*renderer))
         << other;
   }
-  EXPECT_TRUE(TFrameRenderer::CreateRenderer(2)->PlainIndexNumbers());
-  EXPECT_FALSE(TFrameRenderer::CreateRenderer(1)->PlainIndexNumbers());
 }
 
 // The names the code gives list positions, and the lists indexed by them, against the key table.
@@ -77,12 +84,11 @@ TEST(RendererSettingsTest, NamedPositionsFollowTheKeyTable) {
 }
 
 TEST(RendererSettingsTest, DefaultsBeforeSettings) {
-  const auto renderer = TFrameRenderer::CreateRenderer(0);
-  EXPECT_EQ(renderer->Settings().WatermarkText, "Made with Kesta");
-  EXPECT_EQ(renderer->Settings().FileExt, ".jpg");
-  EXPECT_TRUE(renderer->WatermarkEachFrame());
-  EXPECT_EQ(renderer->Settings().Quality, 0);
-  EXPECT_EQ(renderer->Kernel(), nullptr);
+  const RendererSettings settings;
+  EXPECT_EQ(settings.WatermarkText, "Made with Kesta");
+  EXPECT_EQ(settings.FileExt, ".jpg");
+  EXPECT_FALSE(settings.Collage);
+  EXPECT_EQ(settings.Quality, 0);
 }
 
 TEST(RendererSettingsTest, QualityAndFileType) {
@@ -90,13 +96,13 @@ TEST(RendererSettingsTest, QualityAndFileType) {
     const char* quality;
     std::int32_t expected;
   } qualities[] = {{"0", 85}, {"1", 100}, {"2", 60}, {"3", 25}, {"4", 10}, {"7", 85}, {"-1", 85}};
-  for (const auto& q : qualities) EXPECT_EQ(Configured({{"OutputQuality", q.quality}})->Settings().Quality, q.expected) << q.quality;
+  for (const auto& q : qualities) EXPECT_EQ(Configured({{"OutputQuality", q.quality}}).Quality, q.expected) << q.quality;
 
   const struct {
     const char* type;
     const char* ext;
   } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"3", ".jpg"}, {"-1", ".jpg"}};
-  for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}})->Settings().FileExt, t.ext) << t.type;
+  for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}}).FileExt, t.ext) << t.type;
 }
 
 TEST(RendererSettingsTest, ResolutionKernelCaptionsAndColour) {
@@ -104,52 +110,51 @@ TEST(RendererSettingsTest, ResolutionKernelCaptionsAndColour) {
                                     {"ActivateWatermark", "1"}, {"Watermark", "Mine"}, {"WatermarkPosition", "7"},
                                     {"FrameCounterWatermark", "2"}, {"Description", "a\r\nb"},
                                     {"PageBackColor", "$0000FF"}});
-  EXPECT_EQ(renderer->Settings().FrameWidth, 640);
-  EXPECT_EQ(renderer->Settings().FrameHeight, 360);
-  EXPECT_DOUBLE_EQ(renderer->Settings().Aspect, 0.5625);
-  ASSERT_NE(renderer->Kernel(), nullptr);
-  EXPECT_EQ(renderer->Kernel()->Name(), "Box");
-  EXPECT_TRUE(renderer->Settings().ActivateWatermark);
-  EXPECT_EQ(renderer->Settings().WatermarkText, "Mine");
-  EXPECT_EQ(renderer->Settings().WatermarkPosition, 7);
-  EXPECT_EQ(renderer->Settings().FrameCounter, FrameCounterKind::FrameNumber);
-  EXPECT_EQ(renderer->Settings().Description, "a\r\nb");
-  EXPECT_EQ(renderer->Settings().PageBackColor, 0x0000FFu);
+  EXPECT_EQ(renderer.FrameWidth, 640);
+  EXPECT_EQ(renderer.FrameHeight, 360);
+  EXPECT_DOUBLE_EQ(renderer.Aspect, 0.5625);
+  EXPECT_EQ(KernelName(renderer), "Box");
+  EXPECT_TRUE(renderer.ActivateWatermark);
+  EXPECT_EQ(renderer.WatermarkText, "Mine");
+  EXPECT_EQ(renderer.WatermarkPosition, 7);
+  EXPECT_EQ(renderer.FrameCounter, FrameCounterKind::FrameNumber);
+  EXPECT_EQ(renderer.Description, "a\r\nb");
+  EXPECT_EQ(renderer.PageBackColor, 0x0000FFu);
 
-  EXPECT_EQ(Configured({{"Resampler", "13"}})->Kernel()->Name(), "Lanczos");
+  EXPECT_EQ(KernelName(Configured({{"Resampler", "13"}})), "Lanczos");
   // Numbers outside an edit field's limits are brought within them.
   const auto clamped = Configured({{"FrameWidth", "0"}, {"FrameHeight", "9000"}});
-  EXPECT_EQ(clamped->Settings().FrameWidth, 1);
-  EXPECT_EQ(clamped->Settings().FrameHeight, 5000);
+  EXPECT_EQ(clamped.FrameWidth, 1);
+  EXPECT_EQ(clamped.FrameHeight, 5000);
 }
 
 TEST(RendererSettingsTest, ThumbnailSizeAndCollageGrid) {
   const auto percent = Configured({{"ThumbnailSizeType", "0"}, {"ThumbSize", "25"}, {"ThumbWidth", "999"}});
-  EXPECT_EQ(percent->Settings().ThumbWidth, 80);
-  EXPECT_EQ(percent->Settings().ThumbHeight, 60);
+  EXPECT_EQ(percent.ThumbWidth, 80);
+  EXPECT_EQ(percent.ThumbHeight, 60);
   const auto pixels = Configured({{"FrameWidth", "720"}, {"FrameHeight", "576"}, {"ThumbnailSizeType", "1"},
                                   {"ThumbWidth", "120"}, {"ThumbSize", "999"}});
-  EXPECT_EQ(pixels->Settings().ThumbWidth, 120);
-  EXPECT_EQ(pixels->Settings().ThumbHeight, 96);
+  EXPECT_EQ(pixels.ThumbWidth, 120);
+  EXPECT_EQ(pixels.ThumbHeight, 96);
   const auto other = Configured({{"ThumbnailSizeType", "5"}, {"ThumbSize", "50"}});
-  EXPECT_EQ(other->Settings().ThumbnailSizeType, ThumbnailSizing::PercentOfOutput);
-  EXPECT_EQ(other->Settings().ThumbWidth, 160);
+  EXPECT_EQ(other.ThumbnailSizeType, ThumbnailSizing::PercentOfOutput);
+  EXPECT_EQ(other.ThumbWidth, 160);
   const auto portrait = Configured({{"FrameWidth", "240"}, {"FrameHeight", "320"}, {"ThumbSize", "50"}});
-  EXPECT_EQ(portrait->Settings().ThumbWidth, 90);
-  EXPECT_EQ(portrait->Settings().ThumbHeight, 120);
+  EXPECT_EQ(portrait.ThumbWidth, 90);
+  EXPECT_EQ(portrait.ThumbHeight, 120);
 
   const auto collage = Configured({{"Collage", "1"}, {"RowsPerPage", "4"}, {"PicturesPerRow", "4"}});
-  EXPECT_TRUE(collage->Collage());
-  EXPECT_FALSE(collage->WatermarkEachFrame());
-  EXPECT_EQ(collage->Settings().PicturesPerPage, 16);
-  EXPECT_EQ(collage->Settings().Geometry.PageWidth, 832);
-  EXPECT_EQ(collage->Settings().Geometry.PageHeight, 624);
-  EXPECT_EQ(collage->PageCount(40), 3);
-  EXPECT_EQ(collage->PageCount(16), 1);
+  EXPECT_TRUE(collage.Collage);
+  // Only a folder of files stacks its frames in pages.
+  EXPECT_FALSE(Configured({{"Collage", "1"}}, kRendererHTMLIndexPage).Collage);
+  EXPECT_FALSE(Configured({{"Collage", "1"}}, kRendererWebThumbnails).Collage);
+  EXPECT_TRUE(Configured({{"Collage", "1"}}, kRendererThirdParty).Collage);
+  EXPECT_EQ(collage.PicturesPerPage, 16);
+  EXPECT_EQ(collage.Geometry.PageWidth, 832);
+  EXPECT_EQ(collage.Geometry.PageHeight, 624);
 
   const auto empty_grid = Configured({{"RowsPerPage", "0"}, {"PicturesPerRow", "-3"}});
-  EXPECT_EQ(empty_grid->Settings().PicturesPerPage, 1);
-  EXPECT_EQ(empty_grid->PageCount(5), 5);
+  EXPECT_EQ(empty_grid.PicturesPerPage, 1);
 }
 
 TEST(RendererSettingsTest, ATextThatIsNoNumberStopsTheRun) {

@@ -70,7 +70,7 @@ TEST(WebThumbnails, CuesCoverTheMovieInOrderAndEachTileIsItsCapturesFrame) {
     const fs::path folder = movie.parent_path() / "Index of Tom & Jerry #1";
     EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"Tom & Jerry #1_Sprite_0.jpg", "Tom & Jerry #1_Sprite_1.jpg",
                                                              "preview.html", "thumbnails.vtt"}));
-    EXPECT_EQ(run.Driver->ResultPath(), folder / "preview.html");
+    EXPECT_EQ(run.Outcome.ResultPath, folder / "preview.html");
     const std::vector<ParsedCue> cues = ParseTrack(folder / "thumbnails.vtt");
     ASSERT_EQ(cues.size(), c.captures);
     const auto duration_ms = static_cast<std::int64_t>(c.frames * 1000 / c.rate);

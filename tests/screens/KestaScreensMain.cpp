@@ -4,8 +4,11 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QPushButton>
 
 #include "app/AboutBox.h"
+#include "app/BatchController.h"
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "settings/SettingsDialog.h"
@@ -15,10 +18,12 @@ namespace {
 // The program of scripts/screenshots.sh: kesta's own windows, and KESTA_DEV_SHOW names what to show
 // alone: a page of the settings dialog ("Indexing", "Output", "Other"), "About",
 // "Hint" for a queued balloon hint at the schedule's count field, "Templates"
-// for the open list of resolution templates, or the main window's "Menu"; the
+// for the open list of resolution templates, "Sheet" for the "Output" page once
+// "Contact Sheet" was pressed, or the main window's "Menu" ("MenuTip": with the
+// tooltip of the disabled Uninstall item); the
 // main window itself shows otherwise. "Drag" shows the main window with the
 // text of a refused drag (the file dragged is no movie). "Exit" runs the window's Exit action once
-// it shows, for tests of what quitting leaves behind. "Stopped" (with a movie) asks for one more
+// it shows, "ExitAfterBatch" once the first batch ended, for tests of what quitting leaves behind. "Stopped" (with a movie) asks for one more
 // movie and then stops at the fifth frame, so the window shows where the batch stopped.
 void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
   kesta::TfrmSettings& settings = program.Settings();
@@ -32,6 +37,12 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
     });
     return;
   }
+  if (what == "ExitAfterBatch") {
+    kesta::TfrmKestaMain& window = program.MainWindow();
+    QObject::connect(&window.Batch(), &kesta::BatchController::BatchEnded, &window,
+                     [&window] { window.findChild<QAction*>("actExit")->trigger(); });
+    return;
+  }
   if (what == "Exit") {
     QTimer::singleShot(500, &program.MainWindow(),
                        [&program] { program.MainWindow().findChild<QAction*>("actExit")->trigger(); });
@@ -41,10 +52,17 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
     program.MainWindow().DropTargetDragAccept({QStringLiteral("/home/user/notes.txt")});
     return;
   }
-  if (what == "Menu") {
-    QTimer::singleShot(300, &program.MainWindow(), [&program] {
+  if (what == "Menu" || what == "MenuTip") {
+    QTimer::singleShot(300, &program.MainWindow(), [&program, what] {
       auto* menu = program.MainWindow().findChild<QMenu*>("popTray");
       menu->popup(program.MainWindow().mapToGlobal(QPoint(160, 120)));
+      if (what != "MenuTip") return;
+      // The tooltip a pointer resting on the disabled Uninstall item brings up.
+      QTimer::singleShot(300, menu, [menu, &program] {
+        QAction* uninstall = program.MainWindow().findChild<QAction*>("actUninstall");
+        const QRect item = menu->actionGeometry(uninstall);
+        QToolTip::showText(menu->mapToGlobal(item.center()), uninstall->toolTip(), menu);
+      });
     });
     return;
   }
@@ -59,6 +77,11 @@ void ShowForScreenshot(const QString& what, kesta::TKestaProgram& program) {
                        "The chosen schedule does not fit the movie.\nIt was reset to every 5 Percent.", "Out of range",
                        kesta::TBalloonIcon::Error);
     settings.FormShow();
+    return;
+  }
+  if (what == "Sheet") {
+    settings.pages->setCurrentWidget(settings.TabSheet1);
+    settings.btnContactSheet->click();
     return;
   }
   if (what == "Templates") {

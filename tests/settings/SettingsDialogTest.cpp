@@ -12,10 +12,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "core/ContactSheet.h"
 #include "core/SettingKeys.h"
 #include "settings/GuiTestSupport.h"
 #include "media/FileSource.h"
@@ -548,18 +552,18 @@ private slots:
     QCOMPARE(dialog.Settings().ReadValue("PickRandom"), std::string("1"));
     QCOMPARE(dialog.Settings().ReadValue("Description"), std::string("first line\r\nsecond line"));
     QCOMPARE(dialog.Settings().ReadValue("Watermark"), std::string("  spaced  "));
-    QCOMPARE(dialog.Settings().Names().size(), std::size_t{29});
+    QCOMPARE(dialog.Settings().Names().size(), SettingKeys().size());
   }
 
   void listsStoreTheTablePositionAndTheNewBoxesTheirKeys() {
     TfrmSettings dialog;
-    QCOMPARE(dialog.lblSkipBlankFrames->text(), QString("Skip blank frames"));
+    QCOMPARE(dialog.lblSkipBlankFrames->text(), QString("Skip &blank frames"));
     QVERIFY(dialog.cbSkipBlankFrames->isVisibleTo(dialog.TabSheet2));
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("SkipBlankFrames"), std::string("0"));
     QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("0"));
     QCOMPARE(dialog.Settings().ReadValue("QuickLook"), std::string("0"));
-    QCOMPARE(dialog.findChild<QCheckBox*>("chkQuickLook")->text(), QString("Quick look (nearest keyframes)"));
+    QCOMPARE(dialog.findChild<QCheckBox*>("chkQuickLook")->text(), QString("&Quick look (nearest keyframes)"));
     QVERIFY(dialog.chkQuickLook->isVisibleTo(dialog.TabSheet2));
     // "Web Thumbnails" is the fourth item offered but the eighth of the list: the store holds its place there.
     dialog.cbRenderer->setCurrentIndex(3);
@@ -591,9 +595,91 @@ private slots:
       dialog.cbRenderer->setCurrentIndex(c.position);
       dialog.cbCollage->setChecked(c.collage);
       QCOMPARE(dialog.cbCollageHeader->isEnabled(), c.enabled);
+      QCOMPARE(dialog.cbCollageTimes->isEnabled(), c.enabled);
     }
     dialog.StoreSettings();
     QCOMPARE(dialog.Settings().ReadValue("CollageHeader"), std::string("1"));
+  }
+
+  // "Contact Sheet" sets the controls so that the store holds the table's
+  // texts, the frames at the movie's own size.
+  void contactSheetButtonSetsTheTablesTexts() {
+    TfrmSettings dialog;
+    dialog.cbRenderer->setCurrentIndex(1);
+    dialog.cbResolutionTemplates->setCurrentIndex(5);
+    dialog.edtThumbWidth->setText("120");
+    dialog.btnContactSheet->click();
+    dialog.StoreSettings();
+    for (const auto& [id, text] : ContactSheetSettings()) {
+      QCOMPARE(dialog.Settings().ReadValue(KeyOf(id).Key), std::string(text));
+    }
+    QVERIFY(dialog.DefaultTemplateSelected());
+    QVERIFY(!dialog.edtThumbWidth->isHidden() && dialog.edtThumbSize->isHidden());
+    QVERIFY(dialog.cbCollageHeader->isEnabled() && dialog.cbCollageTimes->isEnabled());
+  }
+
+  // Over a list box the user has not clicked into, the wheel scrolls the page
+  // and leaves the value; once the box has the focus the wheel steps through it.
+  void wheelOverAnUnfocusedListScrollsThePage() {
+    TfrmSettings dialog;
+    auto* scroller = dialog.findChild<QScrollArea*>("scrollPages");
+    // Pages taller than the screen, as at a large scale: the dialog scrolls them.
+    scroller->widget()->setMinimumHeight(3000);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.pages->setCurrentWidget(dialog.TabSheet1);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(0);
+    QComboBox* list = dialog.cbResampler;
+    QCOMPARE(list->focusPolicy(), Qt::StrongFocus);
+    const int before = list->currentIndex();
+    const auto turn = [list] {
+      const QPointF at(list->width() / 2.0, list->height() / 2.0);
+      QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(list, &wheel);
+    };
+    turn();
+    QCOMPARE(list->currentIndex(), before);
+    QVERIFY(bar->value() > 0);
+
+    dialog.activateWindow();
+    list->setFocus();
+    if (!list->hasFocus()) QSKIP("the platform gives no focus to an inactive window");
+    turn();
+    QCOMPARE(list->currentIndex(), before + 1);
+  }
+
+  // Every label that stands for a control, and every check box and button,
+  // has a keyboard shortcut, none twice on one page.
+  void eachPageHasItsOwnShortcuts() {
+    TfrmSettings dialog;
+    for (int page = 0; page < dialog.pages->count(); ++page) {
+      QWidget* sheet = dialog.pages->widget(page);
+      QStringList texts;
+      QList<const QWidget*> labelled;
+      for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->buddy() == nullptr) continue;
+        texts << label->text();
+        labelled << label->buddy();
+      }
+      // A control with a label takes the label's key; the update group's buttons are its own.
+      for (const QAbstractButton* button : sheet->findChildren<QAbstractButton*>()) {
+        if (!button->text().isEmpty() && !labelled.contains(button) && button->parentWidget() != dialog.gbUpdateInfo) {
+          texts << button->text();
+        }
+      }
+      QStringList keys;
+      for (const QString& text : texts) {
+        const qsizetype at = text.indexOf(u'&');
+        QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(dialog.pages->tabText(page) + ": " + text));
+        const QString key = text.mid(at + 1, 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(dialog.pages->tabText(page) + ": " + key + " twice, in " + text));
+        keys << key;
+      }
+      QVERIFY(keys.size() >= 5);
+    }
   }
 
 private:

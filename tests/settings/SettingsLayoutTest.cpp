@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/AboutBox.h"
+#include "settings/ElidedText.h"
 #include "settings/GuiTestSupport.h"
 #include "settings/SettingsDialog.h"
 #include "settings/WatermarkSample.h"
@@ -114,6 +115,33 @@ private slots:
       QTest::keyClick(&about, Qt::Key_Escape);
       QVERIFY(!about.isVisible());
     }
+  }
+
+  // A text too long for its room loses letters of the named parts only, while
+  // the words around them fit; otherwise it is shortened in the middle.
+  void elidedPartsKeepTheWordsAroundThem() {
+    const QFontMetrics metrics(QApplication::font());
+    const QString name = "Holiday in Lisbon with the whole family, summer 2024.mp4";
+    const QString folder = "/home/user/Movies/Holidays/Index of Holiday in Lisbon with the whole family (stopped)";
+    const QString text = "Stopped after 3 of 9 frames of " + name + "; the frames done are in " + folder;
+    const int words = metrics.horizontalAdvance("Stopped after 3 of 9 frames of ; the frames done are in ");
+    QCOMPARE(ElidedParts(text, {name, folder}, metrics, metrics.horizontalAdvance(text)), text);
+    for (const int room : {words + 120, words + 300}) {
+      const QString shown = ElidedParts(text, {name, folder}, metrics, room);
+      QVERIFY2(shown.startsWith("Stopped after 3 of 9 frames of Ho") && shown.count(u'\u2026') == 2 &&
+                   shown.contains("4; the frames done are in /h") && shown.endsWith(")"),
+               qPrintable(shown));
+      QVERIFY(metrics.horizontalAdvance(shown) <= room);
+    }
+    // A short part keeps all of it; the long one takes the rest.
+    const QString short_name = "Stopped after 3 of 9 frames of a.mp4; the frames done are in " + folder;
+    const QString shown = ElidedParts(short_name, {"a.mp4", folder}, metrics, words + 200);
+    QVERIFY2(shown.startsWith("Stopped after 3 of 9 frames of a.mp4; the frames done are in /") &&
+                 shown.count(u'\u2026') == 1,
+             qPrintable(shown));
+    // Without room for the words, the whole text is shortened in the middle.
+    QCOMPARE(ElidedParts(text, {name, folder}, metrics, words / 2), metrics.elidedText(text, Qt::ElideMiddle, words / 2));
+    QCOMPARE(ElidedParts(text, {}, metrics, words), metrics.elidedText(text, Qt::ElideMiddle, words));
   }
 
 private:

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -135,10 +136,10 @@ QMap<QString, QByteArray> Files(const QString& folder) {
 const QByteArray kOldProgram = testing::FakeProgram("1.0.0.9", "old");
 const QByteArray kNewProgram = testing::FakeProgram("1.0.1.0", "new");
 const QByteArray kOlderBackup = "#!/bin/sh\necho older\n";
-// The FILE value carries blanks around the name; the name itself has one inside.
-const QByteArray kOfferingFile = "VERSION=1.0.1.0\nFILE= kesta 1.0.1.0.bin \nTEXT=RELEASENOTES\nENDTEXT\n";
-const QString kDownloadName = QStringLiteral("kesta 1.0.1.0.bin");
-const QString kDownloadPath = QStringLiteral("/kesta/updates/kesta%201.0.1.0.bin");
+// The FILE value carries blanks around the name.
+const QByteArray kOfferingFile = "VERSION=1.0.1.0\nFILE= kesta-1.0.1.0.bin \nTEXT=RELEASENOTES\nENDTEXT\n";
+const QString kDownloadName = QStringLiteral("kesta-1.0.1.0.bin");
+const QString kDownloadPath = QStringLiteral("/kesta/updates/kesta-1.0.1.0.bin");
 
 }  // namespace
 
@@ -263,8 +264,8 @@ private slots:
     server_->Set(kVersionPath, VersionFile("1.0.0.9"));
     RunCheck(*dialog_);
     // "You are up to date." comes back only with a check that says so.
-    QCOMPARE(at_begin, QStringList({"lblDownloadMsg[Downloading - |black] pbUpdate[0]",
-                                    "lblUpToDate lblDownloadMsg[Downloading - |black] pbUpdate[100]"}));
+    QCOMPARE(at_begin, QStringList({"lblDownloadMsg[Downloading - |black] pbUpdate[0] btnCancelUpdate",
+                                    "lblUpToDate lblDownloadMsg[Downloading - |black] pbUpdate[100] btnCancelUpdate"}));
     QVERIFY(!bar_and_percent.isEmpty());
     for (const auto& [bar, percent] : bar_and_percent) {
       if (percent >= 0) QCOMPARE(bar, percent);
@@ -411,7 +412,7 @@ private slots:
     QCOMPARE(dialog_->width(), width);
     QCOMPARE(group.btnUpdateTo->text(), "Update to v" + QString::fromLatin1(version));
     QVERIFY(group.btnUpdateTo->Elided());
-    QCOMPARE(group.btnUpdateTo->toolTip(), group.btnUpdateTo->text());
+    QCOMPARE(ToolTipShows(*group.btnUpdateTo), group.btnUpdateTo->text());
     QVERIFY(fits(group.btnUpdateTo));
     group.btnUpdateTo->click();
     QVERIFY(QTest::qWaitFor([&] { return !checked.isEmpty(); }, 10000));
@@ -422,6 +423,122 @@ private slots:
     QVERIFY(dialog_->minimumSizeHint().width() <= width);
     // A text that fits has no tooltip.
     QCOMPARE(group.lblUpToDate->toolTip(), QString());
+  }
+
+  // The server first offers 1.0.1.0, then withdraws it: the re-check says
+  // "You are up to date." and nothing of the old offer can be installed.
+  void withdrawnReleaseIsForgotten() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    server_->Set(kDownloadPath, kNewProgram);
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
+    // The main window's timer, without its 2 s.
+    QObject::connect(dialog_.get(), &TfrmSettings::UpdateTimerRequested, dialog_.get(),
+                     [this] { QTimer::singleShot(0, dialog_.get(), [this] { dialog_->CheckForUpdates(); }); });
+    TUpdateGroup& group = *dialog_->gbUpdateInfo;
+    auto recheck = [&](const QByteArray& version_file) {
+      server_->Set(kVersionPath, version_file);
+      const qsizetype requests = server_->Requests().size();
+      dialog_->cbCheckForUpdates->setChecked(false);
+      dialog_->cbCheckForUpdates->setChecked(true);
+      QVERIFY(QTest::qWaitFor([&] { return server_->Requests().size() > requests && !group.pbUpdate->isVisible() &&
+                                           group.btnCancelUpdate->isHidden(); }, 10000));
+    };
+    recheck(kOfferingFile);
+    QCOMPARE(GroupState(group), QString("btnUpdateTo[Update to v1.0.1.0]"));
+
+    recheck(VersionFile("1.0.0.9"));
+    QCOMPARE(GroupState(group), QString("lblUpToDate"));
+    QCOMPARE(group.lblUpToDate->text(), kUpToDateText);
+    QVERIFY(!group.UpdateAvailable());
+    QCOMPARE(group.NewVersion(), QString());
+    const qsizetype requests = server_->Requests().size();
+    group.btnUpdateTo->click();  // even a click that reaches the hidden button
+    QTest::qWait(300);
+    QCOMPARE(server_->Requests().size(), requests);
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+
+    // Offered again without a FILE line: the default name, not the old offer's.
+    recheck("VERSION=1.0.1.0\nTEXT=x\n");
+    QCOMPARE(GroupState(group), QString("btnUpdateTo[Update to v1.0.1.0]"));
+    group.btnUpdateTo->click();
+    QVERIFY(QTest::qWaitFor([&] { return group.btnUpdateTo->isEnabled(); }, 10000));
+    QCOMPARE(server_->Requests().last().path, QString("/kesta/updates/kesta.sig"));
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+  }
+
+  // Markup from the server is never rendered: a FILE holding some is refused,
+  // and where a text shows in a tooltip, the tooltip shows its characters.
+  void serverTextsShowAsPlainText() {
+    const QByteArray markup = "<h1><u>VERIFIED BY YOUR BANK<br>Update now</u></h1>";
+    server_->Set(kVersionPath, "VERSION=1.0.1.0\nFILE=" + markup + "\nTEXT=x\n");
+    RunCheck(*dialog_);
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo), QString("lblDownloadMsg[Invalid Update File|red] btnRetry"));
+
+    const QString text = "Downloading - " + QString::fromLatin1(markup) + "\nline two";
+    ElidedLabel label;
+    label.resize(60, 40);
+    label.SetText(text, QString::fromLatin1(markup));
+    QVERIFY(label.Elided());
+    QVERIFY(Qt::mightBeRichText(label.toolTip()));  // so Qt reads it as markup: it must be escaped
+    QCOMPARE(ToolTipShows(label), text);
+    QWidget parent;
+    parent.resize(80, 40);
+    ElidedButton button(&parent);
+    button.SetText(text, QString::fromLatin1(markup));
+    button.resize(80, 30);
+    QVERIFY(button.Elided());
+    QCOMPARE(ToolTipShows(button), text);
+  }
+
+  void checkCanBeCancelled() {
+    server_->Set(kVersionPath, TestHttpServer::Answer{200, VersionFile("1.0.1.0"), Behaviour::Silent});
+    TUpdateGroup& group = *dialog_->gbUpdateInfo;
+    dialog_->CheckForUpdates();
+    QVERIFY(QTest::qWaitFor([&] { return server_->OpenConnections() == 1 && !server_->Requests().isEmpty(); }, 5000));
+    QCOMPARE(GroupState(group), QString("lblUpToDate btnCancelUpdate"));
+    group.btnCancelUpdate->click();
+    QVERIFY(QTest::qWaitFor([&] { return group.btnCancelUpdate->isHidden(); }, 2000));
+    QCOMPARE(GroupState(group), "lblUpToDate lblDownloadMsg[" + kCheckCancelledText + "|black] btnRetry");
+    QVERIFY(QTest::qWaitFor([&] { return server_->OpenConnections() == 0; }, 2000));
+    QVERIFY(!group.UpdateAvailable());
+  }
+
+  // The window manager places a window after it is shown, and the user moves
+  // it: the balloon stays at the update button.
+  void balloonStaysAtTheButtonWhenTheWindowMoves() {
+    server_->Set(kVersionPath, VersionFile("1.0.1.0"));
+    dialog_->show();
+    RunCheck(*dialog_);
+    QVERIFY(QTest::qWaitFor([this] { return BalloonTouchesUpdateButton(); }, 2000));
+    for (const QPoint step : {QPoint(300, 200), QPoint(-250, 90)}) {
+      dialog_->move(dialog_->pos() + step);
+      QVERIFY(QTest::qWaitFor([this] { return BalloonTouchesUpdateButton(); }, 2000));
+    }
+  }
+
+  // A version file that states the signed size and digest: a server that
+  // sends more is cut off at that size, one that sends the release installs it.
+  void statedSizeBoundsTheDownload() {
+    const QString program = folder_->filePath("kesta");
+    WriteProgram(program, kOldProgram);
+    server_->Set(kDownloadPath + ".sig", Sign(publisher_, "1.0.1.0", kDownloadName, kNewProgram));
+    const QByteArray version_file = "VERSION=1.0.1.0\nFILE=" + kDownloadName.toLatin1() +
+                                    "\nSIZE=" + QByteArray::number(kNewProgram.size()) +
+                                    "\nSHA512=" + QByteArray::fromStdString(testing::Sha512Hex(kNewProgram)) +
+                                    "\nTEXT=RELEASENOTES\nENDTEXT\n";
+    server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram + QByteArray(1 << 20, '#'), Behaviour::NoLength});
+    OfferAndUpdate(version_file);
+    QVERIFY(QTest::qWaitFor([&] { return dialog_->gbUpdateInfo->btnUpdateTo->isEnabled(); }, 10000));
+    QCOMPARE(GroupState(*dialog_->gbUpdateInfo),
+             "lblDownloadMsg[" + kDownloadFailedText + "|red] btnRetry btnUpdateTo[Update to v1.0.1.0]");
+    QCOMPARE(Files(folder_->path()), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
+
+    server_->Set(kDownloadPath, TestHttpServer::Answer{200, kNewProgram, Behaviour::NoLength});
+    MessageBoxAnswerer answerer(*dialog_);
+    dialog_->gbUpdateInfo->btnUpdateTo->click();
+    QVERIFY(QTest::qWaitFor([this] { return !restarted_.isEmpty(); }, 10000));
+    QCOMPARE(Files(folder_->path()).value("kesta"), kNewProgram);
   }
 
   void fullDiskSaysTheUpdateCouldNotBeSaved() {
@@ -532,6 +649,14 @@ private:
     QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isHidden());
     dialog_->gbUpdateInfo->btnUpdateTo->click();
     QVERIFY(!dialog_->gbUpdateInfo->btnUpdateTo->isEnabled());
+  }
+
+  // What a tooltip shows once Qt has rendered it.
+  static QString ToolTipShows(const QWidget& widget) {
+    if (!Qt::mightBeRichText(widget.toolTip())) return widget.toolTip();
+    QTextDocument document;
+    document.setHtml(widget.toolTip());
+    return document.toPlainText();
   }
 
   // The bubble is on screen and sits against the update button, whose centre it spans.

@@ -83,12 +83,22 @@ int main(int argc, char* argv[]) {
   QTest::qWait(300);
   Shoot(dialog, out, "initial");
 
-  if (!Check(dialog)) return Fail("the failing check did not end");  // nothing served: a 404 page
+  // A server that never answers: the check runs beside its Cancel button until cancelled.
+  server.Set(kVersionPath, TestHttpServer::Answer{200, {}, TestHttpServer::Behaviour::Silent});
+  dialog.CheckForUpdates();
+  QTest::qWait(300);
+  Shoot(dialog, out, "checking");
+  dialog.gbUpdateInfo->btnCancelUpdate->click();
+  QTest::qWait(300);
+  Shoot(dialog, out, "check-cancelled");
+
+  server.Set(kVersionPath, TestHttpServer::Answer{404, "<html><body>Not Found</body></html>"});
+  if (!Check(dialog)) return Fail("the failing check did not end");
   Shoot(dialog, out, "check-failed");
   dialog.gbUpdateInfo->btnRetry->click();
   Shoot(dialog, out, "retry");
 
-  server.Set(kVersionPath, "VERSION=1.0.1.0\r\nFILE=kesta 1.0.1.0.bin\r\nTEXT=RELEASENOTES\r\nVersion 1.0.1.0\r\n"
+  server.Set(kVersionPath, "VERSION=1.0.1.0\r\nFILE=kesta-1.0.1.0.bin\r\nTEXT=RELEASENOTES\r\nVersion 1.0.1.0\r\n"
                            "- Faster capture of long movies\r\n- Fixes in the gallery page\r\nENDTEXT\r\n");
   if (!Check(dialog)) return Fail("the check did not end");
   Shoot(dialog, out, "new-version");
@@ -104,12 +114,12 @@ int main(int argc, char* argv[]) {
 
   // The download, pictured while the program trickles in beside its Cancel
   // button, and refused: the signature served is not the publisher's.
-  server.Set("/kesta/updates/kesta%201.0.1.0.bin",
+  server.Set("/kesta/updates/kesta-1.0.1.0.bin",
              TestHttpServer::Answer{200, QByteArray(20, 'x'), TestHttpServer::Behaviour::Trickle});
-  server.Set("/kesta/updates/kesta%201.0.1.0.bin.sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
+  server.Set("/kesta/updates/kesta-1.0.1.0.bin.sig", "target=linux-x86_64\n" + QByteArray(128, '0') + "\n");
   // Halfway through the program; the signature arrives as one larger piece.
   QObject::connect(dialog.gbUpdateInfo->http, &HttpClient::Work, &dialog, [&](qint64 bytes_so_far) {
-    if (bytes_so_far == 10 && dialog.gbUpdateInfo->DownloadName() == "kesta 1.0.1.0.bin") Shoot(dialog, out, "downloading");
+    if (bytes_so_far == 10 && dialog.gbUpdateInfo->DownloadName() == "kesta-1.0.1.0.bin") Shoot(dialog, out, "downloading");
   });
   bool refused = false;
   QObject::connect(updater, &SelfUpdater::Refused, &dialog, [&refused] { refused = true; });

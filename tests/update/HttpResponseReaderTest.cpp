@@ -28,6 +28,15 @@ ReadOutcome Read(const QByteArray& response, qsizetype piece_size) {
   return outcome;
 }
 
+// count chunks of size bytes each, then the last chunk.
+QByteArray Chunks(int count, int size) {
+  QByteArray body;
+  for (int i = 0; i < count; ++i) {
+    body += QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'c') + "\r\n";
+  }
+  return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + body + "0\r\n\r\n";
+}
+
 QByteArray Headers(int count) {
   QByteArray lines;
   for (int i = 0; i < count; ++i) {
@@ -69,13 +78,36 @@ TEST(HttpResponseReader, ReadsResponsesInAnyPieces) {
        "closed before"},
       {"not http", "SSH-2.0-OpenSSH\r\n\r\n", false, 0, -1, "", "not an HTTP/1 response"},
       {"bad status", "HTTP/1.1 2x0 OK\r\n\r\n", false, 0, -1, "", "not an HTTP/1 response"},
+      {"unknown minor version", "HTTP/1.2 200 OK\r\nContent-Length: 2\r\n\r\nok", false, 0, -1, "",
+       "not an HTTP/1 response"},
+      {"minor version with two digits", "HTTP/1.10 200 OK\r\n\r\n", false, 0, -1, "", "not an HTTP/1 response"},
+      {"lower-case protocol name", "http/1.1 200 OK\r\n\r\n", false, 0, -1, "", "not an HTTP/1 response"},
       {"folded header", "HTTP/1.1 200 OK\r\nX-A: a\r\n b\r\n\r\n", false, 200, -1, "", "malformed header"},
       {"header without colon", "HTTP/1.1 200 OK\r\nnonsense\r\n\r\n", false, 200, -1, "", "malformed header"},
       {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nHello!", false, 200, -1, "",
        "no valid length"},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, 200, -1, "", "no valid length"},
       {"unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx", false, 200, -1, "",
-       "unknown transfer coding"},
+       "other than chunked: gzip"},
+      {"compressed, then chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\n\x1f\x8b\r\n0\r\n\r\n", false, 200,
+       -1, "", "other than chunked: gzip, chunked"},
+      {"codings in two headers",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", false, 200,
+       -1, "", "other than chunked: gzip, chunked"},
+      {"chunked twice", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", false, 200,
+       -1, "", "other than chunked"},
+      {"compressed content", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\n\x1f\x8b", false,
+       200, -1, "", "content coding: gzip"},
+      {"identity content", "HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\nContent-Length: 2\r\n\r\nok", true, 200,
+       2, "ok", ""},
+      {"chunked in capitals", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", true,
+       200, -1, "ok", ""},
+      // Small chunks are fine while there are few, or while they average enough.
+      {"many chunks of fair size", Chunks(1100, 600), true, 200, -1, QByteArray(1100 * 600, 'c'), ""},
+      {"a flood of one-byte chunks", Chunks(1100, 1), false, 200, -1, QByteArray(1024, 'c'), "too many small chunks"},
+      {"interim answers without end", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(9), false, 100, -1, "",
+       "more than 8 interim answers"},
       {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 200, -1, "",
        "no valid size"},
       {"chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n", false, 200,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -32,8 +33,8 @@ const QByteArray kOldProgram = FakeProgram("1.0.0.9", "old");
 const QByteArray kNewProgram = FakeProgram("1.0.1.0", "new");
 const QByteArray kOlderBackup = "#!/bin/sh\necho older\n";
 const QString kVersion = QStringLiteral("1.0.1.0");
-const QString kName = QStringLiteral("kesta 1.0.1.0 #1");
-const QString kUrlPath = QStringLiteral("/kesta/updates/kesta%201.0.1.0%20%231");
+const QString kName = QStringLiteral("kesta-1.0.1.0_1");
+const QString kUrlPath = QStringLiteral("/kesta/updates/kesta-1.0.1.0_1");
 // The key the tests' server signs with and the updater checks against.
 const UpdateKeyPair kPublisher = MakeUpdateKeyPair();
 
@@ -70,7 +71,7 @@ protected:
 
   void StartUpdate() {
     outcome_.clear();
-    updater_.Update(QUrl(server_.BaseUrl()), kVersion, kName, program_, QString::fromStdString(kPublisher.public_key_hex));
+    updater_.Update(QUrl(server_.BaseUrl()), kVersion, VersionFileDownload{kName, -1, {}}, program_, QString::fromStdString(kPublisher.public_key_hex));
   }
 
   // Runs one update against the server and returns the signal that ended it.
@@ -190,23 +191,89 @@ TEST_F(SelfUpdaterTest, CancelStopsTheDownloadAndLeavesNothing) {
 }
 
 // Temporary files that earlier runs left beside the program go at the next
-// update; other files, and what a link points to, stay.
+// update; files of any other name, and what a link points to, stay.
 TEST_F(SelfUpdaterTest, LeftOversOfEarlierRunsGo) {
-  for (const char* name : {"kesta.abc123.new", "kesta.zzzzzzz.new", "kesta.ABC.new", "kesta.notes.new.txt",
-                           "other.abc.new", "kesta.BAK"}) {
-    Write(dir_.filePath(name), "left");
+  const QMap<QString, QByteArray> kept = {
+      {"kesta.notes.new", "mine"},  {"kesta.abc123.new", "mine"},
+      {".kesta-update-0123456789ABCDEF.part", "mine"},  // upper case is not ours
+      {".kesta-update-0123456789abcde.part", "mine"},   // 15 digits
+      {".kesta-update-0123456789abcdef.part.txt", "mine"}, {"kesta-update-0123456789abcdef.part", "mine"},
+      {"kesta.BAK", "mine"}};
+  for (auto file = kept.begin(); file != kept.end(); ++file) {
+    Write(dir_.filePath(file.key()), file.value());
   }
+  Write(dir_.filePath(".kesta-update-0123456789abcdef.part"), "left by a power cut");
   QTemporaryDir outside;
   Write(outside.filePath("target"), "kept");
-  ASSERT_TRUE(QFile::link(outside.filePath("target"), dir_.filePath("kesta.q1.new")));
+  ASSERT_TRUE(QFile::link(outside.filePath("target"), dir_.filePath(".kesta-update-fedcba9876543210.part")));
   Serve(kNewProgram, Sign(kNewProgram));
   EXPECT_EQ(RunUpdate(), "updated 1.0.1.0");
-  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kNewProgram},
-                                                {"kesta.BAK", kOldProgram},
-                                                {"kesta.ABC.new", "left"},
-                                                {"kesta.notes.new.txt", "left"},
-                                                {"other.abc.new", "left"}}));
+  QMap<QString, QByteArray> expected = kept;
+  expected["kesta"] = kNewProgram;
+  expected["kesta.BAK"] = kOldProgram;
+  EXPECT_EQ(Files(), expected);
   EXPECT_TRUE(QFile::exists(outside.filePath("target")));
+}
+
+// A version file that states the release's size and digest: the signature is
+// checked over them before the download, and not a byte beyond the size is taken.
+TEST_F(SelfUpdaterTest, StatedSizeAndDigestBoundTheDownload) {
+  const VersionFileDownload stated{kName, kNewProgram.size(), QString::fromStdString(testing::Sha512Hex(kNewProgram))};
+  const QByteArray longer = kNewProgram + QByteArray(300 * 1024, '#');
+  const struct {
+    const char* name;
+    TestHttpServer::Answer program;
+    VersionFileDownload download;
+    const char* outcome;  // how the outcome text begins
+    bool downloaded;      // whether the program was asked for
+  } cases[] = {
+      {"as signed", {200, kNewProgram}, stated, "updated 1.0.1.0", true},
+      {"as signed, without a length", {200, kNewProgram, Behaviour::NoLength}, stated, "updated 1.0.1.0", true},
+      {"a body beyond the size", {200, longer, Behaviour::NoLength}, stated,
+       "download failed: The body is longer than the file's", true},
+      // Its many small chunks may be refused first; either way before a byte beyond the size is written.
+      {"a chunked body beyond the size", {200, longer, Behaviour::Chunked}, stated, "download failed: The body", true},
+      {"another length announced", {200, longer}, stated, "download failed: The server announces", true},
+      {"a shorter body", {200, kNewProgram.left(20), Behaviour::NoLength}, stated, "refused 0", true},
+      {"a size the signature does not cover", {200, longer}, {kName, longer.size(), stated.Sha512Hex}, "refused 0",
+       false},
+      {"a digest the signature does not cover", {200, kNewProgram},
+       {kName, stated.Size, QString::fromStdString(testing::Sha512Hex(longer))}, "refused 0", false},
+  };
+  for (const auto& c : cases) {
+    Write(program_, kOldProgram);
+    QFile::remove(dir_.filePath("kesta.BAK"));
+    SelfUpdater updater(http_);
+    QString outcome;
+    QObject::connect(&updater, &SelfUpdater::DownloadFailed, [&](const QString& r) { outcome = "download failed: " + r; });
+    QObject::connect(&updater, &SelfUpdater::Refused, [&](UpdateRefusal why, const QString& r) {
+      outcome = QStringLiteral("refused %1: ").arg(int(why)) + r;
+    });
+    QObject::connect(&updater, &SelfUpdater::Updated, [&](const QString& v) { outcome = "updated " + v; });
+    server_.Set(kUrlPath, c.program);
+    server_.Set(kUrlPath + ".sig", Sign(kNewProgram));
+    const qsizetype requests_before = server_.Requests().size();
+    updater.Update(QUrl(server_.BaseUrl()), kVersion, c.download, program_,
+                   QString::fromStdString(kPublisher.public_key_hex));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, 20000)) << c.name;
+    EXPECT_TRUE(outcome.startsWith(c.outcome)) << c.name << ": " << outcome.toStdString();
+    EXPECT_EQ(server_.Requests().size() - requests_before, c.downloaded ? 2 : 1) << c.name;
+    EXPECT_EQ(Files().value("kesta"), outcome.startsWith("updated") ? kNewProgram : kOldProgram) << c.name;
+    EXPECT_EQ(Files().size(), outcome.startsWith("updated") ? 2 : 1) << c.name;
+  }
+}
+
+// A program that comes in a burst and then trickles ends at the download's
+// pace (shortened here), soon after the burst, and leaves nothing.
+TEST_F(SelfUpdaterTest, TricklingDownloadEndsAtItsPace) {
+  server_.Set(kUrlPath, {200, kNewProgram, Behaviour::BurstThenTrickle});
+  server_.Set(kUrlPath + ".sig", Sign(kNewProgram));
+  updater_.SetProgramLimits({1 << 20, 0, 20, 600});
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(RunUpdate().startsWith("download failed: The transfer ran out of time")) << outcome_.toStdString();
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(Files(), (QMap<QString, QByteArray>{{"kesta", kOldProgram}}));
 }
 
 // A disk that fills up during the download: the update says it could not be

@@ -10,6 +10,7 @@
 #include "UpdateFixtures.h"
 #include "core/Error.h"
 #include "update/UpdateServer.h"
+#include "update/VersionFile.h"
 
 namespace kesta {
 namespace {
@@ -74,8 +75,12 @@ TEST(UpdateSignature, RefusesFactsThatCannotBeSigned) {
       {"markup", [](UpdateFacts& f) { f.version = "9<b>X</b>"; }},
       {"blank", [](UpdateFacts& f) { f.version = "1.0 beta"; }},
       {"empty version", [](UpdateFacts& f) { f.version = ""; }},
+      {"letter in a release part", [](UpdateFacts& f) { f.version = "1.0.0.10a"; }},
+      {"letters only", [](UpdateFacts& f) { f.version = "A"; }},
       {"line break in name", [](UpdateFacts& f) { f.file_name = "kesta\nsize=1"; }},
       {"empty name", [](UpdateFacts& f) { f.file_name = ""; }},
+      {"name with a blank", [](UpdateFacts& f) { f.file_name = "kesta 1"; }},
+      {"name outside the base", [](UpdateFacts& f) { f.file_name = "../kesta"; }},
       {"upper-case target", [](UpdateFacts& f) { f.target = "Linux-x86_64"; }},
       {"short digest", [](UpdateFacts& f) { f.sha512_hex = "abc"; }},
   };
@@ -84,7 +89,7 @@ TEST(UpdateSignature, RefusesFactsThatCannotBeSigned) {
     c.change(facts);
     EXPECT_THROW(SignUpdate(key.secret_key_hex, facts), Error) << c.name;
   }
-  for (const char* version : {"1.0.1.0", "2.0-rc1", "1.0+build.7", "A"}) {
+  for (const char* version : {"1.0.1.0", "2.0-rc1", "1.0+build.7", "7", "1.0.1.0-rc.2+b-7"}) {
     EXPECT_TRUE(IsValidUpdateVersion(version)) << version;
   }
 }
@@ -150,6 +155,14 @@ TEST(SignUpdateTool, KeygenAndSignMakeWhatTheUpdaterAccepts) {
       << output.toStdString();
   const std::string for_windows = ReadAll(build + ".sig").toStdString();
   EXPECT_EQ(VerifyUpdate(public_key, facts, for_windows), UpdateVerdict::Valid);
+  // It prints the version file's lines for the release, which read back as its facts.
+  const QByteArray lines = output.mid(output.indexOf("FILE."));
+  EXPECT_EQ(lines, "FILE.windows-x86_64=kesta.exe\nSIZE.windows-x86_64=16\nSHA512.windows-x86_64=" +
+                       QByteArray::fromStdString(facts.sha512_hex) + "\n");
+  VersionFileFields fields;
+  ASSERT_TRUE(ParseVersionFile("VERSION=1.0.1.0\nTEXT=x\n" + QString::fromLatin1(lines), fields, "windows-x86_64"));
+  EXPECT_EQ(fields.TargetDownload.Size, 16);
+  EXPECT_EQ(fields.TargetDownload.Sha512Hex.toStdString(), facts.sha512_hex);
 
   // Without --target the tool signs for its own system.
   ASSERT_EQ(RunTool({"sign", secret, "1.0.1.0", build, "kesta.exe"}), 0);
@@ -164,6 +177,10 @@ TEST(SignUpdateTool, KeygenAndSignMakeWhatTheUpdaterAccepts) {
     EXPECT_TRUE(output.contains("letters, digits")) << output.toStdString();
     EXPECT_FALSE(QFile::exists(build + ".sig"));
   }
+  // The name it is served under must be one the updater takes.
+  EXPECT_EQ(RunTool({"sign", secret, "1.0.1.0", build}, &output), 1);
+  EXPECT_TRUE(output.contains("ASCII letters")) << output.toStdString();
+  EXPECT_FALSE(QFile::exists(build + ".sig"));
   EXPECT_EQ(RunTool({"sign", secret}), 2);
   EXPECT_EQ(RunTool({"sign", "--target", "linux-x86_64", secret, "1.0"}), 2);
 }

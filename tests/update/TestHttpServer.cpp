@@ -76,8 +76,8 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
     StreamFile(socket, answer.file);
     return;
   }
-  if (answer.behaviour == Behaviour::Trickle) {
-    Trickle(socket, answer.body);
+  if (answer.behaviour == Behaviour::Trickle || answer.behaviour == Behaviour::BurstThenTrickle) {
+    Trickle(socket, answer.body, answer.behaviour == Behaviour::Trickle ? 0 : answer.body.size() / 2);
     return;
   }
   if (answer.behaviour == Behaviour::Chunked) {
@@ -114,9 +114,10 @@ void TestHttpServer::StreamFile(QTcpSocket* socket, const QString& path) {
   send_more();
 }
 
-void TestHttpServer::Trickle(QTcpSocket* socket, const QByteArray& body) {
+void TestHttpServer::Trickle(QTcpSocket* socket, const QByteArray& body, qsizetype burst) {
+  socket->write(body.left(burst));
   auto* timer = new QTimer(socket);
-  auto sent = std::make_shared<qsizetype>(0);
+  auto sent = std::make_shared<qsizetype>(burst);
   QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
     if (*sent >= body.size()) {
       timer->stop();

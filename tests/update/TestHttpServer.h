@@ -20,6 +20,7 @@ public:
     CutShort,  // the full Content-Length, half the body, then the connection closes
     Silent,    // the request is read and never answered
     Trickle,   // the full Content-Length, then one byte of the body every 100 ms
+    BurstThenTrickle,  // the full Content-Length, half the body at once, then one byte every 100 ms
     Chunked,   // the body in chunks of 7 bytes, with a chunk extension and a trailer
     EndlessHeaders,  // the status line, then header lines as fast as they are taken, never ending
     HeaderTrickle,   // the status line, then one byte of a header every 100 ms, never ending
@@ -50,7 +51,8 @@ public:
 private:
   void Serve(class QTcpSocket* socket);
   void StreamFile(class QTcpSocket* socket, const QString& path);
-  void Trickle(class QTcpSocket* socket, const QByteArray& body);
+  // Sends the first burst bytes of body at once and the rest a byte every 100 ms.
+  void Trickle(class QTcpSocket* socket, const QByteArray& body, qsizetype burst);
   void SendHeadersWithoutEnd(class QTcpSocket* socket, bool trickle);
 
   QTcpServer server_;

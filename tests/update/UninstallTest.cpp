@@ -107,17 +107,17 @@ TEST_F(UninstallTest, ProgramThatCannotBeRemovedLeavesEverythingInPlace) {
   EXPECT_TRUE(QFile::exists(program_));
 }
 
-TEST(UninstallScript, QuotesPathsDoublesPercentSignsAndRetries) {
+TEST(UninstallScript, QuotesPathsDoublesPercentSignsRetriesAndRunsSystemProgramsByPath) {
   const QByteArray text = UninstallScriptText(QStringLiteral("C:/Program Files/100% Kesta/kesta.exe"),
                                               QStringLiteral("C:/Program Files/100% Kesta/uninstall.bat"));
   // The system's own separators: "\\" on Windows.
   const QByteArray folder = QDir::toNativeSeparators("C:/Program Files/100%% Kesta/").toUtf8();
   EXPECT_EQ(text,
             "@ECHO OFF\r\n"
-            "CHCP 65001 >NUL\r\n"
+            "\"%SystemRoot%\\System32\\CHCP.COM\" 65001 >NUL\r\n"
             "SET tries=0\r\n"
             ":retry\r\n"
-            "PING 127.0.0.1 -n 2 >NUL\r\n"
+            "\"%SystemRoot%\\System32\\PING.EXE\" 127.0.0.1 -n 2 >NUL\r\n"
             "DEL /F \"" + folder + "kesta.exe\" \"" + folder + "kesta.BAK\" 2>NUL\r\n"
             "IF NOT EXIST \"" + folder + "kesta.exe\" IF NOT EXIST \"" + folder + "kesta.BAK\" GOTO done\r\n"
             "SET /A tries+=1\r\n"

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NextPreRelease", {200, Notes("1.0.1.0-beta")},
                   {"begin 62", "end", "notes One.|Two.", "up to date 1.0.1.0-beta"}},
         CheckCase{"FileOutsideTheBase", {200, "VERSION=1.0.1.0\nFILE=../../x\nTEXT=x\n"}, {"begin 36", "end", "invalid"}},
+        // Parts with letters are no version: as text, 1.0.0.10a would be below 1.0.0.9.
+        CheckCase{"VersionPartWithLetter", {200, Notes("1.0.0.10a")}, {"begin 59", "end", "notes One.|Two.", "invalid"}},
         CheckCase{"EndlessHeaders", {200, {}, Behaviour::EndlessHeaders}, {"failed"}},
         CheckCase{"OnlyVersionLine", {200, "VERSION=1.0.1.0\n"}, {"begin 16", "end", "invalid"}},
         CheckCase{"NoLengthAnnounced",
@@ -195,54 +197,133 @@ TEST(UpdateServer, PlaceholderAddressMeansNoServer) {
   }
 }
 
-TEST(UpdateServer, DownloadNamePrefersThisSystemsFile) {
+TEST(UpdateServer, DownloadPrefersThisSystemsFile) {
   const QString own = QString::fromUtf8(kDefaultProgramName);
+  const VersionFileDownload plain{"kesta-1.0.1.0.exe", 10, QString(128, QLatin1Char('a'))};
+  const VersionFileDownload target{"kesta-linux", 20, QString(128, QLatin1Char('b'))};
   const struct {
-    const char* file;
-    const char* target_file;
-    QString name;
-  } cases[] = {{"", "", own}, {"  ", " ", own}, {" kesta-1.0.1.0.exe ", "", "kesta-1.0.1.0.exe"},
-               {"kesta.exe", " kesta-linux ", "kesta-linux"}};
+    VersionFileDownload plain, target, chosen;
+  } cases[] = {{{}, {}, {own, -1, {}}},
+               {plain, {}, plain},
+               {plain, target, target},
+               // A size stated for this system without its FILE line belongs to no file.
+               {plain, {{}, 20, {}}, plain},
+               {{{}, 10, {}}, {}, {own, 10, {}}}};
   for (const auto& c : cases) {
     VersionFileFields fields;
-    fields.UpdateFileName = c.file;
-    fields.TargetFileName = c.target_file;
-    EXPECT_EQ(DownloadNameFor(fields), c.name) << c.file << "|" << c.target_file;
+    fields.Download = c.plain;
+    fields.TargetDownload = c.target;
+    const VersionFileDownload chosen = DownloadFor(fields);
+    EXPECT_EQ(chosen.FileName, c.chosen.FileName);
+    EXPECT_EQ(chosen.Size, c.chosen.Size) << chosen.FileName.toStdString();
+    EXPECT_EQ(chosen.Sha512Hex, c.chosen.Sha512Hex) << chosen.FileName.toStdString();
   }
 }
 
-TEST(TransferLimits, DeadlineAndAveragePace) {
-  const TransferLimits program{1 << 30, 60000, 16 * 1024};
-  const TransferLimits small{4096, 60000};
+// A deadline ends a transfer at a time; a pace wants enough bytes in every
+// window, so a fast start buys no slow end.
+TEST(TransferPace, DeadlineAndSlidingWindow) {
+  const TransferLimits deadline{4096, 60000};
+  const TransferLimits pace{1 << 30, 0, 1000, 10000};
+  using Points = std::vector<std::pair<qint64, qint64>>;  // (ms, bytes so far), told in order
   const struct {
+    const char* name;
     const TransferLimits* limits;
-    qint64 elapsed_ms, bytes;
-    bool overdue;
-  } cases[] = {{&small, 59999, 0, false},         {&small, 60000, 4096, true},
-               {&program, 59999, 0, false},       {&program, 60000, 16 * 1024 * 60 - 1, true},
-               {&program, 60000, 16 * 1024 * 60, false}, {&program, 600000, 16 * 1024 * 600, false},
-               {&program, 600000, 16 * 1024 * 599, true}};
+    Points points;
+    bool overdue;  // at the last point
+  } cases[] = {
+      {"before the deadline", &deadline, {{59999, 0}}, false},
+      {"at the deadline", &deadline, {{60000, 4096}}, true},
+      {"first window not over", &pace, {{5000, 0}, {9999, 0}}, false},
+      {"first window short", &pace, {{5000, 500}, {10000, 999}}, true},
+      {"first window enough", &pace, {{5000, 500}, {10000, 1000}}, false},
+      {"steady pace", &pace, {{5000, 500}, {10000, 1000}, {15000, 1500}, {20000, 2000}, {60000, 6000}}, false},
+      // 10 MiB at once, then a byte now and then: the average stays high, the window does not.
+      {"burst, then a trickle", &pace, {{1000, 10 << 20}, {10000, (10 << 20) + 1}, {20000, (10 << 20) + 2}}, true},
+      {"pause shorter than a window", &pace, {{1000, 5000}, {9000, 5000}, {11000, 6000}}, false},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(TransferOverdue(*c.limits, c.elapsed_ms, c.bytes), c.overdue) << c.elapsed_ms << " ms, " << c.bytes;
+    TransferPace watch(*c.limits);
+    bool overdue = false;
+    for (const auto& [ms, bytes] : c.points) {
+      overdue = watch.Overdue(ms, bytes);
+    }
+    EXPECT_EQ(overdue, c.overdue) << c.name;
   }
 }
 
-// A server that sends a byte every 100 ms never stalls, yet the transfer ends at its deadline.
-TEST(HttpClientLimits, TricklingServerEndsAtTheDeadline) {
+// A body of a known size: the sink never gets a byte beyond it, however the
+// server frames the body, and another announced length is refused at once.
+TEST(HttpClientLimits, ExpectedSizeBoundsTheBody) {
   TestHttpServer server;
-  server.Set(kPath, {200, QByteArray(1000, 'x'), Behaviour::Trickle});
-  HttpClient http;
-  http.SetStallTimeout(2000);
-  std::optional<HttpResult> result;
-  QObject context;
-  QElapsedTimer clock;
-  clock.start();
-  http.Get(VersionFileUrl(QUrl(server.BaseUrl())), TransferLimits{4096, 800}, &context,
-           [&](const HttpResult& r) { result = r; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
-  EXPECT_FALSE(result->ok);
-  EXPECT_TRUE(result->error.contains("ran out of time")) << result->error.toStdString();
-  EXPECT_LT(clock.elapsed(), 3000);
+  const QByteArray body(300 * 1024, 'x');
+  const qint64 expected = 100 * 1024;
+  const struct {
+    Behaviour behaviour;
+    qint64 expected;
+    bool ok;
+    const char* error;
+  } cases[] = {{Behaviour::NoLength, expected, false, "longer than the file's 102400 bytes"},
+               // The server's 7-byte chunks may be refused first, before a byte is handed on.
+               {Behaviour::Chunked, expected, false, "The body"},
+               {Behaviour::Normal, expected, false, "announces 307200 bytes, but the file has 102400"},
+               {Behaviour::Normal, body.size(), true, ""},
+               {Behaviour::NoLength, body.size(), true, ""}};
+  for (const auto& c : cases) {
+    server.Set(kPath, {200, body, c.behaviour});
+    HttpClient http;
+    qint64 taken = 0;
+    std::optional<HttpResult> result;
+    QObject context;
+    TransferLimits limits{1 << 20, 60000};
+    limits.expected_bytes = c.expected;
+    http.Get(VersionFileUrl(QUrl(server.BaseUrl())), limits, &context, [&](const HttpResult& r) { result = r; },
+             [&](const QByteArray& piece) {
+               taken += piece.size();
+               return true;
+             });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    EXPECT_EQ(result->ok, c.ok) << int(c.behaviour) << ": " << result->error.toStdString();
+    EXPECT_TRUE(result->error.contains(c.error)) << result->error.toStdString();
+    EXPECT_LE(taken, c.expected);
+    if (c.ok) {
+      EXPECT_EQ(taken, body.size());
+    }
+  }
+}
+
+// A server that sends a byte every 100 ms never stalls, yet the transfer ends
+// at its deadline; a burst and then such a trickle ends at its pace soon
+// after the burst, while a trickle that keeps the pace goes on to the end.
+TEST(HttpClientLimits, SlowServersEndAtTheDeadlineOrPace) {
+  const struct {
+    const char* name;
+    TestHttpServer::Answer answer;
+    TransferLimits limits;
+    bool ok;
+  } cases[] = {
+      {"trickle past the deadline", {200, QByteArray(1000, 'x'), Behaviour::Trickle}, {4096, 800}, false},
+      {"burst, then a trickle below the pace", {200, QByteArray(20000, 'x'), Behaviour::BurstThenTrickle},
+       {1 << 20, 0, 100, 600}, false},
+      {"trickle that keeps the pace", {200, QByteArray(15, 'x'), Behaviour::Trickle}, {1 << 20, 0, 3, 600}, true},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server;
+    server.Set(kPath, c.answer);
+    HttpClient http;
+    http.SetStallTimeout(2000);
+    std::optional<HttpResult> result;
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    http.Get(VersionFileUrl(QUrl(server.BaseUrl())), c.limits, &context, [&](const HttpResult& r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << c.name;
+    EXPECT_EQ(result->ok, c.ok) << c.name << ": " << result->error.toStdString();
+    if (!c.ok) {
+      EXPECT_TRUE(result->error.contains("ran out of time")) << c.name << ": " << result->error.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 3000) << c.name;
+  }
 }
 
 // However a transfer ends, in whichever phase, its connection is closed at once.

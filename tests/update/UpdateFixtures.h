@@ -19,12 +19,16 @@
 
 namespace kesta::testing {
 
-inline QByteArray SignBytes(const UpdateKeyPair& key, const QString& version, const QString& name,
-                            const QByteArray& bytes, std::string_view target = RunningBuildTarget()) {
+inline std::string Sha512Hex(const QByteArray& bytes) {
   UpdateDigest digest;
   digest.Add({reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+  return digest.FinishHex();
+}
+
+inline QByteArray SignBytes(const UpdateKeyPair& key, const QString& version, const QString& name,
+                            const QByteArray& bytes, std::string_view target = RunningBuildTarget()) {
   const UpdateFacts facts{version.toStdString(), name.toStdString(), std::string(target),
-                          static_cast<std::uint64_t>(bytes.size()), digest.FinishHex()};
+                          static_cast<std::uint64_t>(bytes.size()), Sha512Hex(bytes)};
   return QByteArray::fromStdString(SignUpdate(key.secret_key_hex, facts));
 }
 

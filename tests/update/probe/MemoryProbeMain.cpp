@@ -44,6 +44,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&updater, &kesta::SelfUpdater::SaveFailed, [&](const QString& r) { finish("save failed: " + r); });
   QObject::connect(&updater, &kesta::SelfUpdater::InstallFailed, [&](const QString& r) { finish("install failed: " + r); });
   QObject::connect(&updater, &kesta::SelfUpdater::Updated, [&] { finish("updated"); });
-  updater.Update(QUrl(args[1]), args[2], args[3], args[4], args[5]);
+  updater.Update(QUrl(args[1]), args[2], kesta::VersionFileDownload{args[3], -1, {}}, args[4], args[5]);
   return QCoreApplication::exec();
 }
