@@ -89,7 +89,7 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
   const auto file = nlohmann::json::parse(result.out)["files"][0];
   const std::string warning = file["warning"].get<std::string>();
   EXPECT_TRUE(warning.starts_with("The movie could be read only up to 00:00:0")) << warning;
-  EXPECT_NE(result.err.find(cut.string() + ": " + warning), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(cut.string() + ": warning: " + warning), std::string::npos) << result.err;
   EXPECT_TRUE(file["error"].is_null());
 
   // Ten captures a second apart were planned; those made are all before the cut, each a different frame.
