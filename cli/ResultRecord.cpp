@@ -16,8 +16,8 @@
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/SettingKeys.h"
-#include "core/TextCompare.h"
 #include "core/Version.h"
+#include "graphics/ImageTypes.h"
 #include "media/FileSource.h"
 #include "render/OutputLocation.h"
 #include "render/OutputNames.h"
@@ -95,11 +95,8 @@ Json Making(const CliOptions& options, const fs::path& identity, const Json& mov
   };
 }
 
-bool IsImage(const fs::path& file) {
-  const std::string extension = file.extension().string();
-  return SameText(extension, ".jpg") || SameText(extension, ".jpeg") || SameText(extension, ".png") ||
-         SameText(extension, ".gif");
-}
+// A picture of any type Kesta writes.
+bool IsImage(const fs::path& file) { return ImageTypeOfPath(file) != nullptr; }
 
 // The middle capture among the images written, as a thumbnail when there are
 // thumbnails: capture numbers are zero-filled, so name order is capture order.

@@ -1,10 +1,11 @@
 #include "render/OutputLocation.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include <fmt/format.h>
-#include <system_error>
 
 #include "core/Error.h"
 #include "core/Platform.h"
@@ -83,24 +84,27 @@ fs::path ResultFolderFor(const fs::path& base_folder, std::string_view folder_na
   const fs::path identity = MovieIdentity(movie);
   fs::path plain = OutputFolderPath(base_folder, folder_name);
   if (!plain.has_filename()) plain = plain.parent_path();
-  const auto free_for_movie = [&](const fs::path& folder) {
-    const std::optional<fs::path> owner = FolderOwner(folder);
-    return (!owner || *owner == identity) && (claims == nullptr || claims->Claim(folder, identity));
+  // The other movie that has Folder, on disk or in this batch; nothing when it is free for this one (and now claimed).
+  const auto other_owner = [&](const fs::path& folder) -> std::optional<fs::path> {
+    if (const std::optional<fs::path> owner = FolderOwner(folder); owner && *owner != identity) return owner;
+    if (claims == nullptr) return std::nullopt;
+    fs::path holder = claims->Claim(folder, identity);
+    if (holder == identity) return std::nullopt;
+    return holder;
   };
   // A name cut to fit could be another movie's too: its folder always carries the suffix.
-  if (!NameWasCut(movie) && free_for_movie(plain)) return plain;
+  if (!NameWasCut(movie) && !other_owner(plain)) return plain;
   const fs::path suffixed = SuffixedResultFolder(plain, identity);
-  if (!free_for_movie(suffixed)) throw ResultFolderTaken(suffixed, movie, FolderOwner(suffixed).value_or(fs::path()));
+  if (const std::optional<fs::path> other = other_owner(suffixed)) throw ResultFolderTaken(suffixed, movie, *other);
   return suffixed;
 }
 
-bool OutputFolderClaims::Claim(const fs::path& folder, const fs::path& identity) {
+fs::path OutputFolderClaims::Claim(const fs::path& folder, const fs::path& identity) {
   std::error_code error;
   fs::path key = fs::weakly_canonical(fs::absolute(folder), error);
   if (error) key = fs::absolute(folder).lexically_normal();
   std::lock_guard lock(mutex_);
-  const auto [it, inserted] = claimed_.emplace(key, identity);
-  return inserted || it->second == identity;
+  return claimed_.emplace(key, identity).first->second;
 }
 
 }  // namespace kesta

@@ -57,9 +57,10 @@ std::filesystem::path SuffixedResultFolder(const std::filesystem::path& plain_fo
 // another's of the same batch, also before either has a mark on disk.
 class OutputFolderClaims {
 public:
-  // Claims Folder for the movie Identity names; false when another movie has it.
-  // Movies indexed at once may claim from several threads.
-  bool Claim(const std::filesystem::path& folder, const std::filesystem::path& identity);
+  // Claims Folder for the movie Identity names unless another movie has it;
+  // returns the movie that has it now. Movies indexed at once may claim from
+  // several threads.
+  std::filesystem::path Claim(const std::filesystem::path& folder, const std::filesystem::path& identity);
 
 private:
   std::mutex mutex_;

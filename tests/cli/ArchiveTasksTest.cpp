@@ -187,6 +187,20 @@ TEST_F(ArchiveTasksTest, AWarnedMovieIsDoneOnce) {
   EXPECT_NE(again.err.find("nothing to do: every movie is up to date"), std::string::npos) << again.err;
 }
 
+// A movie reached through a linked folder is the same movie: its result is found, not made again.
+TEST_F(ArchiveTasksTest, AMovieThroughALinkedFolderIsTheSameMovie) {
+  MoviesAndList({"clip.avi"});
+  fs::create_directory_symlink(out_ / "movies", out_ / "linked");
+  const auto run = [&](const fs::path& movie) {
+    return RunCli({"--skip-existing", "--dir", (out_ / "results").string(), "--every", "50", movie.string()});
+  };
+  ASSERT_EQ(run(out_ / "movies" / "clip.avi").status, 0);
+  const auto again = run(out_ / "linked" / "clip.avi");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("(up to date)"), std::string::npos) << again.out;
+  EXPECT_NE(again.err.find("nothing to do"), std::string::npos) << again.err;
+}
+
 // Stopped by SIGTERM, a run keeps its pages as "(stopped)"; killed, it leaves
 // its staging folder. Once a later run has done the movie, both are gone.
 TEST_F(ArchiveTasksTest, LeftoversOfStoppedAndKilledRunsGoOnceTheMovieIsDone) {

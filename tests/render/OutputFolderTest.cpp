@@ -150,12 +150,12 @@ TEST(OutputFolderTest, ClaimsGiveEachMovieOfABatchAFolderOfItsOwn) {
   const fs::path base = FreshFolder("claims");
   OutputFolderClaims claims;
   // Spelled differently, the same folder is still the same claim; the same movie may claim it again.
-  EXPECT_TRUE(claims.Claim(base / "Index of clip", "/m/a/clip.avi"));
-  EXPECT_FALSE(claims.Claim(base / "." / "Index of clip", "/m/b/clip.avi"));
-  EXPECT_TRUE(claims.Claim(base / "." / "Index of clip", "/m/a/clip.avi"));
-  EXPECT_TRUE(claims.Claim(base / "Index of other", "/m/b/clip.avi"));
+  EXPECT_EQ(claims.Claim(base / "Index of clip", "/m/a/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip", "/m/b/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip", "/m/a/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "Index of other", "/m/b/clip.avi"), "/m/b/clip.avi");
   // A new batch starts afresh.
-  EXPECT_TRUE(OutputFolderClaims().Claim(base / "Index of clip", "/m/b/clip.avi"));
+  EXPECT_EQ(OutputFolderClaims().Claim(base / "Index of clip", "/m/b/clip.avi"), "/m/b/clip.avi");
 }
 
 TEST(OutputFolderTest, ACollagePageBeyondWhatImagesHoldIsRefusedAtTheStart) {
