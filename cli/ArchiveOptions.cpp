@@ -53,7 +53,7 @@ void DefineArchiveOptions(CLI::App& app, ArchiveOptions& options) {
                     ->type_name("I/N");
   auto* skip = app.add_flag("--skip-existing", options.SkipExisting,
                             "Skip a movie whose result is complete and was made from the same file with the same "
-                            "settings by this version (its record kesta.json says so)");
+                            "settings its output form reads by this version (its record kesta.json says so)");
   auto* checksum = app.add_flag("--checksum", options.Checksum,
                                 "Keep a BLAKE2b digest of each movie in its record, and with --skip-existing skip "
                                 "only a movie whose bytes still give it (each movie is read once more)");
@@ -71,7 +71,7 @@ void DefineArchiveOptions(CLI::App& app, ArchiveOptions& options) {
       ->excludes(checksum);
   app.add_option("--catalogue", options.Catalogue,
                  "Instead of indexing, write to FILE one HTML page of every result recorded (kesta.json) under the "
-                 "folders given in place of movies")
+                 "folders given in place of movies, and of the failed movies of the report lines (*.jsonl) in them")
       ->type_name("FILE")
       ->excludes(files_from)
       ->excludes(shard)
