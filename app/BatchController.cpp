@@ -15,6 +15,7 @@
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace {
@@ -105,6 +106,7 @@ void BatchController::StartBatch(const QStringList& files) {
   busy_ = true;
   files_ = files;
   index_ = 0;
+  tally_ = BatchTally();
   worker_->ClearStop();
   // Two movies of one batch with the same name get folders of their own.
   claims_ = std::make_unique<OutputFolderClaims>();
@@ -125,11 +127,12 @@ void BatchController::StartFile() {
   step_ = Step::Opening;
   opening_ = true;
   // Analysing a movie and building its graph read the file, which can take a
-  // while on a large or remote one. A missing or unreadable file ends the batch
-  // there, before anything is written.
+  // while on a large or remote one. A missing or unreadable file fails before
+  // anything is written.
   IndexJob& job = *job_;
   const std::filesystem::path path = std::filesystem::path(name.toStdString());
-  worker_->Start([&job, path] { job.Open(path, true); });
+  // A movie past its limits fails and the batch goes on.
+  worker_->Start([&job, path, limits = limits_] { job.Open(path, true, limits); });
 }
 
 void BatchController::WorkFinished() {
@@ -165,13 +168,18 @@ void BatchController::OpenDone() {
     emit FileDescribed(QStringLiteral("Indexing about %1 of movie every %2 %3")
                            .arg(Utf8(source_->FileInfo().DurationInWords()),
                                 Utf8(ReadText(stored, SettingId::IndexEveryCount)), UnitText(stored)));
-    job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size, .Limits = {}});
+    if (!job_->SetSettings(stored, MovieOverrides{.ShownSize = shown_size})) {
+      const QString note = Utf8(ShownSizeRefusedText(job_->Facts(), job_->Plan().Output));
+      const QString text = files_[index_] + QStringLiteral(": ") + note;
+      tally_.Noted(text);
+      emit FileNoted(text);
+    }
   } catch (const std::exception& error) {
     // A stored schedule that is no number: the same message the run would give.
     Fail(NamingTheFile(files_[index_], Utf8(error.what())));
     return;
   }
-  // The job decided the schedule and the size; the dialog shows what it decided.
+  // The job decided the schedule and the size; the dialog shows its answer.
   CheckIndexingTime();
   const TFileInfo& info = job_->Facts();
   if (shown_size) {
@@ -201,8 +209,8 @@ void BatchController::CheckIndexingTime() {
       "In this case you will get about 20 items for each movie.\n\n"
       "You can still adjust the index time, but consider using a value smaller than the length of the movie",
       {outcome.AskedInterval}));
+  // The fallback is this movie's alone: the dialog keeps the user's schedule.
   settings_.QueueIndexEveryHint(text, QStringLiteral("Out of range"), 3);
-  settings_.ResetScheduleToFivePercent();
   settings_.RefreshAsShown();
   emit ScheduleFellBack();
 }
@@ -227,24 +235,30 @@ void BatchController::RenderDone() {
   }
   // The program is ending: a result finished meanwhile is not opened over the desktop.
   if (!outcome.ResultPath.empty() && !quitting_) OpenDocument(outcome.ResultPath);
-  // A movie readable only in part keeps the frames made before the damage; the batch goes on.
+  // A movie readable only in part keeps the frames made before the damage: done, with a warning.
   QString warning = Utf8(outcome.Warning);
   if (const QString blank = BlankKeptText(outcome); !blank.isEmpty()) {
     warning += (warning.isEmpty() ? QString() : QStringLiteral("; ")) + blank;
   }
+  tally_.Done(!warning.isEmpty());
   emit FileDone(Utf8(job_->Facts().FullFileName()), warning);
+  NextFile(QStringLiteral("was indexed"));
+}
+
+void BatchController::Fail(const QString& message) {
+  tally_.Failed(message);
+  emit FileFailed(files_[index_], message);
+  NextFile(QStringLiteral("failed"));
+}
+
+void BatchController::NextFile(const QString& ended) {
   if (worker_->StopRequested()) {
-    // Asked after the last frame: the movie is done, the next is not started.
-    EndStopped(QStringLiteral("Stopped after %1 was indexed").arg(FileNameOf(files_[index_])), {});
+    // Asked after the last frame: this movie has ended, the next is not started.
+    EndStopped(QStringLiteral("Stopped after %1 %2").arg(FileNameOf(files_[index_]), ended), {});
     return;
   }
   ++index_;
   StartFile();
-}
-
-void BatchController::Fail(const QString& message) {
-  emit FileFailed(files_[index_], message);
-  EndBatch(false);
 }
 
 void BatchController::EndStopped(const QString& where, const QString& kept) {
@@ -254,12 +268,14 @@ void BatchController::EndStopped(const QString& where, const QString& kept) {
   EndBatch(false);
 }
 
-void BatchController::EndBatch(bool completed) {
+void BatchController::EndBatch(bool not_stopped) {
   busy_ = false;
   dropped_by_stop_ = -1;
   claims_.reset();
   const int count = static_cast<int>(files_.size());
-  emit BatchEnded(count, completed);
+  emit BatchReported(not_stopped ? tally_.StatusText(count) : QString(), tally_.MessageText(count),
+                     tally_.FailedCount() > 0);
+  emit BatchEnded(count, not_stopped && tally_.FailedCount() == 0);
   if (queue_.empty()) return;
   const QStringList next = queue_.front();
   queue_.pop_front();

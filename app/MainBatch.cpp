@@ -44,7 +44,11 @@ void TfrmKestaMain::ConnectBatch() {
             if (!frame.isNull()) batch_->PreviewTaken();
           });
   connect(batch, &BatchController::FileDone, this, &TfrmKestaMain::ShowFileDone);
-  connect(batch, &BatchController::FileFailed, this, [this](const QString&, const QString& message) { ShowError(message); });
+  // A failed movie never ends the batch: its reason shows now and again, with the others', at the end.
+  connect(batch, &BatchController::FileFailed, this,
+          [this](const QString&, const QString& message) { ShowStatus(message.section(QLatin1Char('\n'), 0, 0)); });
+  connect(batch, &BatchController::FileNoted, this, [this](const QString& text) { ShowStatus(text); });
+  connect(batch, &BatchController::BatchReported, this, &TfrmKestaMain::ShowBatchReport);
   // The worker may need seconds for the frame it is making: the window says at once that the stop was heard.
   connect(batch, &BatchController::Stopping, this, [this](const QString& text) {
     SetCurrentMessage(text);
@@ -94,6 +98,11 @@ void TfrmKestaMain::ShowFileDone(const QString& full_name, const QString& warnin
   ShowStatus(file_status_, {full_name});
 }
 
+void TfrmKestaMain::ShowBatchReport(const QString& status, const QString& message, bool failed) {
+  if (!status.isEmpty()) ShowStatus(status);
+  if (!message.isEmpty()) ShowError(message, failed ? QMessageBox::Critical : QMessageBox::Information);
+}
+
 void TfrmKestaMain::ShowBatchEnded(int count, bool completed) {
   SetShowTV(false);
   actStop_->setVisible(false);
@@ -138,12 +147,12 @@ void TfrmKestaMain::ShowQueueState(int waiting) {
   lblQueued_->setVisible(waiting > 0);
 }
 
-void TfrmKestaMain::ShowError(const QString& message) {
+void TfrmKestaMain::ShowError(const QString& message, QMessageBox::Icon icon) {
   if (show_error_) {
     show_error_(message);
   } else {
     // Not modal: the batch's end and the queued requests go on while it shows.
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Kesta Video Indexer"), message, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(icon, QStringLiteral("Kesta Video Indexer"), message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   }

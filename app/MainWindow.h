@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -109,7 +110,7 @@ public:
   // (its tooltip and status tip) says where the program is installed.
   void SetUninstall(std::function<void()> uninstall, const QString& where);
   void SetExitProcess(std::function<void(int)> exit_process) { exit_process_ = std::move(exit_process); }
-  // Shows the message of an error that ended a batch; a message box unless replaced.
+  // Shows the messages of a batch's end (its failed movies) and other errors; a message box unless replaced.
   void SetErrorHandler(std::function<void(const QString&)> show_error) { show_error_ = std::move(show_error); }
 
   // The desktop session ends: a running batch finishes its frame and ends its
@@ -138,9 +139,10 @@ private:
   void ShowFileStarted(int index, int count, const QString& name);
   void ShowFileOpened(const QString& name);
   void ShowFileDone(const QString& full_name, const QString& warning);
+  void ShowBatchReport(const QString& status, const QString& message, bool failed);
   void ShowBatchEnded(int count, bool completed);
   void ShowQueueState(int waiting);
-  void ShowError(const QString& message);
+  void ShowError(const QString& message, QMessageBox::Icon icon = QMessageBox::Critical);
   // Asks whether a running batch may be stopped for the end of the program
   // (true when idle); when it may, the window goes and the batch ends.
   bool StopForQuit();

@@ -12,8 +12,6 @@ void TSettingsDialogLink::QueueIndexEveryHint(const QString& text, const QString
 
 void TSettingsDialogLink::ClearQueuedHint() { dialog_.ClearQueuedHint(); }
 
-void TSettingsDialogLink::ResetScheduleToFivePercent() { dialog_.ResetScheduleToFivePercent(); }
-
 void TSettingsDialogLink::RefreshAsShown() { dialog_.FormShow(); }
 
 bool TSettingsDialogLink::DefaultTemplateSelected() const { return dialog_.DefaultTemplateSelected(); }

@@ -14,7 +14,6 @@ public:
   void ShowMovieLength(const TFileSource* source) override;
   void QueueIndexEveryHint(const QString& text, const QString& title, int icon) override;
   void ClearQueuedHint() override;
-  void ResetScheduleToFivePercent() override;
   void RefreshAsShown() override;
   bool DefaultTemplateSelected() const override;
   void ApplyResolutionText(const QString& text) override;

@@ -10,9 +10,10 @@ namespace kesta {
 class TFileSource;
 
 // What the main window and its batch need from the settings dialog: showing
-// what the indexing job decided (the movie's length, the hint, the schedule and
-// size it used), storing the settings a movie is indexed with, and the
-// application options. It decides nothing. Everything runs on the interface thread.
+// what the indexing job decided (the movie's length, the hint, the size it
+// used), storing the settings a movie is indexed with, and the application
+// options. It decides nothing, and a decision the job made for one movie (a
+// schedule that fell back) never changes the user's settings. Everything runs on the interface thread.
 class TSettingsLink {
 public:
   virtual ~TSettingsLink() = default;
@@ -22,8 +23,6 @@ public:
   // Leaves a hint at the count field, shown at the dialog's next showing (icon 3 error, 4 information).
   virtual void QueueIndexEveryHint(const QString& text, const QString& title, int icon) = 0;
   virtual void ClearQueuedHint() = 0;
-  // Count "5", unit "Percent".
-  virtual void ResetScheduleToFivePercent() = 0;
   // Runs the dialog's show handler without showing it: dependent controls and the queued hint.
   virtual void RefreshAsShown() = 0;
   // True while the resolution template "Default" (the first) is selected.

@@ -21,7 +21,6 @@
 #include "core/Error.h"
 #include "core/Version.h"
 #include "media/FileSource.h"
-#include "media/MovieLimits.h"
 #include "render/OutputLocation.h"
 
 namespace kesta {
@@ -60,7 +59,6 @@ FileResult SkippedResult(const CliOptions& options, const std::string& file, con
 FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t decoder_threads,
                     OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
-  const MovieLimitsScope limits(options.Limits);
   if (options.Archive.SkipExisting) {
     if (const std::optional<EarlierResult> earlier = FindUpToDateResult(options, file)) {
       FileResult result = SkippedResult(options, file, *earlier, claims);

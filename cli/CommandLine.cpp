@@ -395,7 +395,7 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
   ApplyFriendlyOptions(app, raw, options);
   if (raw.header) RefuseWithoutPages(options.Settings, "--header", "the movie facts go above");
   if (raw.times) RefuseWithoutPages(options.Settings, "--times", "the capture times go under the pictures of");
-  if (!options.MovieSize) CheckThumbnailsFit(options.Settings, "");
+  if (!options.MovieSize) CheckThumbnailsFit(options.Settings);
   return options;
 }
 

@@ -4,7 +4,6 @@
 
 #include "cli/FellBackNote.h"
 #include "cli/Interrupt.h"
-#include "cli/ThumbnailCheck.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/SettingKeys.h"
@@ -13,6 +12,7 @@
 #include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/OutputLocation.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -21,25 +21,17 @@ namespace {
 // The settings of this file: the options' texts, with the movie's own frame
 // size (as a player shows it) unless a size was given and when it is a size
 // the frame fields accept. The job fits the schedule to the movie; a schedule
-// that fell back to every 5 percent is said.
+// that fell back to every 5 percent and a shown size refused are said.
 void ApplySettings(const CliOptions& options, IndexJob& job, FileOutcome& outcome) {
   TSettings settings;
   options.Settings.Store(settings);
-  const bool size_fits = job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize, .Limits = options.Limits});
+  const bool size_fits = job.SetSettings(settings, MovieOverrides{.ShownSize = options.MovieSize});
   outcome.FellBack = job.Outcome().FellBack;
   outcome.AskedInterval = job.Outcome().AskedInterval;
   if (outcome.FellBack) {
     outcome.Notes.push_back(FellBackNote(settings, job.Facts().DurationInSeconds()));
   }
-  if (!size_fits) {
-    // A frame larger than the fields allow keeps the size given before.
-    const TFileInfo& info = job.Facts();
-    const IntRange limit = *KeyOf(SettingId::FrameWidth).Range;
-    outcome.Notes.push_back(FormatText("the movie's %dx%d is larger than the %d-pixel limit; frames are %sx%s",
-                                       {info.DisplayWidth(), info.DisplayHeight(), limit.Max,
-                                        options.Settings.Get("FrameWidth"), options.Settings.Get("FrameHeight")}));
-  }
-  if (options.MovieSize) CheckThumbnailsFit(job.Plan().Output, job.Plan().OutputForm, "the movie's own size");
+  if (!size_fits) outcome.Notes.push_back(ShownSizeRefusedText(job.Facts(), job.Plan().Output));
 }
 
 // The job's outcome, with the file named as on the command line rather than by its absolute path.
@@ -76,7 +68,7 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   IndexJob job(source, driver);
   // The source's name is the full path, as a file picked in a dialog would be:
   // the page shows it and "next to the movie" is its folder.
-  job.Open(fs::absolute(file), true);
+  job.Open(fs::absolute(file), true, options.Limits);
   outcome.Analysed = true;
   const std::string kinds = job.Facts().StreamKinds();
   if (kinds.find('V') == std::string::npos && kinds != "P") {
@@ -95,11 +87,11 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
   if (options.Plan) {
     outcome.PlanOnly = true;
     RandomGenerator random = RandomGenerator::FromClock();
-    for (std::int32_t k = 0; k < outcome.FrameTotal; ++k) {
+    for (const std::int64_t position : outcome.Schedule.Positions(random)) {
       CaptureRecord planned;
-      planned.Capture = k;
-      planned.Position = outcome.Schedule.Position(k, random);
-      planned.Planned = source.PlannedFrame(planned.Position);
+      planned.Capture = static_cast<std::int32_t>(outcome.Captures.size());
+      planned.Position = position;
+      planned.Planned = source.PlannedFrame(position);
       outcome.Captures.push_back(planned);
     }
     return;

@@ -105,6 +105,14 @@ nlohmann::ordered_json Output(const FileOutcome& outcome) {
   return output;
 }
 
+// What became of the file in one word; a movie with a warning keeps its result and is done.
+std::string_view StatusOf(const FileOutcome& outcome) {
+  if (outcome.PlanOnly) return "planned";
+  if (outcome.Interrupted || outcome.Stopped) return "stopped";
+  if (!outcome.Error.empty()) return "failed";
+  return outcome.Warning.empty() ? "done" : "done with a warning";
+}
+
 }  // namespace
 
 nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source) {
@@ -117,6 +125,7 @@ nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource&
   report["output"] = outcome.OutputFolder.empty() ? nlohmann::ordered_json() : Output(outcome);
   report["error"] = outcome.Error.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Error);
   report["warning"] = outcome.Warning.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.Warning);
+  report["status"] = StatusOf(outcome);
   return report;
 }
 

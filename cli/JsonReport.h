@@ -17,7 +17,9 @@ class TFileSource;
 // plan or when no output folder was left: "folder", "result", "files" written,
 // "failures" with "path" and "reason", and "stopped_folder", the folder a
 // stopped or failed run kept its pages in, or null), "error" (null or the
-// message) and "warning". Source must still hold this file's analysis.
+// message), "warning" (null or what the user should know though the movie was
+// indexed) and "status": "done", "done with a warning", "failed", "stopped" or
+// "planned". Source must still hold this file's analysis.
 nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source);
 
 }  // namespace kesta

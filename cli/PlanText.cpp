@@ -21,8 +21,9 @@ void PrintPlan(std::ostream& out, const FileOutcome& outcome, const TFileSource&
         << '\n';
   }
   if (info.StreamKinds().find('A') != std::string::npos) {
-    out << "  Audio:     " << facts.AudioFormatText << ", " << facts.AudioBitRateText << " kBit/s, "
-        << facts.SampleRateText << " kHz, " << facts.ChannelsText << '\n';
+    const std::string bit_rate = facts.AudioBitRateText.empty() ? "" : facts.AudioBitRateText + " kBit/s, ";
+    out << "  Audio:     " << facts.AudioFormatText << ", " << bit_rate << facts.SampleRateText << " kHz, "
+        << facts.ChannelsText << '\n';
   }
   out << "  Schedule:  "
       << FormatText("%s, %s apart, from frame %d",

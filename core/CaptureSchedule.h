@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Random.h"
 
@@ -21,7 +22,7 @@ struct CaptureSchedule {
 
   // Frames skipped at the start; capped at (FrameCount - 1) div 2 so at least
   // one frame stays indexed and the schedule never steps backwards.
-  std::int32_t FirstFrame() const;
+  std::int64_t FirstFrame() const;
   // Frames between the skipped start and the skipped end.
   std::int64_t IndexedFrames() const;
   // Captures by unit, before raising 0 to 1.
@@ -29,12 +30,16 @@ struct CaptureSchedule {
   // Number of captures: CalculateFrameTotal raised to at least 1.
   std::int32_t FrameTotal() const;
   // Frames between two consecutive captures.
-  std::int32_t CaptureStep() const;
+  std::int64_t CaptureStep() const;
   // Frame number of capture k without the random shift.
   std::int64_t Position(std::int32_t k) const;
   // Frame number of capture k: with PickRandom, captures after the first are
   // shifted by 0 to CaptureStep div 2 - 1 frames drawn from Random.
   std::int64_t Position(std::int32_t k, RandomGenerator& random) const;
+  // The frame number of every capture, in order (FrameTotal of them), with the
+  // random shifts drawn from Random capture by capture: what a run captures and
+  // what a plan shows.
+  std::vector<std::int64_t> Positions(RandomGenerator& random) const;
 };
 
 }  // namespace kesta

@@ -15,7 +15,7 @@ std::int32_t PercentOf(std::int32_t value, double percent) {
   return static_cast<std::int32_t>(Round(static_cast<double>(value) * percent / 100.0));
 }
 
-std::string PluralText(std::int32_t number, std::string_view name) {
+std::string PluralText(std::int64_t number, std::string_view name) {
   std::string text = std::to_string(number) + " " + std::string(name);
   if (number != 1) text += 's';
   return text;

@@ -14,7 +14,7 @@ std::vector<std::string>& ParamList();
 std::int32_t PercentOf(std::int32_t value, double percent);
 
 // "1 file", "0 files", "3 valid files".
-std::string PluralText(std::int32_t number, std::string_view name);
+std::string PluralText(std::int64_t number, std::string_view name);
 
 // "1.50 KB", "1024 Bytes": GB, MB and KB above their thresholds, bytes otherwise.
 std::string SizeText(std::int64_t size);

@@ -2,22 +2,18 @@
 
 #include <utility>
 
+#include "core/PluggableItems.h"
 #include "core/TextCompare.h"
 
 namespace kesta {
 namespace {
 
-// Stored values are positions in this list, so a new form goes at its end.
-constexpr std::array<std::string_view, 8> kRendererItems = {
-    "File Sequence", "HTML Index Page", "Web Gallery", ";Web Gallery with Direct Links",
-    ";Flash Gallery", ";Flash Slideshow", ";3-rd Party Plugins", "Web Thumbnails"};
 constexpr std::array<std::string_view, 5> kUnitItems = {"Percent", "Second", "Minute", "Frame", "Hour"};
 // The items after the fourth are not offered; ";Custom" is the folder the command line names.
 constexpr std::array<std::string_view, 6> kLocationItems = {
     "Subfolder where the source file is located", "Desktop", "My Documents", "System Temporary Folder", ";FTP",
     ";Custom"};
 constexpr std::array<std::string_view, 5> kQualityItems = {"Normal", "Best", "Medium", "Low", "Poor"};
-constexpr std::array<std::string_view, 3> kFileTypeItems = {"JPEG (Fast)", "PNG", "GIF"};
 constexpr std::array<std::string_view, 9> kPositionItems = {
     "BotomRight", "Bottom", "BottomLeft", "Left", "Right", "Center", "TopLeft", "Top", "TopRight"};
 constexpr std::array<std::string_view, 3> kCounterItems = {"None", "Time", "Frame Number"};
@@ -34,15 +30,15 @@ constexpr std::array<SettingKey, 31> kKeys = {{
     {"Renderer", "cbRenderer", F::ListBox, kRendererItems, "1", "0", std::nullopt},
     {"IndexEveryCount", "edIndexEveryCount", F::Edit, kNoItems, "2", "5", IntRange{1, 100}},
     {"IndexEveryUnit", "cbIndexEveryUnit", F::ListBox, kUnitItems, "0", "0", std::nullopt},
-    {"FrameWidth", "edWidth", F::Edit, kNoItems, "320", "320", IntRange{1, 5000}},
-    {"FrameHeight", "edHeight", F::Edit, kNoItems, "240", "240", IntRange{1, 5000}},
+    {"FrameWidth", "edWidth", F::Edit, kNoItems, "320", "320", IntRange{1, 5000, 320}},
+    {"FrameHeight", "edHeight", F::Edit, kNoItems, "240", "240", IntRange{1, 5000, 240}},
     {"AvoidIndexingStartEnd", "cbAvoidStartEnd", F::CheckBox, kNoItems, "1", "0", std::nullopt},
-    {"Avoidance", "edtAvoidance", F::Edit, kNoItems, "3", "3", IntRange{1, 100}},
+    {"Avoidance", "edtAvoidance", F::Edit, kNoItems, "3", "3", IntRange{1, 100, 3}},
     {"IndexLocation", "cbIndexLocation", F::ListBox, kLocationItems, "1", "0", std::nullopt},
     {"OutputQuality", "cbOutputQuality", F::ListBox, kQualityItems, "0", "0", std::nullopt},
     {"FileType", "cbFileType", F::ListBox, kFileTypeItems, "0", "0", std::nullopt},
     {"Collage", "cbCollage", F::CheckBox, kNoItems, "0", "0", std::nullopt},
-    {"RowsPerPage", "edtRowsPerPage", F::Edit, kNoItems, "4", "32", IntRange{1, 120}},
+    {"RowsPerPage", "edtRowsPerPage", F::Edit, kNoItems, "4", "32", IntRange{1, 120, 16}},
     {"ActivateWatermark", "cbActivateWatermark", F::CheckBox, kNoItems, "0", "0", std::nullopt},
     {"CloseOnTray", "cbStayOnTray", F::CheckBox, kNoItems, "0", "0", std::nullopt},
     {"CheckForUpdates", "cbCheckForUpdates", F::CheckBox, kNoItems, "1", "1", std::nullopt},
@@ -51,9 +47,9 @@ constexpr std::array<SettingKey, 31> kKeys = {{
     {"FrameCounterWatermark", "cbFrameCounterWatermark", F::ListBox, kCounterItems, "0", "0", std::nullopt},
     {"Resampler", "cbResampler", F::ListBox, kResamplerItems, "1", "0", std::nullopt},
     {"ThumbnailSizeType", "cbThumbnailSizeType", F::ListBox, kThumbTypeItems, "0", "0", std::nullopt},
-    {"ThumbSize", "edtThumbSize", F::Edit, kNoItems, "50", "25", IntRange{1, 100}},
-    {"ThumbWidth", "edtThumbWidth", F::Edit, kNoItems, "120", "120", IntRange{1, 1000}},
-    {"PicturesPerRow", "edtPicturesPerRow", F::Edit, kNoItems, "4", "4", IntRange{1, 32}},
+    {"ThumbSize", "edtThumbSize", F::Edit, kNoItems, "50", "25", IntRange{1, 100, 25}},
+    {"ThumbWidth", "edtThumbWidth", F::Edit, kNoItems, "120", "120", IntRange{1, 1000, 120}},
+    {"PicturesPerRow", "edtPicturesPerRow", F::Edit, kNoItems, "4", "4", IntRange{1, 32, 4}},
     {"PageBackColor", "collageBackColor", F::Colour, kNoItems, "$FFFFFF", "4", std::nullopt},
     {"Description", "memDescr", F::Edit, kNoItems, "", "", std::nullopt},
     {"PickRandom", "cbRandom", F::CheckBox, kNoItems, "0", "0", std::nullopt},

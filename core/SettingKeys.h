@@ -18,10 +18,14 @@ enum class ValueForm {
   Colour,    // "$" + upper-case hexadecimal, at least 6 digits, 0x00BBGGRR
 };
 
-// The input limits of a numeric edit field.
+// The input limits of a numeric edit field, which the dialog and the command
+// line both hold it to.
 struct IntRange {
   std::int32_t Min;
   std::int32_t Max;
+  // The value the dialog puts back for a refused text until it first shows
+  // and takes the fields' own values.
+  std::int32_t Initial = Min;
 };
 
 // One setting: everything the store, the settings dialog, the command line

@@ -1,11 +1,12 @@
 #include "graphics/ImageTypes.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "core/AtomicFileWriter.h"
+#include "core/PluggableItems.h"
 #include "core/TextCompare.h"
 #include "graphics/GifEncoder.h"
 #include "graphics/JpegCodec.h"
@@ -26,19 +27,28 @@ void EncodePNGFile(const Bitmap32& bitmap, int quality, std::ostream& out) {
 
 void EncodeGIFFile(const Bitmap32& bitmap, int, std::ostream& out) { WriteGIF(bitmap, out); }
 
-// Stored values are positions in the "FileType" items, so a new type goes at the end.
-constexpr std::array<ImageType, 3> kTypes = {{
-    {"JPEG", EncodeJPEGFile, ".jpg", "JPEG (Fast)", "jpg"},
-    {"PNG", EncodePNGFile, ".png", "PNG", "png"},
-    {"GIF", EncodeGIFFile, ".gif", "GIF", "gif"},
-}};
+// One row per item of the "FileType" key, in its order (its stored value); the
+// dialog's text is the item's.
+constexpr ImageType kTypes[] = {
+    {"JPEG", EncodeJPEGFile, ".jpg", kFileTypeItems[0], "jpg"},
+    {"PNG", EncodePNGFile, ".png", kFileTypeItems[1], "png"},
+    {"GIF", EncodeGIFFile, ".gif", kFileTypeItems[2], "gif"},
+};
+constexpr bool InItemOrder() {
+  if (std::size(kTypes) != kFileTypeItems.size()) return false;
+  for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+    if (kTypes[i].ListItem != kFileTypeItems[i]) return false;
+  }
+  return true;
+}
+static_assert(InItemOrder(), "one row per item of the \"FileType\" key, at the item's position");
 
 }  // namespace
 
 std::span<const ImageType> ImageTypes() { return kTypes; }
 
 const ImageType& ImageTypeOf(std::int32_t value) {
-  const bool listed = value >= 0 && static_cast<std::size_t>(value) < kTypes.size();
+  const bool listed = value >= 0 && static_cast<std::size_t>(value) < std::size(kTypes);
   return kTypes[listed ? static_cast<std::size_t>(value) : 0];
 }
 

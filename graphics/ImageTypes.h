@@ -17,7 +17,7 @@ struct ImageType {
   // Writes the bitmap to out; quality is 1 to 100 and a type may ignore it.
   void (*Encode)(const Bitmap32& bitmap, int quality, std::ostream& out);
   std::string_view Extension;  // of every image of this type, with its dot
-  std::string_view ListItem;   // the dialog's text
+  std::string_view ListItem;   // the dialog's text, the "FileType" key's item (core/PluggableItems.h)
   std::string_view CliWord;    // the word of kesta-cli's --type
 };
 

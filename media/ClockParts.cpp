@@ -33,6 +33,16 @@ ClockParts FrameClockOf(double seconds, double frame_rate) {
   return parts;
 }
 
+ClockParts HundredthsClockOf(double seconds) {
+  const std::int64_t hundredths = Round(std::max(0.0, seconds) * 100);
+  ClockParts parts;
+  parts.frames = hundredths % 100;
+  parts.seconds = hundredths / 100 % 60;
+  parts.minutes = hundredths / 6000 % 60;
+  parts.hours = hundredths / 360000;
+  return parts;
+}
+
 std::string ClockText(const ClockParts& clock) {
   return SpacesToZeros(FormatText("%2d:%2d:%2d.%2d", {clock.hours, clock.minutes, clock.seconds, clock.frames}));
 }

@@ -21,6 +21,10 @@ ClockParts ClockOf(double seconds, double frame_rate);
 // like 30), from 0 to that rate less one.
 ClockParts FrameClockOf(double seconds, double frame_rate);
 
+// The clock of a length, its last field the hundredths of a second (9.996
+// seconds give 00:00:10.00), so "hh:mm:ss.ff" reads as hours to hundredths.
+ClockParts HundredthsClockOf(double seconds);
+
 // "hh:mm:ss.ff", each field at least two digits (hours count on past 99).
 std::string ClockText(const ClockParts& clock);
 

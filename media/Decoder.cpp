@@ -18,7 +18,9 @@ CodecContextPtr OpenDecoder(const AVStream* stream, int thread_count) {
   CheckAV(avcodec_parameters_to_context(context.get(), stream->codecpar));
   context->pkt_timebase = stream->time_base;
   context->max_pixels = kMaxFramePixels;
-  context->thread_count = thread_count;
+  // Threaded Theora (and VP3) decoding does not give the same pictures twice: one thread does.
+  const bool repeatable_threads = codec->id != AV_CODEC_ID_THEORA && codec->id != AV_CODEC_ID_VP3;
+  context->thread_count = repeatable_threads ? thread_count : 1;
   context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   CheckAV(avcodec_open2(context.get(), codec, nullptr));
   return context;

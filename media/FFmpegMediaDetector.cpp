@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,41 +14,52 @@ extern "C" {
 #include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "media/MovieLimits.h"
+#include "media/MovieStreams.h"
 #include "media/StreamMapping.h"
 #include "media/StreamRate.h"
+#include "media/Timeline.h"
 
 namespace kesta {
 namespace {
 
-// The media detector on FFmpeg. Cover pictures attached to audio files are
-// not streams of the movie and are left out of the stream list.
+// The media detector on FFmpeg. Cover pictures are not streams of the movie
+// and are left out of the stream list; the main video stream is described,
+// timed and captured (see MovieStreams.h).
 class FFmpegMediaDetector final : public TMediaDetector {
 public:
   explicit FFmpegMediaDetector(int decoder_threads) : decoder_threads_(decoder_threads) {}
 
   bool SetFilename(const std::filesystem::path& file_name) override {
     grabber_.reset();
+    timeline_.reset();
     last_shown_.reset();
     input_.reset();
-    streams_.clear();
+    watch_.reset();
+    sorted_ = MovieStreams{};
+    if (limits_.Time.count() > 0 || limits_.MemoryMiB > 0) watch_ = std::make_unique<MovieWatch>(limits_);
     try {
-      input_ = std::make_unique<MovieInput>(file_name);
+      input_ = std::make_unique<MovieInput>(file_name, watch_.get());
+      sorted_ = SortStreams(*input_);
     } catch (const FFmpegError& error) {
       // A file FFmpeg cannot read is no movie; one refused for its claims
       // (FrameSizeRefused) or its limits (MovieLimitPassed) travels on, so the user reads why.
       DebugTrace("cannot read " + file_name.string() + ": " + error.what(), "TMediaDetector");
+      input_.reset();
       return false;
-    }
-    const AVFormatContext* format = input_->Context();
-    for (unsigned i = 0; i < format->nb_streams; ++i) {
-      if ((format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0) streams_.push_back(format->streams[i]);
     }
     return true;
   }
 
   std::optional<std::int32_t> OutputStreams() override {
     if (!input_) return std::nullopt;
-    return static_cast<std::int32_t>(streams_.size());
+    return static_cast<std::int32_t>(sorted_.streams.size());
+  }
+
+  std::optional<std::int32_t> MainVideoStream() override {
+    const auto& streams = sorted_.streams;
+    const auto found = std::find(streams.begin(), streams.end(), sorted_.main_video);
+    if (!input_ || found == streams.end()) return std::nullopt;
+    return static_cast<std::int32_t>(found - streams.begin());
   }
 
   void SetCurrentStream(std::int32_t index) override { current_ = index; }
@@ -55,19 +67,31 @@ public:
   std::optional<double> StreamLength() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
+    if (stream == sorted_.main_video) {
+      if (const Timeline* timeline = VideoTimeline(); timeline != nullptr && timeline->Length()) return timeline->Length();
+    }
     return StreamLengthOf(input_->Context(), stream);
   }
 
   std::optional<TAMMediaType> StreamMediaType() override {
     const AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
-    return MediaTypeOf(input_->Context(), stream);
+    // The main video stream's rate is the one its pictures keep where the container's is no frame rate.
+    if (stream == sorted_.main_video) {
+      if (const Timeline* timeline = VideoTimeline()) return MediaTypeOf(stream, timeline->RateOfPictures());
+    }
+    return MediaTypeOf(stream);
   }
 
   std::optional<PictureSize> StreamDisplaySize() override {
     AVStream* stream = CurrentStream();
     if (stream == nullptr) return std::nullopt;
     return DisplaySizeOf(input_->Context(), stream);
+  }
+
+  std::string StreamCodecName() override {
+    const AVStream* stream = CurrentStream();
+    return stream != nullptr ? CodecNameOf(stream) : std::string();
   }
 
   std::optional<std::string> StreamLanguage() override {
@@ -82,9 +106,10 @@ public:
     if (!input_) return false;
     try {
       if (!grabber_) {
-        const AVStream* video = FirstVideoStream();
-        if (video == nullptr) return false;
-        grabber_ = std::make_unique<FrameGrabber>(*input_, video->index, decoder_threads_);
+        const AVStream* video = sorted_.main_video;
+        const Timeline* timeline = VideoTimeline();
+        if (video == nullptr || timeline == nullptr) return false;
+        grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
       }
       const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
                                        : grabber_->Grab(seconds, width, height, bitmap);
@@ -93,38 +118,59 @@ public:
       return true;
     } catch (const FFmpegError& error) {
       // A grab the movie's own limits ended ends the movie; any other failed grab only lacks its picture.
-      CheckMovieLimits();
+      if (watch_) watch_->Check();
       throw GrabFailed(error.what());
     }
   }
 
   void SetQuickLook(bool quick) override { quick_look_ = quick; }
 
+  void SetLimits(const MovieLimits& limits) override { limits_ = limits; }
+
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
   std::optional<MovieRate> VideoRate() override {
-    const AVStream* video = FirstVideoStream();
-    if (video == nullptr) return std::nullopt;
-    return StreamRateOf(video);
+    if (!input_ || sorted_.main_video == nullptr) return std::nullopt;
+    if (const Timeline* timeline = VideoTimeline()) return timeline->Rate();
+    return StreamRateOf(sorted_.main_video);
+  }
+
+  std::optional<std::int64_t> VideoFrameCount() override {
+    const Timeline* timeline = VideoTimeline();
+    return timeline != nullptr ? timeline->FrameCount() : std::nullopt;
   }
 
 private:
-  AVStream* CurrentStream() const {
-    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams_.size())) return nullptr;
-    return streams_[static_cast<std::size_t>(current_)];
+  // The first video stream's timeline, read on first use; null without a
+  // video stream. When its packets cannot be read the container's claims stand.
+  const Timeline* VideoTimeline() {
+    if (timeline_ || !input_) return timeline_.get();
+    AVStream* video = sorted_.main_video;
+    if (video == nullptr) return nullptr;
+    try {
+      timeline_ = std::make_unique<Timeline>(*input_, video);
+    } catch (const FFmpegError& error) {
+      CheckMovieLimits();
+      DebugTrace(std::string("timeline not read: ") + error.what(), "TMediaDetector");
+      timeline_ = std::make_unique<Timeline>(video);
+      av_seek_frame(input_->Context(), -1, 0, AVSEEK_FLAG_BYTE);  // best effort: the grabs start from the file's start
+    }
+    return timeline_.get();
   }
 
-  const AVStream* FirstVideoStream() const {
-    for (const AVStream* stream : streams_) {
-      if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return stream;
-    }
-    return nullptr;
+  AVStream* CurrentStream() const {
+    const auto& streams = sorted_.streams;
+    if (!input_ || current_ < 0 || current_ >= static_cast<std::int32_t>(streams.size())) return nullptr;
+    return streams[static_cast<std::size_t>(current_)];
   }
 
   const int decoder_threads_;
+  MovieLimits limits_;
+  std::unique_ptr<MovieWatch> watch_;  // the open file's; before the input, which reads it to its end
   std::unique_ptr<MovieInput> input_;
-  std::vector<AVStream*> streams_;
+  MovieStreams sorted_;
   std::int32_t current_ = 0;
+  std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<FrameGrabber> grabber_;
   std::optional<ShownFrame> last_shown_;
   bool quick_look_ = false;

@@ -23,6 +23,21 @@ std::string LengthTextOf(double len) {
   return FormatText("%.3f seconds ", {len});
 }
 
+void CopyVideoFacts(const StreamFacts& stream, StreamFacts& movie) {
+  movie.Width = stream.Width;
+  movie.Height = stream.Height;
+  movie.FrameRate = stream.FrameRate;
+  movie.CodecText = stream.CodecText;
+  movie.FrameCountText = stream.FrameCountText;
+}
+
+void CopyAudioFacts(const StreamFacts& stream, StreamFacts& movie) {
+  movie.AudioFormatText = stream.AudioFormatText;
+  movie.AudioBitRateText = stream.AudioBitRateText;
+  movie.SampleRateText = stream.SampleRateText;
+  movie.ChannelsText = stream.ChannelsText;
+}
+
 }  // namespace
 
 TFileSource::TFileSource(MediaDetectorFactory detector_factory) : detector_factory_(std::move(detector_factory)) {
@@ -55,50 +70,64 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   facts_ = StreamFacts{};
   media_det_.reset();
   media_det_ = detector_factory_();
-  if (media_det_) media_det_->SetQuickLook(quick_look_);
+  if (media_det_) {
+    media_det_->SetQuickLook(quick_look_);
+    media_det_->SetLimits(limits_);
+  }
   if (!media_det_ || !media_det_->SetFilename(file_name)) return;
   media_info_ = "Source - " + file_name.string() + "\r\n";
 
   if (const std::optional<std::int32_t> count = media_det_->OutputStreams()) {
     info.SetStreams(*count);
     info.SetStreamKinds("");
+    const std::optional<std::int32_t> main_video = MainVideoStream(*count);
     std::optional<PictureSize> display_size;
     double len = 0;
+    bool audio_taken = false;
+    if (*count > 0) {
+      // The movie lasts as long as its pictures: the main video stream's length, else the first stream's.
+      media_det_->SetCurrentStream(main_video.value_or(0));
+      if (const std::optional<double> length = media_det_->StreamLength()) {
+        len = *length;
+        info.SetDurationInSeconds(len);
+        facts_.LengthText = LengthTextOf(len);
+      } else {
+        info.SetDurationInSeconds(0);
+        facts_.LengthText = "Unknown";
+      }
+      media_info_ += "Media length - " + facts_.LengthText;
+    }
     for (std::int32_t i = 0; i < *count; ++i) {
       media_det_->SetCurrentStream(i);
-      if (i == 0) {
-        if (const std::optional<double> length = media_det_->StreamLength()) {
-          len = *length;
-          info.SetDurationInSeconds(len);
-          facts_.LengthText = LengthTextOf(len);
-        } else {
-          info.SetDurationInSeconds(0);
-          facts_.LengthText = "Unknown";
-        }
-        media_info_ += "Media length - " + facts_.LengthText;
-      }
       media_type_ = media_det_->StreamMediaType().value_or(TAMMediaType{});
+      // A record of its own per stream: only the main video stream and the
+      // first audio stream (what a player plays) give the movie's facts.
+      StreamFacts own;
+      media_info_ += DescribeMediaType(media_type_, len, own, media_det_->StreamCodecName()) + "\r\n";
       if (media_type_.majortype == MEDIATYPE_Video) {
         info.SetStreamKinds(info.StreamKinds() + "V");
-        // Frames are grabbed from the first video stream, so its shown size counts.
-        if (!display_size) display_size = media_det_->StreamDisplaySize();
+        if (i == main_video) {
+          CopyVideoFacts(own, facts_);
+          // Pictures counted where the container could not be trusted, else its rate over the length.
+          if (const std::optional<std::int64_t> counted = media_det_->VideoFrameCount()) {
+            facts_.FrameCountText = std::to_string(*counted);
+          }
+          display_size = media_det_->StreamDisplaySize();
+        }
       }
       if (media_type_.majortype == MEDIATYPE_Audio) {
         info.SetStreamKinds(info.StreamKinds() + "A");
-        // A record of its own, so a stream without a readable block does not repeat the one before.
-        StreamFacts own;
-        DescribeMediaType(media_type_, len, own);
-        facts_.AudioStreams.push_back(
-            {own.AudioFormatText, own.ChannelsText, media_det_->StreamLanguage().value_or("")});
+        if (!audio_taken) CopyAudioFacts(own, facts_);
+        audio_taken = true;
+        facts_.AudioStreams.push_back({own.AudioFormatText, own.ChannelsText, media_det_->StreamLanguage().value_or("")});
       }
       audio_only_ = info.StreamKinds() == "A";
-      media_info_ += DescribeMediaType(media_type_, len, facts_) + "\r\n";
-      info.SetWidth(facts_.Width);
-      info.SetHeight(facts_.Height);
-      facts_.FrameSizeText = FormatText("%dx%d", {facts_.Width, facts_.Height});
-      facts_.FrameRateText = FormatText("%2.2f", {facts_.FrameRate});
       media_type_.Format.clear();
     }
+    info.SetWidth(facts_.Width);
+    info.SetHeight(facts_.Height);
+    facts_.FrameSizeText = FormatText("%dx%d", {facts_.Width, facts_.Height});
+    facts_.FrameRateText = FormatText("%2.2f", {facts_.FrameRate});
     info.SetDisplayWidth(facts_.Width);
     info.SetDisplayHeight(facts_.Height);
     if (display_size) {
@@ -121,12 +150,24 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   CountMovieFrames(info);
 }
 
+std::optional<std::int32_t> TFileSource::MainVideoStream(std::int32_t count) {
+  if (const std::optional<std::int32_t> main = media_det_->MainVideoStream()) return main;
+  for (std::int32_t i = 0; i < count; ++i) {
+    media_det_->SetCurrentStream(i);
+    const std::optional<TAMMediaType> type = media_det_->StreamMediaType();
+    if (type && type->majortype == MEDIATYPE_Video) return i;
+  }
+  return std::nullopt;
+}
+
 void TFileSource::CountMovieFrames(const TFileInfo& info) {
   if (info.FileType() == kFileTypeAudio || !media_det_) return;
   facts_.MovieFrameRate = media_det_->VideoRate().value_or(MovieRate{0, 1, false});
-  facts_.MovieFrameCount = info.FileType() == kFileTypeStill
-                               ? 1
-                               : Round(facts_.MovieFrameRate.Value() * info.DurationInSeconds());
+  // Counted pictures where the container could not be trusted, else its rate over the length.
+  const std::optional<std::int64_t> counted = media_det_->VideoFrameCount();
+  facts_.MovieFrameCount = info.FileType() == kFileTypeStill ? 1
+                           : counted                         ? *counted
+                                                             : Round(facts_.MovieFrameRate.Value() * info.DurationInSeconds());
 }
 
 std::optional<ShownFrame> TFileSource::LastShownFrame() const {

@@ -95,6 +95,9 @@ public:
   // TMediaDetector::SetQuickLook); it holds for the files analysed later too.
   bool QuickLook() const { return quick_look_; }
   void SetQuickLook(bool quick);
+  // Puts each file analysed from now on under Limits, from the start of its
+  // analysis (TMediaDetector::SetLimits).
+  void SetLimits(const MovieLimits& limits) { limits_ = limits; }
   // The picture at `time` seconds scaled to width x height; false when the detector cannot deliver it.
   bool GrabBitmapAt(std::int32_t width, std::int32_t height, Bitmap32& bitmap, double time);
   // "hh:mm:ss.ff" of a frame number at the nominal rate.
@@ -118,6 +121,8 @@ public:
 
 private:
   void AnalyzeFile(const std::filesystem::path& file_name, TFileInfo& info);
+  // The stream the detector names as the main video stream, else the first video stream.
+  std::optional<std::int32_t> MainVideoStream(std::int32_t count);
   // The movie's own rate and frame count into the facts.
   void CountMovieFrames(const TFileInfo& info);
   void OpenGraph();
@@ -146,6 +151,7 @@ private:
   TFAT fat_;
 
   StreamFacts facts_;
+  MovieLimits limits_;
   bool quick_look_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "media/FourCC.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "media/MediaType.h"
 #include "media/ModernCodecs.h"
@@ -520,19 +521,37 @@ std::string FourCCText(std::uint32_t code) {
   return text;
 }
 
-std::string FourCCDescription(std::uint32_t code) {
+namespace {
+
+std::optional<std::string_view> FourCCNameOf(std::uint32_t code) {
   for (const std::span<const FourCCName> table : {FourCCNames(), ModernFourCCNames()}) {
     const auto found = std::ranges::find(table, code, &FourCCName::code);
-    if (found != table.end()) return std::string(found->text);
+    if (found != table.end()) return found->text;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> WaveFormatNameOf(std::uint16_t tag) {
+  for (const std::span<const WaveFormatTagName> table : {WaveFormatNames(), ModernWaveFormatNames()}) {
+    const auto found = std::ranges::find(table, tag, &WaveFormatTagName::tag);
+    if (found != table.end()) return found->text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool HasFourCCName(std::uint32_t code) { return FourCCNameOf(code).has_value(); }
+
+bool HasWaveFormatName(std::uint16_t tag) { return WaveFormatNameOf(tag).has_value(); }
+
+std::string FourCCDescription(std::uint32_t code) {
+  if (const auto name = FourCCNameOf(code)) return std::string(*name);
   return "Unknown (" + FourCCText(code) + ")";
 }
 
 std::string WaveFormatName(std::uint16_t tag) {
-  for (const std::span<const WaveFormatTagName> table : {WaveFormatNames(), ModernWaveFormatNames()}) {
-    const auto found = std::ranges::find(table, tag, &WaveFormatTagName::tag);
-    if (found != table.end()) return std::string(found->text);
-  }
+  if (const auto name = WaveFormatNameOf(tag)) return std::string(*name);
   return "Unknown (" + std::to_string(tag) + ")";
 }
 

@@ -26,6 +26,11 @@ std::string FourCCText(std::uint32_t code);
 // (ModernCodecs.h), else "Unknown (" + the tag in decimal + ")".
 std::string WaveFormatName(std::uint16_t tag);
 
+// Whether FourCCDescription / WaveFormatName have a name for the code rather
+// than their "Unknown (...)" fallback.
+bool HasFourCCName(std::uint32_t code);
+bool HasWaveFormatName(std::uint16_t tag);
+
 struct FourCCName {
   std::uint32_t code;
   std::string_view text;

@@ -18,7 +18,7 @@ extern "C" {
 #include "media/MovieLimits.h"
 #include "media/ScaleToBitmap.h"
 #include "media/StreamMapping.h"
-#include "media/StreamRate.h"
+#include "media/Timeline.h"
 
 namespace kesta {
 namespace {
@@ -80,25 +80,26 @@ bool IndexTellsKeyframes(AVStream* stream, std::int64_t frame_duration) {
 
 }  // namespace
 
-FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_threads)
+FrameGrabber::FrameGrabber(MovieInput& input, const Timeline& timeline, int stream_index, int decoder_threads)
     : input_(input),
+      timeline_(timeline),
       stream_(input.Context()->streams[stream_index]),
       decoder_(OpenDecoder(stream_, decoder_threads)),
       packet_(NewPacket()),
       turn_(TurnOf(stream_)),
-      rate_(StreamRateOf(stream_)) {
+      rate_(timeline.Rate()) {
   shown_.frame = NewFrame();
   next_.frame = NewFrame();
   keys_.before = NewPacket();
   keys_.after = NewPacket();
-  NoteMoviePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
+  if (MovieWatch* watch = input_.Watch()) watch->NotePicturePixels(std::int64_t{stream_->codecpar->width} * stream_->codecpar->height);
   AVFormatContext* format = input_.Context();
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (static_cast<int>(i) != stream_index) format->streams[i]->discard = AVDISCARD_ALL;
   }
   const AVRational average = stream_->avg_frame_rate;
   const AVRational real = stream_->r_frame_rate;
-  const AVRational rate = real.num > 0 && real.den > 0 ? real : average;
+  const AVRational rate = rate_.num > 0 && rate_.den > 0 ? AVRational{rate_.num, rate_.den} : real;
   if (rate.num > 0 && rate.den > 0) {
     frame_duration_ = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream_->time_base));
   }
@@ -112,7 +113,10 @@ FrameGrabber::FrameGrabber(MovieInput& input, int stream_index, int decoder_thre
   // Where the stream claims to end: its own length, else the file's, which
   // may include a second of sound beyond the pictures.
   end_slack_ = 2 * frame_duration_;
-  if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
+  if (const std::optional<double> length = timeline_.Length()) {
+    stated_end_ = origin_ + av_rescale_q(static_cast<std::int64_t>(std::llround(*length * 1e6)), AVRational{1, 1000000},
+                                         stream_->time_base);
+  } else if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0) {
     stated_end_ = origin_ + stream_->duration;
   } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     stated_end_ = origin_ + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, stream_->time_base);
@@ -153,7 +157,7 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   const Decoded& picture = shown_.valid ? shown_ : next_;
   if (!picture.valid) return false;
   if (!FrameSizeAllowed(picture.frame->width, picture.frame->height) || !FrameSizeAllowed(width, height)) return false;
-  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  if (!ConvertOnce(picture, width, height, bitmap)) return false;
   ++grabs_;
   last_shown_ = Describe(picture.pts, seconds);
   return true;
@@ -172,16 +176,15 @@ std::int64_t FrameGrabber::LimitFor(double seconds) const {
     return origin_ + av_rescale_rnd(half_slots, std::int64_t{base.den} * rate_.den,
                                     2 * std::int64_t{base.num} * rate_.num, AV_ROUND_UP) - 1;
   }
-  // Frames of varying length are judged by their timestamps alone; half a tick
-  // absorbs a container's rounding of them to its ticks, never more than a
-  // quarter of a frame.
-  const double ticks = seconds * base.den / base.num;
-  const double frame = static_cast<double>(frame_duration_);
-  const double tolerance = std::min(std::max(frame * kRoundingSlack, 0.5), frame / 4);
-  return origin_ + static_cast<std::int64_t>(std::floor(ticks + tolerance));
+  // Frames of varying length are judged by their stored timestamps alone, as
+  // a player shows them: a microsecond absorbs only the floating-point
+  // rounding of the time asked for.
+  const double ticks = (seconds + 1e-6) * base.den / base.num;
+  return origin_ + static_cast<std::int64_t>(std::floor(ticks));
 }
 
 std::int64_t FrameGrabber::IndexOf(std::int64_t pts) const {
+  if (const std::optional<std::int64_t> position = timeline_.PositionOf(pts)) return *position;
   if (rate_.num <= 0) return 0;
   const AVRational base = stream_->time_base;
   return std::max<std::int64_t>(0, av_rescale_rnd(pts - origin_, std::int64_t{base.num} * rate_.num,
@@ -191,8 +194,14 @@ std::int64_t FrameGrabber::IndexOf(std::int64_t pts) const {
 ShownFrame FrameGrabber::Describe(std::int64_t pts, double seconds) const {
   ShownFrame shown;
   shown.index = IndexOf(pts);
-  shown.start = rate_.constant && rate_.num > 0 ? static_cast<double>(shown.index) * rate_.den / rate_.num
+  const double frame = rate_.num > 0 ? static_cast<double>(rate_.den) / rate_.num : 0.0;
+  shown.start = rate_.constant && rate_.num > 0 ? static_cast<double>(shown.index) * frame
                                                 : std::max(0.0, av_q2d(stream_->time_base) * static_cast<double>(pts - origin_));
+  // On screen until the next picture: the one decoded after it, else the next listed start, else a frame of the rate.
+  shown.duration = frame;
+  std::optional<std::int64_t> next_start = timeline_.NextStartAfter(pts);
+  if (next_.valid && next_.pts > pts && (!next_start || next_.pts < *next_start)) next_start = next_.pts;
+  if (!rate_.constant && next_start) shown.duration = av_q2d(stream_->time_base) * static_cast<double>(*next_start - pts);
   // The decoder ran out of pictures before the time, and the container says
   // the stream goes on for more than the frame or two a stream may fall short
   // of its container by: the rest is unreadable.
@@ -203,6 +212,8 @@ ShownFrame FrameGrabber::Describe(std::int64_t pts, double seconds) const {
 }
 
 bool FrameGrabber::IndexListsKeyframes() {
+  // A joined stream's keyframes are those its timeline lists.
+  if (timeline_.Joined()) return true;
   // Demuxers fill the index as they read, and Matroska reads its cues at the first seek.
   const int count = avformat_index_get_entries_count(stream_);
   if (count != index_entries_checked_) {
@@ -219,6 +230,7 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) {
   const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
   if (limit < decoded_to) return false;
   // Seek when a keyframe lies after what is decoded and not after the target.
+  if (const std::optional<Timeline::SeekPoint> key = timeline_.SeekPointFor(limit)) return key->pts > decoded_to;
   if (IndexListsKeyframes()) {
     if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
       return key->timestamp > decoded_to;
@@ -252,9 +264,15 @@ void FrameGrabber::SeekTo(std::int64_t limit) {
 
 void FrameGrabber::Seek(std::int64_t timestamp) {
   AVFormatContext* format = input_.Context();
-  // Some demuxers (FLV) refuse a time before the first keyframe they have
-  // indexed; any earlier point serves, and the file's start is before them all.
-  if (av_seek_frame(format, stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
+  // A joined stream's stamps repeat across its parts: its keyframes are found by their place in the file.
+  if (const std::optional<Timeline::SeekPoint> key = timeline_.SeekPointFor(timestamp)) {
+    part_ = key->part;
+    timeline_.SeekTo(format, *key);
+    // A demuxer sought by its own stamps may land before the keyframe: the reader goes on to it.
+    if (!Timeline::SeeksByPosition(format)) skip_to_pos_ = key->pos;
+    // Some demuxers (FLV) refuse a time before the first keyframe they have
+    // indexed; any earlier point serves, and the file's start is before them all.
+  } else if (av_seek_frame(format, stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0 &&
       avformat_seek_file(format, stream_->index, INT64_MIN, timestamp, timestamp, 0) < 0) {
     CheckAV(av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE));
   }
@@ -333,6 +351,14 @@ bool FrameGrabber::ReadPacket() {
       av_packet_unref(packet_.get());
       continue;
     }
+    if (skip_to_pos_ >= 0 && packet_->pos >= 0) {
+      if (packet_->pos < skip_to_pos_) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
+      skip_to_pos_ = -1;
+    }
+    timeline_.Place(packet_.get(), part_);
     const bool key = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
     if (awaiting_key_packet_ && !key) {
       // Packets between the seek point and the next keyframe cannot be decoded whole.
@@ -349,6 +375,20 @@ bool FrameGrabber::ReadPacket() {
     }
     return true;
   }
+}
+
+bool FrameGrabber::ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+  if (converted_.valid && converted_.pts == picture.pts && converted_.width == width && converted_.height == height) {
+    // The movie's limits are checked at every grab, however little it costs.
+    if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
+    bitmap = converted_.bitmap;
+    return true;
+  }
+  converted_.valid = false;
+  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
+  ++pictures_converted_;
+  converted_ = {bitmap, picture.pts, width, height, true};
+  return true;
 }
 
 bool FrameGrabber::Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {

@@ -13,6 +13,7 @@ struct AVStream;
 namespace kesta {
 
 class MovieInput;
+class Timeline;
 
 // Exact pictures of one video stream by time, for a series of grabs that
 // mostly move forward. The decoder stays open between grabs; it seeks only when
@@ -22,8 +23,9 @@ class MovieInput;
 class FrameGrabber {
 public:
   // Opens a decoder for the stream on decoder_threads threads (0: one per
-  // core); throws FFmpegError.
-  FrameGrabber(MovieInput& input, int stream_index, int decoder_threads);
+  // core); times are those of the stream's timeline, which must outlive the
+  // grabber. Throws FFmpegError.
+  FrameGrabber(MovieInput& input, const Timeline& timeline, int stream_index, int decoder_threads);
   ~FrameGrabber();
   FrameGrabber(const FrameGrabber&) = delete;
   FrameGrabber& operator=(const FrameGrabber&) = delete;
@@ -44,6 +46,10 @@ public:
   bool GrabNearestKeyframe(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   // The frame the last successful Grab delivered.
   const ShownFrame& LastShown() const { return last_shown_; }
+  // Pictures decoded and pictures converted so far: a grab of the picture
+  // already held adds to neither.
+  std::int64_t FramesDecoded() const { return frames_decoded_; }
+  std::int64_t PicturesConverted() const { return pictures_converted_; }
   // The stream's own frame rate, by which frames are numbered.
   const MovieRate& Rate() const { return rate_; }
 
@@ -90,12 +96,18 @@ private:
   // Reads the keyframe packets nearest limit into keys_: the last at or before it and the first after it.
   void FindKeyframesAround(std::int64_t limit);
   void ScanKeyframes(std::int64_t limit);
-  // Decodes the single keyframe packet into shown_; false when it gives no whole picture.
-  bool DecodeKeyframe(AVPacket* packet);
+  // Decodes the single keyframe packet, shown at shown_pts, into shown_; false when it gives no whole picture.
+  bool DecodeKeyframe(AVPacket* packet, std::int64_t shown_pts);
   bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // Convert, or a copy of the last conversion when it was of the same picture at the same size.
+  bool ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
   MovieInput& input_;
+  const Timeline& timeline_;
+  std::size_t part_ = 0;  // the part of a joined stream being read
+  // After a seek in a joined stream by its own stamps: packets before the keyframe's position are passed over.
+  std::int64_t skip_to_pos_ = -1;
   AVStream* stream_;
   CodecContextPtr decoder_;
   PacketPtr packet_;
@@ -123,6 +135,16 @@ private:
   // nothing is: timestamps may be negative (a clock unwrapped across its wrap).
   std::int64_t seek_floor_ = INT64_MIN;
   std::int64_t frames_decoded_ = 0;
+  std::int64_t pictures_converted_ = 0;
+  // The last picture converted, kept so a grab of the same picture converts nothing.
+  struct Converted {
+    Bitmap32 bitmap;
+    std::int64_t pts = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool valid = false;
+  };
+  Converted converted_;
   std::int64_t grabs_ = 0;
   bool draining_ = false;
   // A keyframe grab flushed the decoder and read ahead: the next Grab seeks afresh.

@@ -23,7 +23,8 @@ public:
 // Throws FrameSizeRefused, naming the claimed size, when a video stream of the
 // opened file claims pictures beyond the limits above, stored or as shown
 // (stretched by their sample aspect ratio), or larger than the whole file could
-// carry in a codec that spends whole bits on every block of a picture.
+// carry in a codec that spends whole bits on every block of a picture. A PNG or
+// JPEG picture whose size FFmpeg left unknown is judged by its file's header.
 void CheckClaimedFrameSizes(AVFormatContext* format);
 
 // Whether a decoded picture of width x height lies within the limits above.

@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
+#include "media/MovieLimits.h"
 
 namespace kesta {
 
@@ -31,8 +32,9 @@ struct MovieRate {
   friend bool operator==(const MovieRate&, const MovieRate&) = default;
 };
 
-// The frame a grab delivered, in the movie's own terms: its index from 0 at
-// the movie's own rate and its start in seconds from the first frame.
+// The frame a grab delivered, in the movie's own terms: its position from 0
+// among the pictures as played, its start in seconds from the first frame and
+// how long it stays on screen (0 when unknown).
 // PastReadableEnd: the pictures that can be read end before the asked time,
 // though the movie claims to go on (a cut file, a read error); the frame is
 // then the last readable one.
@@ -40,6 +42,7 @@ struct ShownFrame {
   std::int64_t index = 0;
   double start = 0;
   bool past_readable_end = false;
+  double duration = 0;
 
   friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
 };
@@ -71,7 +74,7 @@ public:
   // stored width times the sample aspect ratio, and width and height swapped
   // when the display matrix turns the picture a quarter. Empty for other streams.
   virtual std::optional<PictureSize> StreamDisplaySize() = 0;
-  // The picture of the first video stream on screen at `seconds` from the start
+  // The picture of the main video stream (see MainVideoStream) on screen at `seconds` from the start
   // of the movie, as a player shows it (upright, deinterlaced, HDR mapped to
   // ordinary colours), scaled to width x height, into bitmap. False, with the
   // bitmap untouched, when there is no picture to deliver; GrabFailed, with the
@@ -81,13 +84,29 @@ public:
   // of the frame on screen, decoding only that frame. A detector that cannot
   // tell keyframes keeps delivering exact frames (LastShownFrame says which).
   virtual void SetQuickLook(bool) {}
+  // Puts each file opened from now on under Limits, from its opening: an open,
+  // a grab or a read past them ends with MovieLimitPassed, whose message says
+  // which. A detector that cannot watch them ignores them.
+  virtual void SetLimits(const MovieLimits&) {}
   // The frame the last successful GetBitmapBits delivered; empty before one.
   virtual std::optional<ShownFrame> LastShownFrame() const { return std::nullopt; }
   // The language the container names for the selected stream (an ISO 639
   // code such as "eng"); empty when it names none or calls it undetermined.
   virtual std::optional<std::string> StreamLanguage() { return std::nullopt; }
-  // The first video stream's own frame rate; empty without a video stream.
+  // The main video stream's own frame rate; empty without a video stream.
   virtual std::optional<MovieRate> VideoRate() { return std::nullopt; }
+  // The pictures the first video stream shows when its container's claims
+  // cannot be trusted and its packets were counted; empty otherwise.
+  virtual std::optional<std::int64_t> VideoFrameCount() { return std::nullopt; }
+  // The video stream a player shows, which the facts describe and the
+  // pictures come from (counted as SetCurrentStream counts); empty without
+  // video, or for a detector that leaves it to the first video stream.
+  virtual std::optional<std::int32_t> MainVideoStream() { return std::nullopt; }
+  // The name of the selected stream's codec where it tells more than the name
+  // of the code in its media type: FFmpeg's name for a code the codec tables do
+  // not know ("Cinepak") or know as another codec (a wave tag FFmpeg reads as
+  // AMR-NB). Empty where the tables' name of the code stands.
+  virtual std::string StreamCodecName() { return {}; }
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;

@@ -42,10 +42,20 @@ bool Refused(const AVInputFormat* format) {
   return false;
 }
 
+}  // namespace
+
+struct MovieInput::Interrupt {
+  std::chrono::steady_clock::time_point deadline;
+  MovieWatch* watch = nullptr;
+};
+
+namespace {
+
 // FFmpeg asks this between its steps: the operation's budget and the movie's own limits end it.
 int Interrupted(void* opaque) {
-  const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
-  return std::chrono::steady_clock::now() > *deadline || MovieLimitsPassed() ? 1 : 0;
+  auto* interrupt = static_cast<MovieInput::Interrupt*>(opaque);
+  const bool passed = interrupt->watch != nullptr && interrupt->watch->Passed();
+  return std::chrono::steady_clock::now() > interrupt->deadline || passed ? 1 : 0;
 }
 
 struct DictionaryDeleter {
@@ -74,12 +84,12 @@ std::chrono::milliseconds SetMovieOperationBudget(std::chrono::milliseconds budg
   return std::chrono::milliseconds(g_budget_ms.exchange(budget.count()));
 }
 
-MovieInput::MovieInput(const fs::path& file_name)
-    : deadline_(std::make_unique<std::chrono::steady_clock::time_point>()) {
+MovieInput::MovieInput(const fs::path& file_name, MovieWatch* watch)
+    : interrupt_(std::make_unique<Interrupt>(Interrupt{{}, watch})) {
   try {
     Open(file_name);
   } catch (const FFmpegError&) {
-    CheckMovieLimits();  // an open the movie's limits ended says so
+    if (watch != nullptr) watch->Check();  // an open the movie's limits ended says so
     throw;
   }
 }
@@ -88,7 +98,7 @@ void MovieInput::Open(const fs::path& file_name) {
   RouteFFmpegLogToDebugTrace();
   CheckLocalFile(file_name);
   StartOperation();
-  const AVIOInterruptCB interrupt{Interrupted, deadline_.get()};
+  const AVIOInterruptCB interrupt{Interrupted, interrupt_.get()};
   const std::string url = "file:" + fs::absolute(file_name).string();
 
   std::unique_ptr<AVDictionary, DictionaryDeleter> io_options(LocalOnlyOptions());
@@ -138,9 +148,11 @@ void MovieInput::Open(const fs::path& file_name) {
 MovieInput::~MovieInput() = default;
 
 void MovieInput::StartOperation() {
-  *deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_budget_ms.load());
+  interrupt_->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_budget_ms.load());
 }
 
-bool MovieInput::TimeUp() const { return Interrupted(deadline_.get()) != 0; }
+bool MovieInput::TimeUp() const { return Interrupted(interrupt_.get()) != 0; }
+
+MovieWatch* MovieInput::Watch() const { return interrupt_->watch; }
 
 }  // namespace kesta

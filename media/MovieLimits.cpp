@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "core/Platform.h"
@@ -11,13 +10,35 @@ namespace kesta {
 
 using Clock = std::chrono::steady_clock;
 
-// One movie under limits.
-struct MovieWatch {
-  MovieLimits limits;
-  Clock::time_point deadline;
-  Clock::time_point next_memory_check;  // read and written by the movie's own thread only
-  std::int64_t picture_pixels = 0;
-  std::string passed;  // the message once a limit is passed
+// The movies watched now, and the memory the program held before the first of
+// them began: the program's memory is one, however many movies share it.
+struct MovieWatchRegistry {
+  std::mutex mutex;
+  std::vector<MovieWatch*> watches;
+  std::int64_t memory_before = 0;
+
+  static MovieWatchRegistry& Get() {
+    static MovieWatchRegistry registry;
+    return registry;
+  }
+
+  // Under the lock: when the program holds more than the movies' ceilings
+  // together allow, ends the movie with the largest pictures, the one that
+  // needs the memory (Asking, on a tie).
+  void ChooseMovieOverMemory(MovieWatch* asking, std::int64_t resident) {
+    std::int64_t allowed = memory_before;
+    for (const MovieWatch* watch : watches) {
+      if (watch->limits_.MemoryMiB <= 0) return;  // a movie without a ceiling leaves the sum unbounded
+      if (!watch->passed_.empty()) return;        // one movie is being ended already
+      allowed += watch->limits_.MemoryMiB << 20;
+    }
+    if (resident <= allowed) return;
+    MovieWatch* largest = asking;
+    for (MovieWatch* watch : watches) {
+      if (watch->picture_pixels_ > largest->picture_pixels_) largest = watch;
+    }
+    largest->passed_ = "The movie needed more than " + std::to_string(largest->limits_.MemoryMiB) + " MiB of memory";
+  }
 };
 
 namespace {
@@ -25,73 +46,46 @@ namespace {
 // Reading the program's memory costs a system call, so a movie reads it this often at most.
 constexpr auto kMemoryCheckInterval = std::chrono::milliseconds(50);
 
-thread_local MovieWatch* t_watch = nullptr;
-
-// Under g_mutex: the movies under a scope, each watch's picture_pixels and
-// passed, and the memory the program held before the first of them began.
-std::mutex g_mutex;
-std::vector<MovieWatch*> g_watches;
-std::int64_t g_memory_before = 0;
-
-// When the program holds more than the movies' ceilings together allow, ends
-// the movie with the largest pictures: it is the one that needs the memory.
-void ChooseMovieOverMemory(std::int64_t resident) {
-  std::int64_t allowed = g_memory_before;
-  for (const MovieWatch* watch : g_watches) {
-    if (watch->limits.MemoryMiB <= 0) return;  // a movie without a ceiling leaves the sum unbounded
-    if (!watch->passed.empty()) return;        // one movie is being ended already
-    allowed += watch->limits.MemoryMiB << 20;
-  }
-  if (resident <= allowed) return;
-  MovieWatch* largest = t_watch;
-  for (MovieWatch* watch : g_watches) {
-    if (watch->picture_pixels > largest->picture_pixels) largest = watch;
-  }
-  largest->passed = "The movie needed more than " + std::to_string(largest->limits.MemoryMiB) + " MiB of memory";
-}
-
 }  // namespace
 
-MovieLimitsScope::MovieLimitsScope(const MovieLimits& limits) : watch_(std::make_unique<MovieWatch>()) {
-  watch_->limits = limits;
-  watch_->deadline = Clock::now() + limits.Time;
-  t_watch = watch_.get();
-  std::lock_guard lock(g_mutex);
-  if (g_watches.empty()) g_memory_before = ResidentMemoryBytes();
-  g_watches.push_back(watch_.get());
+MovieWatch::MovieWatch(const MovieLimits& limits) : limits_(limits), deadline_(Clock::now() + limits.Time) {
+  MovieWatchRegistry& registry = MovieWatchRegistry::Get();
+  std::lock_guard lock(registry.mutex);
+  if (registry.watches.empty()) registry.memory_before = ResidentMemoryBytes();
+  registry.watches.push_back(this);
 }
 
-MovieLimitsScope::~MovieLimitsScope() {
-  std::lock_guard lock(g_mutex);
-  g_watches.erase(std::find(g_watches.begin(), g_watches.end(), watch_.get()));
-  t_watch = nullptr;
+MovieWatch::~MovieWatch() {
+  MovieWatchRegistry& registry = MovieWatchRegistry::Get();
+  std::lock_guard lock(registry.mutex);
+  std::erase(registry.watches, this);
 }
 
-bool MovieLimitsPassed() {
-  MovieWatch* watch = t_watch;
-  if (watch == nullptr) return false;
+bool MovieWatch::Passed() {
   const Clock::time_point now = Clock::now();
-  const bool check_memory = watch->limits.MemoryMiB > 0 && now >= watch->next_memory_check;
-  if (check_memory) watch->next_memory_check = now + kMemoryCheckInterval;
+  const bool check_memory = limits_.MemoryMiB > 0 && now >= next_memory_check_;
+  if (check_memory) next_memory_check_ = now + kMemoryCheckInterval;
   const std::int64_t resident = check_memory ? ResidentMemoryBytes() : 0;
-  std::lock_guard lock(g_mutex);
-  if (watch->passed.empty() && watch->limits.Time.count() > 0 && now > watch->deadline) {
-    watch->passed = "The movie took longer than " + std::to_string(watch->limits.Time.count()) + " seconds";
+  MovieWatchRegistry& registry = MovieWatchRegistry::Get();
+  std::lock_guard lock(registry.mutex);
+  if (passed_.empty() && limits_.Time.count() > 0 && now > deadline_) {
+    passed_ = "The movie took longer than " + std::to_string(limits_.Time.count()) + " seconds";
   }
-  if (watch->passed.empty() && check_memory) ChooseMovieOverMemory(resident);
-  return !watch->passed.empty();
+  if (passed_.empty() && check_memory) registry.ChooseMovieOverMemory(this, resident);
+  return !passed_.empty();
 }
 
-void CheckMovieLimits() {
-  if (!MovieLimitsPassed()) return;
-  std::lock_guard lock(g_mutex);
-  throw MovieLimitPassed(t_watch->passed);
+void MovieWatch::Check() {
+  if (!Passed()) return;
+  MovieWatchRegistry& registry = MovieWatchRegistry::Get();
+  std::lock_guard lock(registry.mutex);
+  throw MovieLimitPassed(passed_);
 }
 
-void NoteMoviePicturePixels(std::int64_t pixels) {
-  if (t_watch == nullptr) return;
-  std::lock_guard lock(g_mutex);
-  t_watch->picture_pixels = std::max(t_watch->picture_pixels, pixels);
+void MovieWatch::NotePicturePixels(std::int64_t pixels) {
+  MovieWatchRegistry& registry = MovieWatchRegistry::Get();
+  std::lock_guard lock(registry.mutex);
+  picture_pixels_ = std::max(picture_pixels_, pixels);
 }
 
 }  // namespace kesta

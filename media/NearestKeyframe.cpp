@@ -13,6 +13,7 @@ extern "C" {
 #include "media/FrameGrabber.h"
 #include "media/FrameSizeLimits.h"
 #include "media/MovieInput.h"
+#include "media/Timeline.h"
 
 namespace kesta {
 namespace {
@@ -43,24 +44,27 @@ bool FrameGrabber::GrabNearestKeyframe(double seconds, std::int32_t width, std::
 
   bool take_after = !keys.has_before;
   if (keys.has_before && keys.has_after) {
-    // Distances count from the frame on screen at the time, so a movie whose
-    // every frame is a keyframe gives exactly that frame.
-    const double on_screen = rate_.constant && rate_.num > 0
-                                 ? std::floor(seconds * rate_.Value() + 1e-6) * rate_.den / rate_.num
-                                 : seconds;
+    // Distances count from the start of the frame on screen at the time, so
+    // a movie whose every frame is a keyframe gives exactly that frame.
+    double on_screen = seconds;
+    if (rate_.constant && rate_.num > 0) {
+      on_screen = std::floor(seconds * rate_.Value() + 1e-6) * rate_.den / rate_.num;
+    } else if (const std::optional<std::int64_t> start = timeline_.StartOnScreen(limit)) {
+      on_screen = Describe(*start, seconds).start;
+    }
     const double behind = on_screen - Describe(keys.before_pts, seconds).start;
     const double ahead = Describe(keys.after_pts, seconds).start - on_screen;
-    take_after = ahead < behind;
+    take_after = ahead < behind - 1e-9;  // a tie, to the rounding of the times, goes behind
   }
   AVPacket* chosen = take_after ? keys.after.get() : keys.before.get();
   const std::int64_t chosen_pts = take_after ? keys.after_pts : keys.before_pts;
   // A blank-frame search asks for times around one keyframe many times over: it is decoded once.
   if (!shown_.valid || shown_.pts != chosen_pts) {
     shown_.valid = false;
-    if (!DecodeKeyframe(chosen)) return false;
+    if (!DecodeKeyframe(chosen, chosen_pts)) return false;
   }
   if (!FrameSizeAllowed(shown_.frame->width, shown_.frame->height) || !FrameSizeAllowed(width, height)) return false;
-  if (!Convert(shown_.frame.get(), width, height, bitmap)) return false;
+  if (!ConvertOnce(shown_, width, height, bitmap)) return false;
   ++grabs_;
   ended_ = false;
   last_shown_ = Describe(shown_.pts, seconds);
@@ -97,7 +101,10 @@ void FrameGrabber::ScanKeyframes(std::int64_t limit) {
       return;
     }
     AVPacket* packet = packet_.get();
-    const std::int64_t timestamp = TimestampOf(packet);
+    std::int64_t timestamp = TimestampOf(packet);
+    if ((packet->flags & AV_PKT_FLAG_KEY) != 0 && packet->dts != AV_NOPTS_VALUE) {
+      timestamp = timeline_.KeyframeShown(packet->dts).value_or(timestamp);
+    }
     if (timestamp != AV_NOPTS_VALUE) {
       found.last_end = std::max(found.last_end, timestamp + std::max<std::int64_t>(packet->duration, frame_duration_));
     }
@@ -123,11 +130,10 @@ void FrameGrabber::ScanKeyframes(std::int64_t limit) {
   }
 }
 
-bool FrameGrabber::DecodeKeyframe(AVPacket* packet) {
+bool FrameGrabber::DecodeKeyframe(AVPacket* packet, std::int64_t shown_pts) {
   AVCodecContext* decoder = decoder_.get();
   avcodec_flush_buffers(decoder);
   decoder->skip_frame = AVDISCARD_DEFAULT;
-  const std::int64_t packet_pts = TimestampOf(packet);
   bool decoded = false;
   // The packet, then the end of the stream: the decoder hands out its one
   // picture now, however many threads hold frames back.
@@ -139,7 +145,8 @@ bool FrameGrabber::DecodeKeyframe(AVPacket* packet) {
       ++frames_decoded_;
       // A frame the decoder could only partly rebuild is no picture of the movie.
       if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) continue;
-      shown_.pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : packet_pts;
+      // A lone picture's own stamp may be its decoding time: when it is shown was worked out from the packets.
+      shown_.pts = shown_pts;
       decoded = true;
     }
   }

@@ -13,7 +13,9 @@ namespace kesta {
 
 // The demuxer of the rendered file and one decoder per playable stream.
 struct PlaybackGraph::Rendered {
-  explicit Rendered(const std::filesystem::path& file_name) : input(file_name) {
+  // The detector's analysis of the file ran under the movie's limits already;
+  // this open has the budget of every operation.
+  explicit Rendered(const std::filesystem::path& file_name) : input(file_name, nullptr) {
     const AVFormatContext* format = input.Context();
     for (unsigned i = 0; i < format->nb_streams; ++i) {
       const AVStream* stream = format->streams[i];

@@ -87,70 +87,65 @@ void TakeFrameFacts(const VideoValues& video, StreamFacts& facts) {
   facts.FrameRate = ShownRate(video.rate);
 }
 
-// "640 x 480, 24 Bits, 1500 Frames, 25 Frames/Sec, <codec>"
-std::string FramesText(const VideoValues& video, double len) {
-  return FormatText("%d x %d, %d Bits, %s Frames, %s Frames/Sec, %s",
-                    {video.bitmap.biWidth, video.bitmap.biHeight, video.bitmap.biBitCount,
-                     FixedText(video.rate * len), RateText(video.rate),
-                     FourCCDescription(video.bitmap.biCompression)});
+// The codec's name: the one the caller gives, else the table's name of the code.
+std::string CodecName(const VideoValues& video, std::string_view codec_name) {
+  return codec_name.empty() ? FourCCDescription(video.bitmap.biCompression) : std::string(codec_name);
 }
 
-std::string DescribeVideoInfo(const VideoValues& video, double len, StreamFacts& facts) {
+void WriteVideoFacts(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
   TakeFrameFacts(video, facts);
-  facts.CodecText = FourCCDescription(video.bitmap.biCompression);
+  facts.CodecText = CodecName(video, codec_name);
   facts.FrameCountText = FixedText(video.rate * len);
+}
+
+std::string DescribeVideoInfo(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
+  WriteVideoFacts(video, len, codec_name, facts);
   return FormatText("%d x %d, %d Bits, %d frame(s), %s Frames/Sec, %s,",
                     {video.bitmap.biWidth, video.bitmap.biHeight, video.bitmap.biBitCount,
                      Round(video.rate * len), RateText(video.rate), facts.CodecText});
 }
 
-std::string DescribeVideoInfo2(const VideoValues& video, double len, StreamFacts& facts) {
-  TakeFrameFacts(video, facts);
-  facts.CodecText = FourCCDescription(video.bitmap.biCompression);
-  facts.FrameCountText = FixedText(video.rate * len);
-  return FramesText(video, len);
+// "640 x 480, 24 Bits, 1500 Frames, 25 Frames/Sec, <codec>": the VIDEOINFOHEADER2
+// form, which MPEG-1 and MPEG-2 blocks take as well.
+std::string DescribeVideoInfo2(const VideoValues& video, double len, std::string_view codec_name, StreamFacts& facts) {
+  WriteVideoFacts(video, len, codec_name, facts);
+  return FormatText("%d x %d, %d Bits, %s Frames, %s Frames/Sec, %s",
+                    {video.bitmap.biWidth, video.bitmap.biHeight, video.bitmap.biBitCount, facts.FrameCountText,
+                     RateText(video.rate), facts.CodecText});
 }
 
-std::string DescribeMpegVideo(const VideoValues& video, double len, StreamFacts& facts) {
-  TakeFrameFacts(video, facts);
-  return FramesText(video, len);
-}
-
-std::string DescribeWave(const WAVEFORMATEX& wave, StreamFacts& facts) {
+std::string DescribeWave(const WAVEFORMATEX& wave, std::string_view codec_name, StreamFacts& facts) {
   // Bits per second are counted in 32 bits like the stored byte rate (a byte
   // rate above 536870911 wraps; no real audio stream comes near it).
   const std::uint32_t bits = wave.nAvgBytesPerSec * 8u;
-  facts.AudioFormatText = WaveFormatName(wave.wFormatTag);
-  facts.AudioBitRateText = RateText(bits / 1000.0);
+  facts.AudioFormatText = codec_name.empty() ? WaveFormatName(wave.wFormatTag) : std::string(codec_name);
+  // A stream that states no bit rate (FLAC or AAC in Matroska) has none to show, not 0.
+  facts.AudioBitRateText = bits != 0 ? RateText(bits / 1000.0) : "";
   facts.SampleRateText = RateText(wave.nSamplesPerSec / 1000.0);
   facts.ChannelsText = ChannelCountText(wave.nChannels);
-  return FormatText("%s, %s kBit/s, %s kHz, %s",
-                    {facts.AudioFormatText, facts.AudioBitRateText, facts.SampleRateText, facts.ChannelsText});
+  const std::string bit_rate = bits != 0 ? facts.AudioBitRateText + " kBit/s, " : "";
+  return FormatText("%s, %s%s kHz, %s", {facts.AudioFormatText, bit_rate, facts.SampleRateText, facts.ChannelsText});
 }
 
 // The part after " format - ". Blocks too short for their structure (including
 // none at all) add nothing.
-std::string DescribeFormat(const TAMMediaType& mt, double len, StreamFacts& facts) {
+std::string DescribeFormat(const TAMMediaType& mt, double len, std::string_view codec_name, StreamFacts& facts) {
   const std::span<const std::uint8_t> block = mt.Format;
   if (mt.formattype == FORMAT_VideoInfo) {
     const auto video = VideoValuesOf(ReadVideoInfoHeader(block));
-    return video ? DescribeVideoInfo(*video, len, facts) : "";
+    return video ? DescribeVideoInfo(*video, len, codec_name, facts) : "";
   }
-  if (mt.formattype == FORMAT_VideoInfo2) {
+  if (mt.formattype == FORMAT_VideoInfo2 || mt.formattype == FORMAT_MPEG2Video) {
     const auto video = VideoValuesOf(ReadVideoInfoHeader2(block));
-    return video ? DescribeVideoInfo2(*video, len, facts) : "";
-  }
-  if (mt.formattype == FORMAT_WaveFormatEx) {
-    const auto wave = ReadWaveFormatEx(block);
-    return wave ? DescribeWave(*wave, facts) : "";
+    return video ? DescribeVideoInfo2(*video, len, codec_name, facts) : "";
   }
   if (mt.formattype == FORMAT_MPEGVideo) {
     const auto video = VideoValuesOf(ReadVideoInfoHeader(block));
-    return video ? DescribeMpegVideo(*video, len, facts) : "";
+    return video ? DescribeVideoInfo2(*video, len, codec_name, facts) : "";
   }
-  if (mt.formattype == FORMAT_MPEG2Video) {
-    const auto video = VideoValuesOf(ReadVideoInfoHeader2(block));
-    return video ? DescribeMpegVideo(*video, len, facts) : "";
+  if (mt.formattype == FORMAT_WaveFormatEx) {
+    const auto wave = ReadWaveFormatEx(block);
+    return wave ? DescribeWave(*wave, codec_name, facts) : "";
   }
   facts.AudioFormatText = NameOf(kNamedFormatTypes, mt.formattype);
   return facts.AudioFormatText;
@@ -168,8 +163,8 @@ std::string ChannelCountText(int channels) {
   return std::to_string(channels) + " Channels";
 }
 
-std::string DescribeMediaType(const TAMMediaType& mt, double len, StreamFacts& facts) {
-  return MajorTypeName(mt.majortype) + " format - " + DescribeFormat(mt, len, facts);
+std::string DescribeMediaType(const TAMMediaType& mt, double len, StreamFacts& facts, std::string_view codec_name) {
+  return MajorTypeName(mt.majortype) + " format - " + DescribeFormat(mt, len, codec_name, facts);
 }
 
 }  // namespace kesta

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/MediaDetector.h"
@@ -19,11 +20,10 @@ struct AudioStreamFacts {
 };
 
 // The one record of a movie's facts: what the media types of its streams give
-// and the texts the index page, the reports and the windows show. The analysis
-// keeps one record for all streams of a file and passes it to DescribeMediaType
-// stream by stream: each stream writes only the facts its format carries, so a
-// video stream followed by an audio stream leaves the video's frame size and rate.
-// Texts stay empty where the movie has no matching stream.
+// and the texts the index page, the reports and the windows show. The video
+// facts are those of the main video stream (the one captured), the audio facts
+// those of the first audio stream; DescribeMediaType writes only the facts a
+// stream's format carries. Texts stay empty where the movie has no matching stream.
 struct StreamFacts {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
@@ -38,7 +38,7 @@ struct StreamFacts {
   std::string LengthText;
   std::string FrameSizeText;
   std::string FrameRateText;
-  // The first video stream's own rate and its number of frames at that rate
+  // The main video stream's own rate and its number of frames at that rate
   // (FrameCount of the file information counts at the nominal 30 a second).
   MovieRate MovieFrameRate{0, 1, false};
   std::int64_t MovieFrameCount = 0;
@@ -64,9 +64,13 @@ void ForEachFactText(const StreamFacts& facts, Visit visit) {
 
 // The one-line description of a stream ("Video format - 640 x 480, 24 Bits, ...",
 // "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo"), updating facts
-// from its format block. len is the movie's length in seconds. A format block
-// that is empty or too short for its structure adds nothing and changes no fact.
-std::string DescribeMediaType(const TAMMediaType& mt, double len, StreamFacts& facts);
+// from its format block. len is the movie's length in seconds. codec_name,
+// when given, names the codec in place of the tables' name of the block's code
+// (see TMediaDetector::StreamCodecName). A format block that is empty or too
+// short for its structure adds nothing and changes no fact. A stream that
+// states no bit rate leaves AudioBitRateText empty and the description without one.
+std::string DescribeMediaType(const TAMMediaType& mt, double len, StreamFacts& facts,
+                              std::string_view codec_name = {});
 
 // x with no decimals when it is a whole number, else with three ("25", "44.100"),
 // in the user's decimal separator.

@@ -7,6 +7,7 @@
 #include <utility>
 
 extern "C" {
+#include <libavcodec/codec_desc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/display.h>
@@ -42,6 +43,18 @@ bool IsPrintableCode(std::uint32_t code) {
   return true;
 }
 
+// Codecs FFmpeg files under a wave tag registered for another format (0x0038,
+// for one, is Natural MicroSystems' ADPCM, not AMR-NB).
+constexpr AVCodecID kTaggedAsAnotherFormat[] = {
+    AV_CODEC_ID_AMR_NB, AV_CODEC_ID_ADPCM_IMA_DK3, AV_CODEC_ID_ADPCM_IMA_DK4, AV_CODEC_ID_ADPCM_ZORK, AV_CODEC_ID_DFPWM,
+};
+
+bool WaveTagNames(const AVStream* stream) {
+  const std::uint16_t tag = AudioFormatTag(stream);
+  return tag != 0 && HasWaveFormatName(tag) &&
+         std::ranges::find(kTaggedAsAnotherFormat, stream->codecpar->codec_id) == std::end(kTaggedAsAnotherFormat);
+}
+
 // Wave tags of formats that FFmpeg's wave table lacks or files under another format.
 constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
     {AV_CODEC_ID_OPUS, 0x704F},  // the registered tags of Opus and ALAC
@@ -49,11 +62,6 @@ constexpr std::pair<AVCodecID, std::uint16_t> kOwnWaveTags[] = {
     {AV_CODEC_ID_EAC3, kWaveTagEAC3},
     {AV_CODEC_ID_TRUEHD, kWaveTagTrueHD},
 };
-
-bool IsImageDemuxer(const AVFormatContext* format) {
-  const std::string_view name = format->iformat->name;
-  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
-}
 
 BITMAPINFOHEADER BitmapHeaderOf(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
@@ -81,26 +89,18 @@ AVRational FrameRateOf(const AVStream* stream) {
   return AVRational{0, 1};
 }
 
-std::int64_t AvgTimePerFrameOf(const AVStream* stream) {
-  const AVRational rate = FrameRateOf(stream);
+std::int64_t AvgTimePerFrameOf(const AVStream* stream, std::optional<MovieRate> known) {
+  const AVRational rate = known && known->num > 0 && known->den > 0 ? AVRational{known->num, known->den} : FrameRateOf(stream);
   if (!IsPositive(rate)) return 0;
   return Round(10000000.0 * rate.den / rate.num);
 }
 
-TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType VideoType(const AVStream* stream, std::optional<MovieRate> rate) {
   const AVCodecParameters* codec = stream->codecpar;
   TAMMediaType type;
   type.majortype = MEDIATYPE_Video;
   const std::uint32_t compression = VideoCompressionCode(stream);
   type.subtype = FourCCGUID(compression);
-
-  if (codec->codec_id == AV_CODEC_ID_DVVIDEO && std::string_view(format->iformat->name) == "dv") {
-    type.majortype = MEDIATYPE_Interleaved;
-    type.subtype = FourCCGUID(MakeFourCC('d', 'v', 's', 'd'));
-    type.formattype = FORMAT_DvInfo;
-    type.Format.assign(32, 0);  // the DV audio and video auxiliary words, not read by anyone
-    return type;
-  }
 
   const std::uint32_t bit_rate = static_cast<std::uint32_t>(codec->bit_rate);
   const std::uint32_t sequence_size = static_cast<std::uint32_t>(codec->extradata_size);
@@ -110,7 +110,7 @@ TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
   if (codec->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
     VIDEOINFOHEADER2 header;
     header.dwBitRate = bit_rate;
-    header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+    header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
     header.bmiHeader = BitmapHeaderOf(stream);
     type.formattype = FORMAT_MPEG2Video;
     type.Format = FormatBlock(header);
@@ -125,7 +125,7 @@ TAMMediaType VideoType(const AVFormatContext* format, const AVStream* stream) {
 
   VIDEOINFOHEADER header;
   header.dwBitRate = bit_rate;
-  header.AvgTimePerFrame = AvgTimePerFrameOf(stream);
+  header.AvgTimePerFrame = AvgTimePerFrameOf(stream, rate);
   header.bmiHeader = BitmapHeaderOf(stream);
   type.Format = FormatBlock(header);
   if (codec->codec_id == AV_CODEC_ID_MPEG1VIDEO) {
@@ -165,6 +165,11 @@ TAMMediaType TypeWithoutFormat(const GUID& major) {
 
 }  // namespace
 
+bool IsImageDemuxer(const AVFormatContext* format) {
+  const std::string_view name = format->iformat->name;
+  return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
+}
+
 std::uint32_t VideoCompressionCode(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
   const std::uint32_t container_tag = codec->codec_tag;
@@ -192,10 +197,10 @@ std::uint16_t AudioFormatTag(const AVStream* stream) {
   return static_cast<std::uint16_t>(TagOf(avformat_get_riff_audio_tags(), codec->codec_id));
 }
 
-TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) {
+TAMMediaType MediaTypeOf(const AVStream* stream, std::optional<MovieRate> rate) {
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      return VideoType(format, stream);
+      return VideoType(stream, rate);
     case AVMEDIA_TYPE_AUDIO:
       return AudioType(stream);
     case AVMEDIA_TYPE_SUBTITLE:
@@ -207,6 +212,17 @@ TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream) 
     default:
       return TypeWithoutFormat(GUID_NULL);
   }
+}
+
+std::string CodecNameOf(const AVStream* stream) {
+  const AVCodecParameters* codec = stream->codecpar;
+  bool tables_name_it = true;
+  if (codec->codec_type == AVMEDIA_TYPE_VIDEO) tables_name_it = HasFourCCName(VideoCompressionCode(stream));
+  if (codec->codec_type == AVMEDIA_TYPE_AUDIO) tables_name_it = WaveTagNames(stream);
+  if (tables_name_it) return {};
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->codec_id);
+  if (descriptor == nullptr) return {};
+  return descriptor->long_name != nullptr ? descriptor->long_name : descriptor->name;
 }
 
 PictureTurn TurnOf(const AVStream* stream) {

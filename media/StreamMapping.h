@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "media/MediaDetector.h"
 #include "media/MediaType.h"
@@ -14,10 +15,19 @@ namespace kesta {
 
 // Media type of a demuxed stream in the layout the stream description reads:
 // video as FORMAT_VideoInfo (FORMAT_MPEGVideo, FORMAT_MPEG2Video for MPEG-1
-// and MPEG-2) with the codec's four-character code, DV of a .dv file as an
-// interleaved stream, audio as FORMAT_WaveFormatEx with its wave format tag,
-// subtitles as text, anything else under the closest major type.
-TAMMediaType MediaTypeOf(const AVFormatContext* format, const AVStream* stream);
+// and MPEG-2) with the codec's four-character code, audio as
+// FORMAT_WaveFormatEx with its wave format tag, subtitles as text, anything
+// else under the closest major type.
+// A video stream's format block names `rate` as its frame rate when given
+// (the rate its pictures keep, where the container's is its clock).
+TAMMediaType MediaTypeOf(const AVStream* stream, std::optional<MovieRate> rate = std::nullopt);
+
+// Whether the file is read by an image demuxer: one picture, however its stream is described.
+bool IsImageDemuxer(const AVFormatContext* format);
+
+// FFmpeg's name of the stream's codec where the codec tables do not name the
+// code of its media type, or name it as another codec; empty where they name it.
+std::string CodecNameOf(const AVStream* stream);
 
 // Length in seconds: the stream's own duration, else the container's; 0 for a
 // picture read by an image demuxer; empty when neither is known.

@@ -31,7 +31,7 @@ std::vector<std::string> FactsHeaderLines(const TFileSource& source) {
   const TFileInfo& info = source.FileInfo();
   const StreamFacts& facts = source.Facts();
   std::vector<std::string> lines{info.RootFileName(), "File size: " + SizeText(info.Size()) + ", Duration: " +
-                                                          ClockText(ClockOf(info.DurationInSeconds(), info.FrameRate()))};
+                                                          ClockText(HundredthsClockOf(info.DurationInSeconds()))};
   if (info.StreamKinds().find('V') != std::string::npos || info.StreamKinds() == "P") {
     std::string video = FormatText("Video: %dx%d", {info.DisplayWidth(), info.DisplayHeight()});
     if (facts.MovieFrameRate.num > 0) video += ", " + RateText(facts.MovieFrameRate.Value()) + " fps";

@@ -8,6 +8,7 @@
 #include "core/ReadableFile.h"
 #include "media/FileSource.h"
 #include "render/IndexingDriver.h"
+#include "render/SizeRules.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -24,13 +25,28 @@ void Recording(IndexOutcome& outcome, Step step) {
   }
 }
 
-// Names every capture whose decoded picture is not the planned frame though it
-// did not move off a blank frame; empty when there is none. A movie without
-// pictures has no frames to compare.
-std::string OtherFrameWarning(const IndexOutcome& outcome) {
+// Whether the captured picture is the one on screen at the capture's time
+// (`time` seconds): it starts at or before the time and the next picture
+// starts after it, judged against the picture's own spacing, so a movie of
+// varying rate is judged by its own frames. A picture whose spacing is
+// unknown is judged by the planned frame.
+bool ShowsPlannedFrame(const CaptureRecord& capture, double time) {
+  const ShownFrame& shown = *capture.Captured;
+  if (shown.index == capture.Planned.index) return true;
+  if (shown.duration <= 0) return false;
+  const double slack = shown.duration / 4;  // far below the frame a wrong picture is off by
+  return shown.start <= time + slack && time < shown.start + shown.duration + slack;
+}
+
+// Names every capture whose decoded picture is not the frame on screen at its
+// planned time though it did not move off a blank frame; empty when there is
+// none. A movie without pictures has no frames to compare. Positions count
+// `positions_per_second` a second.
+std::string OtherFrameWarning(const IndexOutcome& outcome, double positions_per_second) {
   std::string text;
   for (const CaptureRecord& capture : outcome.Captures) {
-    if (!capture.Captured || capture.MovedFrom || capture.Captured->index == capture.Planned.index) continue;
+    if (!capture.Captured || capture.MovedFrom) continue;
+    if (ShowsPlannedFrame(capture, static_cast<double>(capture.Position) / positions_per_second)) continue;
     text += FormatText("%scapture %d of %d shows frame %d, not the planned frame %d",
                        {text.empty() ? "" : "; ", capture.Capture + 1, outcome.FrameTotal, capture.Captured->index,
                         capture.Planned.index});
@@ -74,8 +90,10 @@ void AddWarning(std::string& warning, const std::string& more) {
 
 IndexJob::IndexJob(TFileSource& source, TKestaFrameRenderer& driver) : source_(source), driver_(driver) {}
 
-void IndexJob::Open(const fs::path& file, bool refuse_unreadable) {
+void IndexJob::Open(const fs::path& file, bool refuse_unreadable, const MovieLimits& limits) {
   outcome_.File = file.string();
+  limits_ = limits;
+  source_.SetLimits(limits);
   Recording(outcome_, [&] {
     if (refuse_unreadable) {
       if (const std::string reason = UnreadableReason(file); !reason.empty()) throw Error(reason);
@@ -93,6 +111,7 @@ const TFileInfo& IndexJob::Facts() const { return source_.FileInfo(); }
 
 bool IndexJob::SetSettings(const TSettings& settings, MovieOverrides overrides) {
   Recording(outcome_, [&] { plan_ = PlanIndex(settings, source_.FileInfo(), overrides); });
+  plan_.Limits = limits_;
   outcome_.FellBack = plan_.FellBack;
   outcome_.AskedInterval = plan_.AskedInterval;
   outcome_.QuickLook = plan_.Output.QuickLook;
@@ -103,7 +122,12 @@ void IndexJob::Setup(const IndexJobSetup& setup) {
   driver_.SetFont(setup.Font);
   driver_.SetSource(&source_);
   driver_.SetSourceOpened(outcome_.Analysed);
-  Recording(outcome_, [&] { driver_.Setup(plan_, setup.Claims, setup.CustomFolder); });
+  Recording(outcome_, [&] {
+    // Refused before the driver starts, so nothing is written for it.
+    const std::string too_small = ThumbnailsTooSmallText(plan_.Output, plan_.OutputForm);
+    if (!too_small.empty()) throw Error(too_small);
+    driver_.Setup(plan_, setup.Claims, setup.CustomFolder);
+  });
   outcome_.Scheduled = true;
   outcome_.Schedule = driver_.Schedule();
   outcome_.FrameTotal = driver_.FrameTotal();
@@ -129,7 +153,9 @@ void IndexJob::Run() {
 
 void IndexJob::Conclude(bool ended_by_write) {
   // Quick look captures other frames than planned by design; the report names them.
-  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook) AddWarning(outcome_.Warning, OtherFrameWarning(outcome_));
+  if (source_.Facts().MovieFrameRate.num > 0 && !outcome_.QuickLook && source_.FileInfo().FrameRate() > 0) {
+    AddWarning(outcome_.Warning, OtherFrameWarning(outcome_, source_.FileInfo().FrameRate()));
+  }
   AddWarning(outcome_.Warning, NotCapturedWarning(outcome_));
   // Pictures that could not be written fail the movie, whether the run went on
   // after them or ended on a file that could not be written; another error

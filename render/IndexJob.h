@@ -8,6 +8,7 @@
 
 #include "core/Settings.h"
 #include "graphics/CaptionFont.h"
+#include "media/MovieLimits.h"
 #include "render/IndexOutcome.h"
 #include "render/IndexPlan.h"
 
@@ -36,21 +37,26 @@ public:
   // Source and Driver are not owned and must outlive the job.
   IndexJob(TFileSource& source, TKestaFrameRenderer& driver);
 
-  // Analyses File and builds its playback graph. With RefuseUnreadable, a file
-  // that cannot be read (UnreadableReason's words) and a file without streams
-  // throw before the graph is built. The error is also the outcome's.
-  void Open(const std::filesystem::path& file, bool refuse_unreadable);
+  // Analyses File and builds its playback graph, under Limits from the start of
+  // the analysis to the end of the run: past them the movie fails with
+  // MovieLimitPassed's message. With RefuseUnreadable, a file that cannot be
+  // read (UnreadableReason's words) and a file without streams throw before the
+  // graph is built. The error is also the outcome's.
+  void Open(const std::filesystem::path& file, bool refuse_unreadable, const MovieLimits& limits);
   const TFileInfo& Facts() const;
 
   // Reads Settings into this movie's plan (PlanIndex) with Overrides applied:
   // a schedule that does not fit becomes every 5 percent for this movie alone,
   // and the outcome says so; Settings are not changed. Returns false when the
   // shown size was asked for but lies outside the frame fields' range: the
-  // size of Settings stays. The error of a setting is also the outcome's.
+  // size of Settings stays, and both fronts say so with ShownSizeRefusedText.
+  // The error of a setting is also the outcome's.
   bool SetSettings(const TSettings& settings, MovieOverrides overrides);
   const IndexPlan& Plan() const { return plan_; }
 
-  // Hands the plan to the driver with the batch's folder claims and custom folder.
+  // Hands the plan to the driver with the batch's folder claims and custom
+  // folder. Throws, before anything is written, when the thumbnails would be
+  // too small for an image file (ThumbnailsTooSmallText); the error is also the outcome's.
   void Setup(const IndexJobSetup& setup);
   // Runs every capture and fills in the outcome; never throws for what happens
   // to the movie: an error is the outcome's Error.
@@ -70,6 +76,7 @@ private:
 
   TFileSource& source_;
   TKestaFrameRenderer& driver_;
+  MovieLimits limits_;
   IndexPlan plan_;
   IndexOutcome outcome_;
 };

@@ -25,7 +25,7 @@ struct IndexOutcome {
   // Captures are at the keyframes nearest their times (quick look), not at the planned frames.
   bool QuickLook = false;
   std::int32_t FrameTotal = 0;  // captures planned
-  std::int32_t CaptureStep = 0;
+  std::int64_t CaptureStep = 0;
   std::int32_t FramesDone = 0;  // planned captures gone through
   // One record per capture kept, in order: planned position and frame, the
   // frame captured and its time, or why it was not captured. A capture that

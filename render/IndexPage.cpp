@@ -9,13 +9,14 @@ IndexPageTexts IndexPageTextsFor(const IndexPageFacts* facts, std::string_view d
   IndexPageTexts texts;
   if (facts != nullptr) {
     const StreamFacts& f = facts->Facts;
+    const std::string bit_rate = f.AudioBitRateText.empty() ? "" : f.AudioBitRateText + " Kbps - ";
     texts.Title = HtmlEscaped("Kesta - " + facts->RootFileName);
     texts.MetaDescription = HtmlEscaped("Kesta " + facts->RootFileName + " " + facts->Extension + " " + f.CodecText +
                                         " " + f.AudioFormatText + " " + f.ChannelsText);
     texts.FactsLine = HtmlEscaped("Video: " + f.FrameSizeText + " - " + f.LengthText + " - " + f.FrameCountText +
                                   " frame(s) - " + f.FrameRateText + " FPS - " + f.CodecText +
-                                  " Audio: " + f.AudioFormatText + " - " + f.AudioBitRateText + " Kbps - " +
-                                  f.SampleRateText + " KHz - " + f.ChannelsText);
+                                  " Audio: " + f.AudioFormatText + " - " + bit_rate + f.SampleRateText + " KHz - " +
+                                  f.ChannelsText);
     texts.HeadingName = HtmlEscaped(facts->RootFileName);
   } else {
     texts.Title = "Kesta";

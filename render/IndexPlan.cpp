@@ -25,7 +25,6 @@ IndexPlan PlanIndex(const TSettings& settings, const TFileInfo& facts, const Mov
   const ResultKind result = OutputFormOf(plan.OutputForm).Result;
   if (result != ResultKind::Files && result != ResultKind::Nothing) plan.Output.Collage = false;
   plan.LeaveOutBlankFrames = ReadFlag(settings, SettingId::LeaveOutBlankFrames);
-  plan.Limits = overrides.Limits;
   // A movie without pictures has no shown size: its frames keep the settings' size.
   if (overrides.ShownSize && facts.DisplayWidth() > 0 && facts.DisplayHeight() > 0) {
     if (InRange(SettingId::FrameWidth, facts.DisplayWidth()) && InRange(SettingId::FrameHeight, facts.DisplayHeight())) {

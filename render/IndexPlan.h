@@ -17,8 +17,6 @@ struct MovieOverrides {
   // Frames at the movie's shown size (the "Default" resolution template; kesta-cli
   // unless a size is given).
   bool ShownSize = false;
-  // What indexing this movie may cost; zero fields for no limit.
-  MovieLimits Limits;
 };
 
 // Everything the job decides for one movie, read from the settings once. The
@@ -43,7 +41,8 @@ struct IndexPlan {
   RendererSettings Output;
   // Captures that stay blank after the blank-frame search are left out of the results.
   bool LeaveOutBlankFrames = false;
-  // What indexing this movie may cost; zero fields for no limit.
+  // What indexing this movie may cost, as the job was opened with
+  // (IndexJob::Open); zero fields for no limit.
   MovieLimits Limits;
 };
 

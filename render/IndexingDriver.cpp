@@ -122,20 +122,12 @@ bool TKestaFrameRenderer::Repeats(const Run& run, const FrameCapture& frame, boo
   return frame.Captured && run.captured.contains(frame.Captured->index);
 }
 
-std::vector<std::int64_t> TKestaFrameRenderer::Positions() {
-  // All drawn before the first grab, in capture order, so the times the run
-  // will ask for are known up front and a blank frame knows how far it may
-  // move towards the next capture.
-  std::vector<std::int64_t> positions;
-  positions.reserve(static_cast<std::size_t>(frame_total_));
-  positions.push_back(plan_.Schedule.FirstFrame());
-  for (std::int32_t index = 1; index < frame_total_; ++index) positions.push_back(plan_.Schedule.Position(index, *random_));
-  return positions;
-}
-
 void TKestaFrameRenderer::RunCaptures(Run& run, IndexOutcome& outcome) {
   const CaptureGrabber grabber(source_, plan_.Output, *composer_, plan_.LeaveOutBlankFrames);
-  const std::vector<std::int64_t> positions = Positions();
+  // All drawn before the first grab, in capture order, so the times the run
+  // will ask for are known up front and a blank frame knows how far it may
+  // move towards the next capture; --plan shows the same positions.
+  const std::vector<std::int64_t> positions = plan_.Schedule.Positions(*random_);
   std::optional<ShownFrame> previous;
   for (std::int32_t index = 0; index < frame_total_; ++index) {
     if (stop_check_ && stop_check_()) {

@@ -81,7 +81,7 @@ public:
   void SetSourceOpened(bool opened) { source_opened_ = opened; }
 
   std::int32_t FrameTotal() const { return frame_total_; }
-  std::int32_t CaptureStep() const { return capture_step_; }
+  std::int64_t CaptureStep() const { return capture_step_; }
   // Planned captures gone through so far in the current run.
   std::int32_t FramesDone() const { return frames_done_; }
   // The schedule fixed by Setup.
@@ -95,8 +95,6 @@ public:
 private:
   // What one run keeps between its captures.
   struct Run;
-  // The planned position of every capture, in order.
-  std::vector<std::int64_t> Positions();
   void RunCaptures(Run& run, IndexOutcome& outcome);
   // Counts the planned capture Index as gone through and reports progress.
   void Done(std::int32_t index, IndexOutcome& outcome);
@@ -121,7 +119,7 @@ private:
   StopCheck stop_check_;
   bool source_opened_ = false;
   std::int32_t frame_total_ = 0;
-  std::int32_t capture_step_ = 0;
+  std::int64_t capture_step_ = 0;
   TCaptionFont font_;
   RandomGenerator own_random_ = RandomGenerator::FromClock();
   RandomGenerator* random_ = &own_random_;

@@ -1,6 +1,8 @@
 #include "render/OutputForms.h"
 
-#include <array>
+#include <iterator>
+
+#include "core/PluggableItems.h"
 
 #include "render/HTMLCSSRenderer.h"
 #include "render/HTMLRenderer.h"
@@ -18,35 +20,36 @@ std::unique_ptr<TFrameRenderer> Make() {
 
 using R = ResultKind;
 
-// Stored values are positions in the "Renderer" items, so a new form goes at the end.
-constexpr std::array<OutputForm, 8> kForms = {{
-    {"TFileRenderer", kRendererFileSequence, "File Sequence", "files", R::Files, Make<TFileRenderer>},
-    {"THTMLPageRenderer", kRendererHTMLIndexPage, "HTML Index Page", "html", R::Page, Make<THTMLPageRenderer>},
-    {"THTMLCSSRenderer", kRendererWebGallery, "Web Gallery", "gallery", R::Gallery, Make<THTMLCSSRenderer>},
-    {"THTMLGalleryRenderer", kRendererGalleryDirectLinks, ";Web Gallery with Direct Links", "", R::Page,
-     Make<THTMLGalleryRenderer>},
-    {"THTMLFlashRenderer", kRendererFlashGallery, ";Flash Gallery", "", R::Page, Make<THTMLFlashRenderer>},
-    {"THTMLFlashSlideshowRenderer", kRendererFlashSlideshow, ";Flash Slideshow", "", R::Page,
+// One row per item of the "Renderer" key, in its order (its stored value); the
+// dialog's text is the item's.
+constexpr OutputForm kForms[] = {
+    {"TFileRenderer", kRendererFileSequence, kRendererItems[0], "files", R::Files, Make<TFileRenderer>},
+    {"THTMLPageRenderer", kRendererHTMLIndexPage, kRendererItems[1], "html", R::Page, Make<THTMLPageRenderer>},
+    {"THTMLCSSRenderer", kRendererWebGallery, kRendererItems[2], "gallery", R::Gallery, Make<THTMLCSSRenderer>},
+    {"THTMLGalleryRenderer", kRendererGalleryDirectLinks, kRendererItems[3], "", R::Page, Make<THTMLGalleryRenderer>},
+    {"THTMLFlashRenderer", kRendererFlashGallery, kRendererItems[4], "", R::Page, Make<THTMLFlashRenderer>},
+    {"THTMLFlashSlideshowRenderer", kRendererFlashSlideshow, kRendererItems[5], "", R::Page,
      Make<THTMLFlashSlideshowRenderer>},
-    {"T3rdPartyRenderer", kRendererThirdParty, ";3-rd Party Plugins", "", R::Nothing, Make<T3rdPartyRenderer>},
-    {"TWebThumbnailsRenderer", kRendererWebThumbnails, "Web Thumbnails", "webvtt", R::Track,
+    {"T3rdPartyRenderer", kRendererThirdParty, kRendererItems[6], "", R::Nothing, Make<T3rdPartyRenderer>},
+    {"TWebThumbnailsRenderer", kRendererWebThumbnails, kRendererItems[7], "webvtt", R::Track,
      Make<TWebThumbnailsRenderer>},
-}};
+};
+static_assert(std::size(kForms) == kRendererItems.size(), "one row per item of the \"Renderer\" key");
 
 constexpr bool InValueOrder() {
-  for (std::size_t i = 0; i < kForms.size(); ++i) {
-    if (kForms[i].Value != static_cast<std::int32_t>(i)) return false;
+  for (std::size_t i = 0; i < std::size(kForms); ++i) {
+    if (kForms[i].Value != static_cast<std::int32_t>(i) || kForms[i].ListItem != kRendererItems[i]) return false;
   }
   return true;
 }
-static_assert(InValueOrder(), "a form's \"Renderer\" value is its row");
+static_assert(InValueOrder(), "a form's \"Renderer\" value is its row and its item's position");
 
 }  // namespace
 
 std::span<const OutputForm> OutputForms() { return kForms; }
 
 const OutputForm& OutputFormOf(std::int32_t value) {
-  const bool listed = value >= 0 && static_cast<std::size_t>(value) < kForms.size();
+  const bool listed = value >= 0 && static_cast<std::size_t>(value) < std::size(kForms);
   return kForms[listed ? static_cast<std::size_t>(value) : 0];
 }
 

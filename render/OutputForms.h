@@ -23,7 +23,7 @@ enum class ResultKind {
 struct OutputForm {
   std::string_view Name;      // the renderer's class
   std::int32_t Value;         // the stored "Renderer" value: the position of ListItem in the key's items
-  std::string_view ListItem;  // the dialog's text; a leading ";" keeps the form out of the list
+  std::string_view ListItem;  // the dialog's text, the key's item (core/PluggableItems.h); a leading ";" keeps the form out of the list
   std::string_view CliWord;   // the word of kesta-cli's --output; empty when not offered
   ResultKind Result;
   std::unique_ptr<TFrameRenderer> (*Create)();

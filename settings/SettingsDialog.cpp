@@ -60,17 +60,6 @@ constexpr StoredProperty kStoredProperties[] = {
     S::Description, S::PickRandom, "memReleaseNotes.Lines", "gbReleaseNotes.Visible", "pages.Tag", S::Collage,
     S::SkipBlankFrames, S::CollageHeader, S::QuickLook, S::LeaveOutBlankFrames, S::CollageTimes};
 
-// The numeric fields' limits in the order they are added, with the value a
-// refused text is replaced by until the dialog is first shown. The fields and
-// their ranges come from the setting key table.
-struct InitialLimit {
-  SettingId Id;
-  std::int32_t LastValue;
-};
-constexpr InitialLimit kInitialLimits[] = {
-    {S::FrameWidth, 320}, {S::FrameHeight, 240}, {S::RowsPerPage, 16},     {S::PicturesPerRow, 4},
-    {S::ThumbSize, 25},   {S::ThumbWidth, 120},  {S::IndexEveryCount, 1}, {S::Avoidance, 3}};
-
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The name under which the form storage keeps a stored property.
@@ -226,11 +215,12 @@ void TfrmSettings::FormCreate() {
   SetResolutionFieldsEnabled(cbResolutionTemplates->currentIndex() != kTemplateDefault);
 }
 
+// Every ranged key of the table limits its field, as kesta-cli limits its value.
 void TfrmSettings::AddEditLimits() {
-  for (const InitialLimit& initial : kInitialLimits) {
-    const SettingKey& key = KeyOf(initial.Id);
+  for (const SettingKey& key : SettingKeys()) {
+    if (!key.Range) continue;
     edit_limits_.AddLimit(findChild<QLineEdit*>(Text(key.Control)), key.Range->Min, key.Range->Max,
-                          initial.LastValue);
+                          key.Range->Initial);
   }
 }
 
@@ -356,11 +346,6 @@ void TfrmSettings::ApplyResolutionText(const QString& text) {
 void TfrmSettings::ShowMovieLength(const TFileSource* source) {
   lblMovieLength->setText("?");
   if (source != nullptr) lblMovieLength->setText(QString::fromStdString(source->FileInfo().DurationInWords()));
-}
-
-void TfrmSettings::ResetScheduleToFivePercent() {
-  edIndexEveryCount->setText("5");
-  cbIndexEveryUnit->setCurrentIndex(0);
 }
 
 QWidget* TfrmSettings::PageOf(QWidget* control) const {

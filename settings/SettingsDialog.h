@@ -55,8 +55,6 @@ public:
   void FillResolution();
   // Shows the movie's length, or "?" without a source.
   void ShowMovieLength(const TFileSource* source);
-  // Count "5", unit "Percent"; the count meets its range check.
-  void ResetScheduleToFivePercent();
 
   // A balloon hint to show at every showing of the dialog until ClearQueuedHint.
   // Switches to the control's page at once.

@@ -19,7 +19,7 @@ struct ProbeResult {
 // Treats the file as a dropped movie is treated: analyses it, opens it and
 // grabs the captures of a schedule of every 2 percent with 3 percent avoided
 // at each end: all of them, or at most MostGrabs spread from the first to the
-// last. Errors the media layer reports as kesta::Error end the probe quietly;
+// last; a position the schedule repeats is grabbed once. Errors the media layer reports as kesta::Error end the probe quietly;
 // anything else (a crash, a foreign exception) is a fault and escapes.
 ProbeResult ProbeMovie(TFileSource& source, const std::filesystem::path& file,
                        std::int32_t most_grabs = std::numeric_limits<std::int32_t>::max());

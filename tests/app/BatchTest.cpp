@@ -183,9 +183,9 @@ private slots:
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
   }
 
-  // A missing or unreadable file, from any source, ends the batch with a
-  // message naming it: nothing is written, an earlier result stays as it was and
-  // no setting changes.
+  // A missing or unreadable file, from any source, fails with a message naming
+  // it: nothing is written for it, an earlier result stays as it was, no
+  // setting changes, and the batch goes on with the next file.
   void MissingOrUnreadableFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
@@ -223,11 +223,11 @@ private slots:
     QCOMPARE(ended[0][1].toBool(), false);
     QCOMPARE(controller.dialog.edIndexEveryCount->text(), QStringLiteral("100"));
     QCOMPARE(controller.link.StoreSettings().ReadValue("IndexEveryCount"), before.ReadValue("IndexEveryCount"));
-    QVERIFY(!controller.dialog.HintQueued());
+    QVERIFY(controller.dialog.HintQueued());  // the next file's schedule fell back
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(result)) left.push_back(entry.path().filename().string());
     QCOMPARE(left, std::vector<std::string>{"index.html"});
-    QVERIFY(!fs::exists(fs::path(after.toStdString()).parent_path() / "Index of after"));
+    QCOMPARE(FrameNumbersIn(fs::path(after.toStdString()).parent_path() / "Index of after").size(), std::size_t{20});
     if (kind == "unreadable") fs::permissions(movie, fs::perms::owner_all);
   }
 
@@ -417,10 +417,11 @@ private slots:
     RunBatch(window, {Text(movie)});
     SetDecimalSeparator('.');
 
+    // The hint says what this movie got; the dialog keeps what the user set.
     QVERIFY(dialog.HintQueued());
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.edIndexEveryCount->text(), QStringLiteral("5"));
-    QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QStringLiteral("Percent"));
+    QCOMPARE(dialog.edIndexEveryCount->text(), count);
+    QCOMPARE(dialog.cbIndexEveryUnit->currentText(), unit);
     QCOMPARE(animation, QStringLiteral("4A4A4A44444"));
     QVERIFY2(dialog.balloon->Text().startsWith("The Calculated Indexing time of " + seconds + " exceeds the file time."),
              qPrintable(dialog.balloon->Text()));
@@ -618,9 +619,10 @@ private slots:
     QCOMPARE(std::distance(fs::directory_iterator(movie.parent_path()), fs::directory_iterator()), 1);
   }
 
-  // A file the media layer cannot play ends the batch with a message that
-  // names it, and leaves the idle look.
-  void UnplayableFileEndsTheBatch() {
+  // A file the media layer cannot play fails, the batch goes on with the next
+  // and at its end one message names every failed file with its reason; the
+  // idle look follows.
+  void AFailedMovieNeverEndsTheBatch() {
     const fs::path folder = environment_.NewFolder("unplayable");
     const fs::path text_file = folder / "notes.avi";
     std::ofstream(text_file) << "not a movie\n";
@@ -630,14 +632,52 @@ private slots:
     PrepareDialog(program.Settings(), "25", "Percent");
     QStringList errors;
     window.SetErrorHandler([&](const QString& message) { errors << message; });
+    const QString before = Text(Copy(short_movie_, "before.avi"));
     const QString after = Text(Copy(short_movie_, "after.avi"));
-    RunBatch(window, {Text(text_file), after});
+    RunBatch(window, {before, Text(text_file), after});
 
-    QCOMPARE(errors, QStringList{Text(text_file) + ": not a movie, sound or picture file that can be read"});
+    QCOMPARE(errors, QStringList{"1 of 3 files could not be indexed:\n\n" + Text(text_file) +
+                                 ": not a movie, sound or picture file that can be read"});
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 of 3 files indexed; 1 failed"));
     QCOMPARE(window.CurrentFile(), QStringLiteral("Drag and Drop other movies here..."));
     QVERIFY(!window.findChild<QProgressBar*>("pbarFiles")->isVisible());
     QCOMPARE(window.AnimString(), QStringLiteral("0"));
-    QVERIFY(!fs::exists(fs::path(after.toStdString()).parent_path() / "Index of after"));
+    QCOMPARE(FrameNumbersIn(fs::path(after.toStdString()).parent_path() / "Index of after").size(), std::size_t{4});
+  }
+
+  // A schedule that does not fit one movie falls back for that movie alone: at
+  // every 1 minute a 10-second clip is indexed every 5 percent (the dialog
+  // shows the hint while it runs), the 2-minute movie after it gets the 2 frames it gets
+  // alone, and after a normal close the stored schedule is still every 1 minute.
+  void AFallbackIsTheMoviesAlone() {
+    const fs::path folder = environment_.NewFolder("fallback");
+    const fs::path clip = MakeMovie(folder, "clip.avi", "avi-mpeg4", 64, 48, 10);
+    const fs::path movie = MakeMovie(folder, "movie.avi", "avi-mpeg4", 64, 48, 120);
+    {
+      TKestaProgram program;
+      TfrmKestaMain& window = program.MainWindow();
+      TfrmSettings& dialog = program.Settings();
+      window.show();
+      window.findChild<QTimer*>("tmrParams")->stop();
+      PrepareDialog(dialog, "1", "Minute");
+      dialog.StoreSettings();
+      const std::vector<std::int64_t> alone = PlannedPositions(movie, dialog.Settings());
+      QSignalSpy fell_back(&window.Batch(), &BatchController::ScheduleFellBack);
+      RunBatch(window, {Text(clip), Text(movie)});
+
+      QCOMPARE(fell_back.size(), 1);
+      QCOMPARE(FrameNumbersIn(folder / "Index of clip").size(), std::size_t{20});
+      QCOMPARE(alone.size(), std::size_t{2});
+      QCOMPARE(FrameNumbersIn(folder / "Index of movie").size(), alone.size());
+      QCOMPARE(dialog.edIndexEveryCount->text(), QStringLiteral("1"));
+      QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QStringLiteral("Minute"));
+      dialog.hide();
+      QVERIFY(window.close());
+    }
+    TKestaProgram restarted;
+    QCOMPARE(restarted.Settings().edIndexEveryCount->text(), QStringLiteral("1"));
+    QCOMPARE(restarted.Settings().cbIndexEveryUnit->currentText(), QStringLiteral("Minute"));
+    restarted.MainWindow().findChild<QTimer*>("tmrParams")->stop();
   }
 
   // The program started with two movies on its command line indexes both, in

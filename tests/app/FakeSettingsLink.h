@@ -17,10 +17,6 @@ public:
     hint_icon = icon;
   }
   void ClearQueuedHint() override { hint_text.clear(); }
-  void ResetScheduleToFivePercent() override {
-    Set("IndexEveryCount", "5");
-    Set("IndexEveryUnit", "0");
-  }
   void RefreshAsShown() override {}
   bool DefaultTemplateSelected() const override { return default_template; }
   void ApplyResolutionText(const QString& text) override { resolution_text = text; }

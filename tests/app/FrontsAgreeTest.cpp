@@ -172,11 +172,11 @@ private slots:
       QVERIFY2(cli.err.find("clip.avi: every 1 minute is not shorter than the movie (2 s); indexing every 5 percent") !=
                    std::string::npos,
                cli.err.c_str());
-      // The desktop shows the job's answer: the hint with the step asked for, and the dialog reset.
+      // The desktop shows the job's answer, the hint with the step asked for; the settings stay.
       QVERIFY2(fell_back_hint.startsWith(QStringLiteral("The Calculated Indexing time of ~60.00 sec. exceeds")),
                qPrintable(fell_back_hint));
-      QCOMPARE(link.store.ReadValue("IndexEveryCount"), std::string("5"));
-      QCOMPARE(link.store.ReadValue("IndexEveryUnit"), std::string("0"));
+      QCOMPARE(link.store.ReadValue("IndexEveryCount"), std::string("1"));
+      QCOMPARE(link.store.ReadValue("IndexEveryUnit"), std::string("2"));
     } else if (tag == "default template") {
       // Frames at the size a player shows: 256 x 144 for the 16:9 movie stored at 192 x 144.
       const std::vector<std::string> frames = FramePictures(desktop_files, "Index of wide movie #1");

@@ -260,7 +260,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutOptions) {
   std::ostringstream keys;
   EXPECT_FALSE(ParseCommandLine({"--list-keys"}, keys).has_value());
   for (const SettingKey& key : SettingKeys()) EXPECT_NE(keys.str().find("\n" + std::string(key.Key) + ": "), std::string::npos) << key.Key;
-  EXPECT_NE(keys.str().find("FileType: image file type\n  takes 0 JPEG (Fast), 1 PNG, 2 GIF; default '0'"), std::string::npos)
+  // New image types follow the first three.
+  EXPECT_NE(keys.str().find("FileType: image file type\n  takes 0 JPEG (Fast), 1 PNG, 2 GIF"), std::string::npos)
       << keys.str();
 }
 

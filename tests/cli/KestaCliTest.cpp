@@ -95,7 +95,10 @@ TEST_F(KestaCliTest, ExitStatuses) {
 // Every file name in Folder and below, relative to it.
 std::vector<std::string> Tree(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(entry.path(), folder).string());
+  // Lexically: a temporary file may vanish between listing and naming it.
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -65,7 +65,7 @@ TEST(MovieRateCliTest, TheReportNamesTheMoviesOwnFramesAndTheirStarts) {
 
 // An MP4 whose index lies before its data opens though its second half is
 // missing: the captures stop where the pictures end, the page says so, and the
-// file counts as failed.
+// file counts as done with a warning: the batch exits 0.
 TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported) {
   const fs::path folder = FreshFolder("cut-movie-cli");
   TestMovieOptions options = TestMoviePreset("mp4");
@@ -91,6 +91,7 @@ TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported)
   EXPECT_TRUE(warning.starts_with("The movie could be read only up to 00:00:0")) << warning;
   EXPECT_NE(result.err.find(cut.string() + ": warning: " + warning), std::string::npos) << result.err;
   EXPECT_TRUE(file["error"].is_null());
+  EXPECT_EQ(file["status"], "done with a warning");
 
   // Ten captures a second apart were planned; those made are all before the cut, each a different frame.
   const auto frames = file["schedule"]["frames"].get<std::vector<std::int64_t>>();

@@ -75,7 +75,7 @@ TEST(PluggableTables, EveryOutputFormIsReachableFromEveryPlace) {
 }
 
 TEST(PluggableTables, EveryImageTypeIsReachableFromEveryPlace) {
-  // The first bytes of each type's files, from the formats' own definitions.
+  // The first bytes of the types' files, from the formats' own definitions.
   const std::map<std::string_view, std::string> signatures = {
       {"JPEG", "\xFF\xD8\xFF"}, {"PNG", "\x89PNG\r\n\x1A\n"}, {"GIF", "GIF8"}};
   const auto items = KeyOf(SettingId::FileType).Items;
@@ -98,8 +98,13 @@ TEST(PluggableTables, EveryImageTypeIsReachableFromEveryPlace) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const EncodedImage image = EncodeImage(picture, "frame" + upper, 90);
     ASSERT_FALSE(image.failure);
-    ASSERT_TRUE(signatures.contains(type.Name)) << "a signature for every type";
-    EXPECT_TRUE(image.bytes.starts_with(signatures.at(type.Name)));
+    std::ostringstream own;
+    type.Encode(picture, 90, own);
+    EXPECT_EQ(image.bytes, own.str());
+    // The types whose formats are defined elsewhere start as their definitions say.
+    if (signatures.contains(type.Name)) {
+      EXPECT_TRUE(image.bytes.starts_with(signatures.at(type.Name)));
+    }
   }
 }
 

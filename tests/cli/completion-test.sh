@@ -38,9 +38,13 @@ while IFS=';' read -r line expected; do
 done <<'CASES'
 --ty;--type
 --q;--quality|--quick|--quiet
---type .;gif|jpg|png
+--type g;gif
+--type j;jpg
 --type=p;png
---output .;files|gallery|html|webvtt
+--output f;files
+--output ga;gallery
+--output h;html
+--output w;webvtt
 --resampler h;hamming|hann|hermite
 --watermark-position bottom;bottom|bottomleft|bottomright
 --counter .;frame|none|time

@@ -55,8 +55,7 @@ TEST_P(CorruptMovieTest, EveryDamagedCopyEndsCleanlyInTime) {
   const std::string preset = GetParam();
   const std::filesystem::path movie = SmallMovie(preset);
 
-  // The intact movie gives every capture, so the probe really reaches the
-  // frames (a DV file is analysed as one interleaved stream and gives none).
+  // The intact movie gives every capture, so the probe really reaches the frames.
   TFileSource intact;
   const ProbeResult whole = ProbeMovie(intact, movie);
   ASSERT_TRUE(whole.Opened);

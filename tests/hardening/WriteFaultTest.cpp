@@ -73,7 +73,7 @@ RunReport IndexInto(const fs::path& movie, const fs::path& folder, const Setting
   IndexJob job(source, driver);
   RunReport report;
   try {
-    job.Open(movie, true);
+    job.Open(movie, true, {});
     job.SetSettings(SettingsWith(all), {});
     IndexJobSetup setup;
     setup.CustomFolder = folder;

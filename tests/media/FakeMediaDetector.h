@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,8 @@ struct DetectorScript {
   bool opens = true;
   bool count_readable = true;
   std::vector<ScriptedStream> streams;
+  std::optional<std::int32_t> main_video = std::nullopt;    // empty: left to the first video stream
+  std::optional<std::int64_t> frame_count = std::nullopt;  // pictures counted; empty: the container's claims stand
 };
 
 class FakeMediaDetector final : public TMediaDetector {
@@ -42,6 +45,8 @@ public:
     return display_size_;
   }
   bool GetBitmapBits(double, std::int32_t, std::int32_t, Bitmap32&) override { return false; }
+  std::optional<std::int32_t> MainVideoStream() override { return script_.main_video; }
+  std::optional<std::int64_t> VideoFrameCount() override { return script_.frame_count; }
 
 private:
   DetectorScript script_;
@@ -65,6 +70,9 @@ public:
   std::optional<ShownFrame> LastShownFrame() const override { return movie_->LastShownFrame(); }
   std::optional<std::string> StreamLanguage() override { return movie_->StreamLanguage(); }
   std::optional<MovieRate> VideoRate() override { return movie_->VideoRate(); }
+  std::optional<std::int64_t> VideoFrameCount() override { return movie_->VideoFrameCount(); }
+  std::optional<std::int32_t> MainVideoStream() override { return movie_->MainVideoStream(); }
+  std::string StreamCodecName() override { return movie_->StreamCodecName(); }
 
 private:
   std::unique_ptr<TMediaDetector> movie_ = CreateFFmpegMediaDetector();

@@ -49,6 +49,46 @@ TEST_F(FileSourceAnalysisTest, VideoWithPcmAudio) {
   EXPECT_EQ(source.MediaType().majortype, MEDIATYPE_Audio);
 }
 
+// The facts are the main video stream's and the first audio stream's; the
+// length is the main video stream's; other streams are described but give no facts.
+TEST_F(FileSourceAnalysisTest, FactsComeFromTheMainVideoAndTheFirstAudioStream) {
+  const TAMMediaType data{MEDIATYPE_Stream, GUID_NULL, FORMAT_None, {}};
+  const DetectorScript script{.streams = {{1.0, data},
+                                          {3.0, VideoInfoType(160, 120, 400000)},
+                                          {6.0, VideoInfoType(640, 360, 333333)},
+                                          {6.0, WaveType(0x0055, 1, 48000, 16000)},
+                                          {6.0, kPcmStereo}},
+                              .main_video = 2};
+  TFileSource source(ScriptedDetectors(script));
+  source.SetFileName("two pictures.mkv");
+  EXPECT_EQ(source.FileInfo().StreamKinds(), "VVAA");
+  EXPECT_EQ(source.Facts().FrameSizeText, "640x360");
+  EXPECT_EQ(source.Facts().FrameRateText, "30.00");
+  EXPECT_EQ(source.Facts().LengthText, "6.000 seconds ");
+  EXPECT_EQ(source.Facts().FrameCountText, "180");
+  EXPECT_EQ(source.Facts().AudioFormatText, "MPEG1 Layer-3");
+  EXPECT_EQ(source.Facts().ChannelsText, "Mono");
+  EXPECT_EQ(source.FrameWidth(), 640);
+  EXPECT_EQ(source.MediaInfo(),
+            "Source - two pictures.mkv\r\n"
+            "Media length - 6.000 seconds Stream format - Unknown\r\n"
+            "Video format - 160 x 120, 24 Bits, 150 frame(s), 25 Frames/Sec, XviD MPEG-4 codec,\r\n"
+            "Video format - 640 x 360, 24 Bits, 180 frame(s), 30.000 Frames/Sec, XviD MPEG-4 codec,\r\n"
+            "Audio format - MPEG1 Layer-3, 128 kBit/s, 48 kHz, Mono\r\n"
+            "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo\r\n");
+
+  // Without a choice of the detector the first video stream is the main one;
+  // pictures the detector counted are the frame count.
+  DetectorScript counted = script;
+  counted.main_video.reset();
+  counted.frame_count = 77;
+  TFileSource first(ScriptedDetectors(counted));
+  first.SetFileName("two pictures.mkv");
+  EXPECT_EQ(first.Facts().FrameSizeText, "160x120");
+  EXPECT_EQ(first.Facts().LengthText, "3.000 seconds ");
+  EXPECT_EQ(first.Facts().FrameCountText, "77");
+}
+
 TEST_F(FileSourceAnalysisTest, StreamKindsDecideTheFileType) {
   const struct {
     const char* name;
@@ -214,6 +254,15 @@ TEST(FrameClockTest, TheLastFieldIsTheFrameWithinTheSecond) {
       {111765 / 30.0, 30, "01:02:05.15"},
   };
   for (const auto& c : cases) EXPECT_EQ(ClockText(FrameClockOf(c.start, c.rate)), c.text) << c.start;
+}
+
+TEST(FrameClockTest, LengthsCountHundredths) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "00:00:00.00"}, {9.96, "00:00:09.96"}, {9.996, "00:00:10.00"}, {3725.5, "01:02:05.50"},
+               {360000.004, "100:00:00.00"}};
+  for (const auto& c : cases) EXPECT_EQ(ClockText(HundredthsClockOf(c.seconds)), c.text) << c.seconds;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "support/MovieFolder.h"
 #include "core/Format.h"
 #include "media/FileSource.h"
@@ -39,11 +41,12 @@ const MovieFacts kMovies[] = {
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 frame(s), 30.000 Frames/Sec, IBM Motion JPEG "
      "including Huffman Tables,\r\n"
      "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo\r\n"},
-    {"avi-raw", "320x240", "3.000 seconds ", "90", "30.00", "Unknown (RGB)", "PCM", "1411.200", "44.100", "Stereo", "VA",
+    // Uncompressed pictures have no code in the tables: FFmpeg names them.
+    {"avi-raw", "320x240", "3.000 seconds ", "90", "30.00", "raw video", "PCM", "1411.200", "44.100", "Stereo", "VA",
      5, 90,
-     "Media length - 3.000 seconds Video format - 320 x 240, 24 Bits, 90 frame(s), 30.000 Frames/Sec, Unknown (RGB),\r\n"
+     "Media length - 3.000 seconds Video format - 320 x 240, 24 Bits, 90 frame(s), 30.000 Frames/Sec, raw video,\r\n"
      "Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo\r\n"},
-    {"mpg", "320x240", "3.000 seconds ", "", "30.00", "", "MPEG1 Layer 1,2", "128", "44.100", "Stereo", "VA", 5, 90,
+    {"mpg", "320x240", "3.000 seconds ", "90", "30.00", "MPEG-2 video", "MPEG1 Layer 1,2", "128", "44.100", "Stereo", "VA", 5, 90,
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 Frames, 30.000 Frames/Sec, MPEG-2 video\r\n"
      "Audio format - MPEG1 Layer 1,2, 128 kBit/s, 44.100 kHz, Stereo\r\n"},
     {"mp4", "320x240", "3.000 seconds ", "90", "30.00", "H.264", "AAC", "127.880", "44.100", "Stereo", "VA", 5,
@@ -59,9 +62,11 @@ const MovieFacts kMovies[] = {
      "Media length - 3.000 seconds Video format - 320 x 240, 12 Bits, 90 frame(s), 30.000 Frames/Sec, Windows Media "
      "Video 8,\r\n"
      "Audio format - DivX WMA Audio V2, 128 kBit/s, 44.100 kHz, Stereo\r\n"},
-    // DV in its own file is one interleaved stream, as the playback framework has always reported it.
-    {"dv", "0x0", "2.000 seconds ", "", "0.00", "", "PCM", "1536", "48", "Stereo", "A", 3, 20,
-     "Media length - 2.000 seconds Interleaved format - DvInfo\r\n"
+    // DV in its own file is its video and its sound, as in AVI or MOV.
+    {"dv", "720x576", "2.000 seconds ", "50", "25.00", "Sony Digital Video (miniDV)", "PCM", "1536", "48", "Stereo",
+     "VA", 5, 60,
+     "Media length - 2.000 seconds Video format - 720 x 576, 12 Bits, 50 frame(s), 25 Frames/Sec, Sony Digital "
+     "Video (miniDV),\r\n"
      "Audio format - PCM, 1536 kBit/s, 48 kHz, Stereo\r\n"},
     {"wav", "0x0", "3.000 seconds ", "", "0.00", "", "PCM", "1411.200", "44.100", "Stereo", "A", 3, 30,
      "Media length - 3.000 seconds Audio format - PCM, 1411.200 kBit/s, 44.100 kHz, Stereo\r\n"},
@@ -120,7 +125,8 @@ TEST(FileSourceMovieTest, GrabsTheMiddleFrameOfEachKind) {
       EXPECT_EQ(picture, Bitmap32(1, 1, 0xFF00FF00u));
       continue;
     }
-    EXPECT_EQ(picture.Width(), movie.width);
+    const std::int32_t shown_width = std::string_view(m.preset) == "dv" ? 768 : movie.width;  // PAL DV pixels are 16:15
+    EXPECT_EQ(picture.Width(), shown_width);
     EXPECT_EQ(picture.Height(), movie.height);
     const std::int64_t expected = source.FileInfo().FileType() == 9 ? 0 : middle * movie.rate_numerator / 30;
     EXPECT_EQ(ReadFrameNumber(picture), expected);

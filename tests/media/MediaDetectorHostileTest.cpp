@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "support/MovieFolder.h"
 #include "core/Error.h"
@@ -124,6 +126,19 @@ TEST(MediaDetectorHostileTest, WatchSeesAnOrdinaryRead) {
   EXPECT_TRUE(watch.Opened());
 }
 
+// The analysis of file is refused for its claim, which the message names, and no graph is built.
+void ExpectClaimRefused(const fs::path& file, const std::string& refusal) {
+  TFileSource source;
+  try {
+    source.SetFileName(file);
+    ADD_FAILURE() << "analysed";
+  } catch (const FrameSizeRefused& refused) {
+    EXPECT_EQ(refused.what(), "The movie claims pictures of " + refusal);
+  }
+  EXPECT_EQ(source.MediaInfo(), "");
+  EXPECT_THROW(source.SetOpen(true), FrameSizeRefused);
+}
+
 // A tiny file that claims pictures it cannot hold is refused before anything
 // is decoded, with the claim in the message.
 TEST(MediaDetectorHostileTest, PictureClaimsBeyondTheLimitsOrTheFileAreRefused) {
@@ -141,15 +156,60 @@ TEST(MediaDetectorHostileTest, PictureClaimsBeyondTheLimitsOrTheFileAreRefused) 
     const fs::path file = MovieFolder::Shared().Path() / "huge frame.avi";
     const std::string header = std::string("YUV4MPEG2 ") + c.size + " F30:1 Ip C420jpeg\nFRAME\n";
     WriteText(file, header + std::string(137 - header.size(), '\x80'));
-    TFileSource source;
-    try {
-      source.SetFileName(file);
-      ADD_FAILURE() << "analysed";
-    } catch (const FrameSizeRefused& refused) {
-      EXPECT_EQ(refused.what(), std::string("The movie claims pictures of ") + c.refusal);
-    }
-    EXPECT_EQ(source.MediaInfo(), "");
-    EXPECT_THROW(source.SetOpen(true), FrameSizeRefused);
+    ExpectClaimRefused(file, c.refusal);
+  }
+}
+
+// A picture file named as a movie whose header claims a size no memory holds:
+// FFmpeg's trial decoding refuses the size and leaves it unknown, so the
+// header's claim is read and refused before anything is decoded.
+std::string BigEndian32(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+// A 74-byte PNG file: the signature, a header claiming width x height, a few
+// zlib bytes of pixels and the end. Chunk checksums are left 0: the claim is
+// read before anything that checks them.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
+  const auto chunk = [](const std::string& type, const std::string& data) {
+    return BigEndian32(static_cast<std::uint32_t>(data.size())) + type + data + std::string(4, '\0');
+  };
+  const std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x08\x00\x00\x00\x00", 5);
+  const std::string pixels("\x78\xDA\x63\x60\x18\x05\xA3\x60\x14\x8C\x54\x00\x00\x00\x00\x00\x00", 17);
+  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
+}
+
+// The test picture's JPEG with the frame header (SOF0) patched to claim width x height.
+std::string JpegClaiming(std::uint16_t width, std::uint16_t height) {
+  std::ifstream in(MovieFolder::Shared().Movie("jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t frame = bytes.find("\xFF\xC0");
+  if (frame == std::string::npos) return {};
+  bytes[frame + 5] = static_cast<char>(height >> 8);
+  bytes[frame + 6] = static_cast<char>(height);
+  bytes[frame + 7] = static_cast<char>(width >> 8);
+  bytes[frame + 8] = static_cast<char>(width);
+  return bytes;
+}
+
+TEST(MediaDetectorHostileTest, PictureFilesClaimingImpossibleSizesAreRefused) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // after "The movie claims pictures of "
+  } cases[] = {
+      {"png claiming.avi", PngClaiming(100000, 100000), "100000x100000 pixels, more than 16384 a side or 8192x8192 in all"},
+      {"jpeg claiming.avi", JpegClaiming(60000, 60000), "60000x60000 pixels, more than 16384 a side or 8192x8192 in all"},
+      {"jpeg claiming.jpg", JpegClaiming(9000, 9000), "9000x9000 pixels, more than 16384 a side or 8192x8192 in all"},
+  };
+  EXPECT_EQ(cases[0].bytes.size(), 74u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    const fs::path file = MovieFolder::Shared().Path() / c.name;
+    WriteText(file, c.bytes);
+    ExpectClaimRefused(file, c.refusal);
   }
 }
 

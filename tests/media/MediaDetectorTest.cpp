@@ -36,7 +36,8 @@ TEST(MediaDetectorTest, StreamsAsMediaTypes) {
       {"flv", TestMoviePreset("flv"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('F', 'L', 'V', '1')},
       // MPEG-TS tags a stream with its stream type (27 for H.264), which is no code.
       {"ts", TestMoviePreset("ts"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('H', '2', '6', '4')},
-      {"dv", TestMoviePreset("dv"), MEDIATYPE_Interleaved, FORMAT_DvInfo, 0},
+      // Raw DV is DV video like the same frames in AVI.
+      {"dv", TestMoviePreset("dv"), MEDIATYPE_Video, FORMAT_VideoInfo, MakeFourCC('d', 'v', 's', 'd')},
       {"wav", TestMoviePreset("wav"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0001},
       {"mp3", TestMoviePreset("mp3"), MEDIATYPE_Audio, FORMAT_WaveFormatEx, 0x0055},
   };
@@ -67,7 +68,7 @@ TEST(MediaDetectorTest, StreamsAsMediaTypes) {
     } else if (c.formattype != FORMAT_DvInfo) {
       const auto header = ReadVideoInfoHeader(type->Format);
       ASSERT_TRUE(header.has_value());
-      EXPECT_EQ(header->AvgTimePerFrame, 333333);
+      EXPECT_EQ(header->AvgTimePerFrame, 10000000LL * c.movie.rate_denominator / c.movie.rate_numerator);
       EXPECT_EQ(header->bmiHeader.biWidth, c.movie.width);
       EXPECT_EQ(header->bmiHeader.biHeight, c.movie.height);
       EXPECT_EQ(header->bmiHeader.biCompression, c.compression);

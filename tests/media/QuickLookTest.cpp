@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/FileSource.h"
+#include "support/CommandOutput.h"
 #include "support/FrameOnScreen.h"
 #include "support/KeyframeProbe.h"
 #include "support/MovieFolder.h"
@@ -94,6 +95,65 @@ INSTANTIATE_TEST_SUITE_P(Movies, QuickLookTest,
                            }
                            return name;
                          });
+
+// At equal distance the keyframe behind wins, the distance counted from the
+// start of the frame on screen, not from the capture's time: keyframes every
+// 10 frames at 10 a second, frame n starting at n / 10 s.
+TEST(QuickLookTieTest, AtEqualDistanceTheKeyframeBehindCountedFromTheFrameOnScreen) {
+  TestMovieOptions options = TestMoviePreset("avi-mpeg4");
+  options.rate_numerator = 10;
+  options.frame_count = 60;
+  options.keyframe_interval = 10;
+  options.audio_codec.clear();
+  const fs::path movie = MovieFolder::Shared().Movie("quick_tie", options);
+  TFileSource source;
+  source.SetQuickLook(true);
+  source.SetFileName(movie);
+  ASSERT_GT(source.FrameWidth(), 0);
+  const struct {
+    double time;
+    std::int64_t keyframe;
+  } cases[] = {{0.5, 0}, {0.59, 0}, {0.6, 10}, {2.5, 20}, {2.55, 20}, {2.4, 20}, {2.6, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    Bitmap32 picture;
+    ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), picture, c.time));
+    EXPECT_EQ(ReadFrameNumber(picture), c.keyframe);
+    EXPECT_EQ(source.LastShownFrame()->index, c.keyframe);
+  }
+}
+
+// A program stream whose keyframe packets carry no presentation stamp (MPEG-2
+// with B-frames, several pictures to a packet, as DVD and SVCD recorders write
+// them): each keyframe is named by the time it is shown, not decoded.
+TEST(QuickLookTieTest, ProgramStreamKeyframesWithoutStampsAreNamedByTheirShownTime) {
+  TestMovieOptions options = TestMoviePreset("avi-mjpeg");
+  options.rate_numerator = 25;
+  options.frame_count = 100;
+  options.audio_codec.clear();
+  const fs::path source_movie = MovieFolder::Shared().Movie("quick_svcd_source", options);
+  const fs::path movie = MovieFolder::Shared().Path() / "quick svcd.mpg";
+  testing::CommandOutput("ffmpeg -nostdin -v error -y -i '" + source_movie.string() +
+                         "' -c:v mpeg2video -q:v 3 -g 12 -bf 2 -f vob '" + movie.string() + "'");
+  const std::string packets = testing::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                                     "packet=pts,flags -of csv=p=0 '" + movie.string() + "'");
+  ASSERT_NE(packets.find("N/A,K"), std::string::npos) << "every keyframe packet has its stamp: no trap";
+  const std::vector<ProbedFrame> frames = ProbeFrames(movie);
+  ASSERT_EQ(frames.size(), 100u);
+  TFileSource source;
+  source.SetQuickLook(true);
+  source.SetFileName(movie);
+  ASSERT_GT(source.FrameWidth(), 0);
+  for (double t = 0; t < 4; t += 0.17) {
+    SCOPED_TRACE(t);
+    const std::int64_t expected = NearestKeyframe(frames, t);
+    Bitmap32 picture;
+    ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), picture, t));
+    EXPECT_EQ(ReadFrameNumber(picture), expected);
+    EXPECT_EQ(source.LastShownFrame()->index, expected);
+    EXPECT_NEAR(source.LastShownFrame()->start, frames[static_cast<std::size_t>(expected)].start, 1e-3);
+  }
+}
 
 }  // namespace
 }  // namespace kesta

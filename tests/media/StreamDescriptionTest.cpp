@@ -107,8 +107,8 @@ TEST_F(StreamDescriptionTest, VideoInfo2AndMpegBlocksUseTheFramesForm) {
   expected.FrameCountText = "250";
   EXPECT_EQ(facts, expected);
 
-  // MPEG blocks begin with a video header followed by sequence data; they set the
-  // frame size and rate but leave the codec and frame count texts alone.
+  // MPEG blocks begin with a video header followed by sequence data; they give
+  // every fact the other video blocks give.
   TAMMediaType mpeg1Type = VideoInfo(333667, Bitmap(352, 288, 24, mpeg1));
   mpeg1Type.formattype = FORMAT_MPEGVideo;
   mpeg1Type.Format.resize(mpeg1Type.Format.size() + 12, 0xB3);
@@ -119,6 +119,8 @@ TEST_F(StreamDescriptionTest, VideoInfo2AndMpegBlocksUseTheFramesForm) {
   expected.Width = 352;
   expected.Height = 288;
   expected.FrameRate = 29.97;
+  expected.CodecText = "FFmpeg-1";
+  expected.FrameCountText = "1798";
   EXPECT_EQ(facts, expected);
 
   TAMMediaType mpeg2Type = VideoInfo2(FORMAT_MPEG2Video, 400000, Bitmap(720, 576, 0, MakeFourCC('M', 'P', 'G', '2')));
@@ -128,6 +130,7 @@ TEST_F(StreamDescriptionTest, VideoInfo2AndMpegBlocksUseTheFramesForm) {
   expected.Width = 720;
   expected.Height = 576;
   expected.FrameRate = 25;
+  expected.FrameCountText = "50";
   EXPECT_EQ(facts, expected);
 }
 
@@ -146,6 +149,15 @@ TEST_F(StreamDescriptionTest, WaveFormatGivesTheAudioFactsAfterAVideoStream) {
   EXPECT_EQ(DescribeMediaType(Wave(0x0009, 1, 22050, 1), 1, facts),
             "Audio format - Unknown (9), 0,008 kBit/s, 22,050 kHz, Mono");
   EXPECT_EQ(facts.AudioFormatText, "Unknown (9)");
+
+  // A stream that states no bit rate shows none, not 0; a name the caller
+  // knows stands in for the table's name of the tag.
+  EXPECT_EQ(DescribeMediaType(Wave(0x0038, 1, 8000, 0), 1, facts, "AMR-NB"), "Audio format - AMR-NB, 8 kHz, Mono");
+  EXPECT_EQ(facts.AudioFormatText, "AMR-NB");
+  EXPECT_EQ(facts.AudioBitRateText, "");
+  EXPECT_EQ(DescribeMediaType(VideoInfo(400000, Bitmap(32, 32, 24, MakeFourCC('c', 'v', 'i', 'd'))), 1, facts, "Cinepak"),
+            "Video format - 32 x 32, 24 Bits, 25 frame(s), 25 Frames/Sec, Cinepak,");
+  EXPECT_EQ(facts.CodecText, "Cinepak");
 }
 
 TEST_F(StreamDescriptionTest, EmptyOrShortBlocksAddNothing) {

@@ -38,7 +38,7 @@ const TodaysFacts kTodaysMovies[] = {
     {"ogv", "Theora", "", "30.00", "60", "160x120", 160, 120},
     {"flv", "Sorenson Spark (Flash Video)", "MPEG1 Layer-3", "30.00", "61", "160x120", 160, 120},
     {"phone", "H.264", "AAC", "30.00", "60", "160x120", 120, 160},
-    {"dvd-wide", "", "MPEG1 Layer 1,2", "25.00", "", "720x576", 1024, 576},
+    {"dvd-wide", "MPEG-2 video", "MPEG1 Layer 1,2", "25.00", "25", "720x576", 1024, 576},
     {"hdr", "H.265 / HEVC", "", "30.00", "60", "160x120", 160, 120},
     {"mp4-vfr", "H.265 / HEVC", "", "40.45", "60", "160x120", 160, 120},  // 60 frames in 1.483 s
 };

@@ -20,7 +20,7 @@ const IndexOutcome& Indexed(IndexJob& job, const fs::path& movie, std::vector<st
   values.insert(values.begin(), {{"IndexLocation", "0"}, {"IndexEveryUnit", std::to_string(kUnitFrame)},
                                {"IndexEveryCount", std::to_string(every)}, {"AvoidIndexingStartEnd", "0"},
                                {"Renderer", "0"}, {"OutputQuality", "1"}});
-  job.Open(movie, true);
+  job.Open(movie, true, {});
   job.SetSettings(SettingsWith(values), {});
   job.Setup({});
   job.Run();

@@ -52,6 +52,16 @@ TEST(FactsHeader, NamesTheMovieItsSizeLengthPictureAndEveryAudioStream) {
   }
 }
 
+// The length reads as hours, minutes, seconds and hundredths like every other
+// length of Kesta: 24 frames at 25 a second last 0.96 s, not 29 thirtieths.
+TEST(FactsHeader, TheLengthIsInHundredthsOfASecond) {
+  TFileSource source;
+  source.SetFileName(SharedTestMovie("header", "avi-mpeg4", 24, 25));
+  const std::vector<std::string> lines = FactsHeaderLines(source);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].ends_with(", Duration: 00:00:00.96")) << lines[1];
+}
+
 TEST(FactsHeader, ThePageGrowsByTheHeaderAndNothingElseChanges) {
   TCaptionFont font;
   font.Size = 12;

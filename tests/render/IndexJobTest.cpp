@@ -47,7 +47,7 @@ TEST(IndexJobTest, ACaptureShowingAnotherFrameIsRecordedAndNamed) {
   TFileSource source([] { return std::make_unique<LandingElsewhere>(std::set<std::int64_t>{40}, 7); });
   TKestaFrameRenderer driver;
   IndexJob job(source, driver);
-  job.Open(movie, true);
+  job.Open(movie, true, {});
   job.SetSettings(SettingsWith({{"IndexLocation", "5"}, {"IndexEveryUnit", std::to_string(kUnitFrame)},
                                 {"IndexEveryCount", "20"}, {"AvoidIndexingStartEnd", "0"}, {"Renderer", "0"}}),
                   {});
@@ -79,7 +79,7 @@ TEST(IndexJobTest, AFileThatCannotBeReadIsRefusedInTheSystemsWords) {
     TFileSource source;
     TKestaFrameRenderer driver;
     IndexJob job(source, driver);
-    EXPECT_THROW(job.Open(c.File, true), Error) << c.File;
+    EXPECT_THROW(job.Open(c.File, true, {}), Error) << c.File;
     EXPECT_EQ(job.Outcome().Error, c.Reason) << c.File;
     EXPECT_FALSE(job.Outcome().Analysed) << c.File;
   }

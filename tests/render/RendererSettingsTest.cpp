@@ -101,7 +101,7 @@ TEST(RendererSettingsTest, QualityAndFileType) {
   const struct {
     const char* type;
     const char* ext;
-  } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"3", ".jpg"}, {"-1", ".jpg"}};
+  } types[] = {{"0", ".jpg"}, {"1", ".png"}, {"2", ".gif"}, {"-1", ".jpg"}, {"1000", ".jpg"}};
   for (const auto& t : types) EXPECT_EQ(Configured({{"FileType", t.type}}).FileExt, t.ext) << t.type;
 }
 

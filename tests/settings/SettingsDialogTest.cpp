@@ -77,7 +77,6 @@ private slots:
 
   void listBoxesHoldTheTableItemsWithoutDisabledOnes() {
     TfrmSettings dialog;
-    QCOMPARE(dialog.cbRenderer->count(), 4);
     QCOMPARE(dialog.cbRenderer->itemText(2), QString("Web Gallery"));
     QCOMPARE(dialog.cbRenderer->itemText(3), QString("Web Thumbnails"));
     QCOMPARE(dialog.cbIndexLocation->count(), 4);
@@ -324,22 +323,22 @@ private slots:
     QCOMPARE(dialog.edtRowsPerPage->text(), QString("16"));
   }
 
+  // Every ranged key limits its own field with its range, so a new ranged key
+  // is limited in the dialog as kesta-cli limits it.
   void limitsComeFromTheKeyTable() {
     TfrmSettings dialog;
     const auto& limits = dialog.EditLimits().Limits();
-    QCOMPARE(limits.size(), std::size_t{8});
-    const char* order[] = {"edWidth", "edHeight", "edtRowsPerPage", "edtPicturesPerRow",
-                           "edtThumbSize", "edtThumbWidth", "edIndexEveryCount", "edtAvoidance"};
-    for (std::size_t i = 0; i < limits.size(); ++i) {
-      QCOMPARE(limits[i]->EditName(), QString(order[i]));
-      const SettingKey* key = nullptr;
-      for (const SettingKey& k : SettingKeys()) {
-        if (Text(k.Control) == limits[i]->EditName()) key = &k;
-      }
-      QVERIFY(key != nullptr && key->Range);
-      QCOMPARE(limits[i]->MinValue(), key->Range->Min);
-      QCOMPARE(limits[i]->MaxValue(), key->Range->Max);
+    std::size_t next = 0;
+    for (const SettingKey& key : SettingKeys()) {
+      if (!key.Range) continue;
+      QVERIFY2(next < limits.size(), key.Key.data());
+      QCOMPARE(limits[next]->EditName(), Text(key.Control));
+      QVERIFY2(dialog.findChild<QLineEdit*>(Text(key.Control)) != nullptr, key.Key.data());
+      QCOMPARE(limits[next]->MinValue(), key.Range->Min);
+      QCOMPARE(limits[next]->MaxValue(), key.Range->Max);
+      ++next;
     }
+    QCOMPARE(limits.size(), next);
   }
 
   void swappedBoundsAreExchanged() {
@@ -520,15 +519,6 @@ private slots:
     QVERIFY2(view->viewport()->height() <= 20 * row, qPrintable(QString::number(view->viewport()->height())));
     QVERIFY(view->viewport()->height() >= 10 * row);
     list->hidePopup();
-  }
-
-  void scheduleOperations() {
-    TfrmSettings dialog;
-    dialog.edIndexEveryCount->setText("30");
-    dialog.cbIndexEveryUnit->setCurrentIndex(1);
-    dialog.ResetScheduleToFivePercent();
-    QCOMPARE(dialog.edIndexEveryCount->text(), QString("5"));
-    QCOMPARE(dialog.cbIndexEveryUnit->currentText(), QString("Percent"));
   }
 
   void movieLength() {
