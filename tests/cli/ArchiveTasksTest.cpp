@@ -14,6 +14,7 @@
 
 #include "Subprocess.h"
 #include "SuiteFolderTest.h"
+#include "support/CutMovie.h"
 #include "support/ScratchFolder.h"
 #include "tools/TestMovie.h"
 
@@ -73,16 +74,7 @@ protected:
     movie.height = 240;
     MakeTestMovie(folder_ / "long.avi", movie);
     // Cut in half: the pictures end before the stated length, so the movie is done with a warning.
-    TestMovieOptions cut = TestMoviePreset("mp4");
-    cut.rate_numerator = 25;
-    cut.frame_count = 250;
-    cut.width = 160;
-    cut.height = 120;
-    cut.audio_codec.clear();
-    cut.index_at_front = true;
-    MakeTestMovie(folder_ / "whole.mp4", cut);
-    const std::string bytes = FileBytes(folder_ / "whole.mp4");
-    std::ofstream(folder_ / "cut.mp4", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    testing::MakeCutMovie(folder_ / "cut.mp4");
   }
 
   // Copies of the short movie at Names under out_/movies, listed one a line in that order.
