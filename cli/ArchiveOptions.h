@@ -24,10 +24,14 @@ struct Share {
 struct ArchiveOptions {
   std::string FilesFrom;             // a list of movies; "-" reads standard input
   bool NullSeparated = false;        // the list's names end with NUL instead of a line end
+  std::string ListDigest;            // the BLAKE2b-256 the list must have (--list-digest); empty: any
+  std::string ListRead;              // the BLAKE2b-256 of the list as it was read
   std::optional<Share> Shard;
   bool SkipExisting = false;
+  bool Checksum = false;             // records carry, and skipping compares, the movie's digest
   std::filesystem::path Report;      // JSON Lines, appended to
   std::filesystem::path Catalogue;   // the page to write from the records under the FILE folders
+  std::filesystem::path MergeReports;  // the folder of report lines to merge instead of indexing
 };
 
 // Adds the options to App; their values land in Options.

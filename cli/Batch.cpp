@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -32,7 +33,9 @@ struct FileResult {
   std::string Err;
   std::string Out;
   nlohmann::ordered_json Report;
-  bool Failed = false;
+  bool Failed = false;      // the movie could not be indexed
+  bool TaskFailed = false;  // something the task needed could not be written
+  bool Skipped = false;
   bool Interrupted = false;
 };
 
@@ -40,8 +43,9 @@ struct FileResult {
 // claimed, so no later movie of the batch takes it.
 FileResult SkippedResult(const CliOptions& options, const std::string& file, const EarlierResult& earlier,
                          OutputFolderClaims& claims) {
-  claims.Claim(earlier.Folder);
+  claims.Claim(earlier.Folder.parent_path(), MovieIdentity(file));
   FileResult result;
+  result.Skipped = true;
   FileOutcome outcome;
   outcome.File = file;
   outcome.OutputFolder = earlier.Folder;
@@ -66,17 +70,18 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
   }
   TFileSource source(ConfinedDetectors({movie_cores, options.Limits}));
   progress.StartFile(index, file);
-  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file);
+  const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file, options.Archive.Checksum);
   FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
-  if (!options.Plan && outcome.Error.empty() && outcome.Warning.empty() && !InterruptRequested() && stamp) {
+  FileResult result;
+  if (!options.Plan && outcome.Error.empty() && !InterruptRequested() && stamp) {
     // Written last: a movie without its record is indexed again by --skip-existing.
     try {
       WriteResultRecord(options, outcome, source, *stamp);
     } catch (const Error& error) {
       outcome.Error = error.what();
+      result.TaskFailed = true;
     }
   }
-  FileResult result;
   result.Interrupted = outcome.Interrupted || InterruptRequested();
   std::ostringstream err;
   for (const std::string& note : outcome.Notes) err << "kesta-cli: " << file << ": " << note << '\n';
@@ -86,7 +91,7 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
         << outcome.FrameTotal << " frames)\n";
   }
   if (!outcome.Error.empty()) {
-    result.Failed = true;
+    result.Failed = !result.TaskFailed;
     err << "kesta-cli: " << file << ": " << outcome.Error;
     if (outcome.Interrupted) err << " after " << outcome.FramesDone << " of " << outcome.FrameTotal << " frames";
     err << '\n';
@@ -115,12 +120,12 @@ FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t 
 
 // Adds the file's report to the report file as soon as the file ends; a line
 // that cannot be written fails the file, as its report is lost.
-void AppendReportLine(ReportLines& lines, FileResult& result) {
+void AppendReportLine(ReportLines& lines, const std::string& file, FileResult& result) {
   try {
-    lines.Append(result.Report);
+    lines.Append(result.Report, MovieIdentity(file));
   } catch (const Error& error) {
     result.Err += "kesta-cli: --report: " + std::string(error.what()) + "\n";
-    result.Failed = true;
+    result.TaskFailed = true;
   }
 }
 
@@ -141,14 +146,25 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   OutputFolderClaims claims;
   nlohmann::ordered_json reports = nlohmann::ordered_json::array();
   bool failed = false;
+  bool task_failed = false;
+  std::int32_t skipped = 0;
   bool interrupted = false;
   const std::int32_t workers = WorkerCount(options, file_count);
   const std::int32_t movie_cores = MovieCores(workers);
+  std::string wanted_list = options.Archive.ListDigest;
+  for (char& c : wanted_list) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!wanted_list.empty() && wanted_list != options.Archive.ListRead) {
+    // Shares are positions in the list: taken from another list, they would miss and repeat movies.
+    err << "kesta-cli: --files-from: the list changed since the job began: its BLAKE2b-256 is "
+        << options.Archive.ListRead << ", not " << wanted_list
+        << "; nothing was indexed (submit the job again for the list as it is now)\n";
+    return kExitTaskFailed;
+  }
   if (const std::string gaps = ConfinementGaps(); !gaps.empty()) err << "kesta-cli: warning: " << gaps << '\n';
   std::optional<ReportLines> report_lines;
   if (!options.Archive.Report.empty()) {
     try {
-      report_lines.emplace(options.Archive.Report);
+      report_lines.emplace(options.Archive.Report, options.Archive.ListRead);
     } catch (const Error& error) {
       err << "kesta-cli: --report: " << error.what() << '\n';
       return kExitUsage;
@@ -172,6 +188,8 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
       progress.Write(out, result.Out);
       if (options.Json) reports.push_back(result.Report);
       failed = failed || result.Failed;
+      task_failed = task_failed || result.TaskFailed;
+      skipped += result.Skipped ? 1 : 0;
       interrupted = interrupted || result.Interrupted;
       results[static_cast<std::size_t>(next_to_print++)].reset();
     }
@@ -197,7 +215,7 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         claim_turn.notify_all();
       };
       FileResult result = IndexOne(options, index, movie_cores, claims, progress, mark_claimed);
-      if (report_lines) AppendReportLine(*report_lines, result);
+      if (report_lines) AppendReportLine(*report_lines, options.Files[static_cast<std::size_t>(index)], result);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);
       print_ready();
@@ -213,6 +231,11 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
     out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   }
   if (interrupted) return InterruptExitStatus();
+  if (skipped == file_count && !options.Plan) {
+    err << "kesta-cli: nothing to do: " << (file_count == 0 ? "no movies in this share" : "every movie is up to date")
+        << '\n';
+  }
+  if (task_failed) return kExitTaskFailed;
   return failed ? kExitFailed : kExitIndexed;
 }
 

@@ -1,10 +1,14 @@
 #include "cli/Catalogue.h"
 
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <system_error>
 
 #include "cli/Batch.h"
 #include "cli/CataloguePage.h"
+#include "cli/JsonPath.h"
+#include "cli/ReportMerge.h"
 #include "cli/ResultRecord.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
@@ -24,13 +28,16 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   const nlohmann::ordered_json& movie = (*record)["movie"];
   const nlohmann::ordered_json facts = record->value("facts", nlohmann::ordered_json::object());
   CatalogueEntry entry;
-  entry.Movie = movie.value("path", "");
+  entry.Movie = GetPath(movie, "path");
   entry.Size = movie.value("size", std::uintmax_t{0});
   entry.Duration = facts.value("duration", 0.0);
   entry.Width = facts.value("width", 0);
   entry.Height = facts.value("height", 0);
   entry.Codec = facts.value("codec", "");
-  const fs::path result = (folder / (*record)["result"].get<std::string>()).lexically_normal();
+  if (const auto warning = record->find("warning"); warning != record->end() && warning->is_string()) {
+    entry.Warning = warning->get<std::string>();
+  }
+  const fs::path result = (folder / GetPath(*record, "result")).lexically_normal();
   std::error_code error;
   if (!fs::exists(result, error)) {
     problems.push_back(path.string() + ": its result " + result.string() + " is gone, left out");
@@ -38,8 +45,8 @@ std::optional<CatalogueEntry> EntryOf(const fs::path& folder, std::vector<std::s
   }
   // A page opens in the browser; a gallery description or a folder of files is shown as the folder.
   entry.Link = result.extension() == ".html" ? result : folder / "";
-  if (const auto poster = record->find("poster"); poster != record->end() && poster->is_string()) {
-    const fs::path picture = folder / poster->get<std::string>();
+  if (const fs::path poster = GetPath(*record, "poster"); !poster.empty()) {
+    const fs::path picture = folder / poster;
     if (fs::is_regular_file(picture, error)) entry.Poster = picture;
   }
   return entry;
@@ -58,6 +65,25 @@ void Collect(const fs::path& folder, std::vector<CatalogueEntry>& entries, std::
     if (it->is_directory(error) && !it->is_symlink(error)) Collect(it->path(), entries, problems);
   }
   if (error) problems.push_back(folder.string() + ": " + error.message());
+}
+
+// The movies whose last attempt in the reports directly in Roots failed and that have no result.
+std::vector<CatalogueFailure> ReadFailures(const std::vector<fs::path>& roots, const std::vector<CatalogueEntry>& entries,
+                                           std::vector<std::string>& problems) {
+  std::vector<nlohmann::ordered_json> lines;
+  for (const fs::path& root : roots) {
+    std::vector<nlohmann::ordered_json> read = ReadReportFolder(root, problems);
+    lines.insert(lines.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+  std::set<std::string> done;
+  for (const CatalogueEntry& entry : entries) done.insert(entry.Movie.native());
+  std::vector<CatalogueFailure> failures;
+  for (const auto& [movie, line] : LastAttempts(lines)) {
+    if (line["error"].is_string() && !done.contains(movie)) {
+      failures.push_back({GetPath(line, line.contains("movie") ? "movie" : "file"), line["error"].get<std::string>()});
+    }
+  }
+  return failures;
 }
 
 }  // namespace
@@ -82,16 +108,19 @@ int WriteCatalogue(const fs::path& page, const std::vector<std::string>& folders
   const fs::path page_path = fs::weakly_canonical(fs::absolute(page));
   std::vector<std::string> problems;
   const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(roots, problems);
+  const std::vector<CatalogueFailure> failures = ReadFailures(roots, entries, problems);
   try {
     AtomicFileWriter writer(page_path);
-    writer.Stream() << CataloguePage(entries, page_path.parent_path());
+    writer.Stream() << CataloguePage(entries, failures, page_path.parent_path());
     writer.Commit();
   } catch (const Error& error) {
     err << "kesta-cli: " << CannotWriteText(page_path, error.what()) << '\n';
     return kExitUsage;
   }
   for (const std::string& problem : problems) err << "kesta-cli: " << problem << '\n';
-  out << page_path.string() << ": " << entries.size() << (entries.size() == 1 ? " movie" : " movies") << '\n';
+  out << page_path.string() << ": " << entries.size() << (entries.size() == 1 ? " movie" : " movies");
+  if (!failures.empty()) out << ", " << failures.size() << " failed";
+  out << '\n';
   return problems.empty() ? kExitIndexed : kExitFailed;
 }
 

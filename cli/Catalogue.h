@@ -19,6 +19,13 @@ struct CatalogueEntry {
   std::uintmax_t Size = 0;      // bytes
   std::filesystem::path Link;   // the result's page, or its folder
   std::optional<std::filesystem::path> Poster;
+  std::string Warning;          // what was wrong with a movie read only in part
+};
+
+// A movie whose last attempt (cli/ReportMerge.h) failed and that has no result.
+struct CatalogueFailure {
+  std::filesystem::path Movie;
+  std::string Error;
 };
 
 // The entries of every result record under the folders (each searched
@@ -28,9 +35,10 @@ struct CatalogueEntry {
 std::vector<CatalogueEntry> ReadCatalogueEntries(const std::vector<std::filesystem::path>& folders,
                                                  std::vector<std::string>& problems);
 
-// Reads the records under Folders and writes the catalogue page to Page.
-// Returns the exit status: 0 written, 1 written with records left out (named
-// on Err), 2 a folder that does not exist or a page that cannot be written.
+// Reads the records under Folders, and the report lines (*.jsonl) directly in
+// them for the movies that failed, and writes the catalogue page to Page.
+// Returns the exit status: 0 written, 1 written with records or lines left
+// out (named on Err), 2 a folder that does not exist or a page that cannot be written.
 int WriteCatalogue(const std::filesystem::path& page, const std::vector<std::string>& folders, std::ostream& out,
                    std::ostream& err);
 

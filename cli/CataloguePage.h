@@ -8,13 +8,17 @@
 
 namespace kesta {
 
-// The catalogue as one static HTML5 page: the number of movies and their total
-// duration on top, then per movie, sorted by name, its poster (loaded lazily),
-// name, duration, shown size, codec and file size, with links to its result.
-// Names sort by letter, whatever the case and the accents of Latin letters.
-// Links are relative to PageFolder and percent-encoded, so the page works from
-// a file:// address and from any web server. Paths must be absolute.
-std::string CataloguePage(const std::vector<CatalogueEntry>& entries, const std::filesystem::path& page_folder);
+// The catalogue as one HTML5 page that opens fast with 100,000 movies: the
+// number of movies, their total duration and the failed ones on top; the
+// movies as compact JSON in the page, sorted by name, of which a script shows
+// a screenful at a time as the reader scrolls, each with its poster (loaded
+// lazily), name, folder, duration, shown size, codec, file size and warning,
+// linked to its result; a search by name and sorting by name, duration or
+// size. Names sort by letter, whatever the case and the accents of Latin
+// letters. Links are relative to PageFolder and percent-encoded byte for byte,
+// so the page works from a file:// address and from any web server. Paths must be absolute.
+std::string CataloguePage(const std::vector<CatalogueEntry>& entries, const std::vector<CatalogueFailure>& failures,
+                          const std::filesystem::path& page_folder);
 
 // "H:MM:SS" of Seconds, rounded to whole seconds; hours go past 24.
 std::string DurationText(double seconds);

@@ -222,8 +222,8 @@ std::string LimitsHelp(SettingId id, std::string_view unit = "") {
 constexpr const char* kHelpFooter =
     "Setting keys: kesta-cli --list-keys lists every key of --set and --settings with its values and default.\n"
     "Exit status: 0 every file indexed (some perhaps with a warning), 1 a file failed (the others were indexed),\n"
-    "2 a bad option or value "
-    "(nothing was done), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
+    "2 a bad option or value (nothing was done), 3 the task failed (a report line or a record could not be\n"
+    "written, the list changed), 130 Ctrl+C, 143 SIGTERM, 129 SIGHUP (stopped after the current frame).";
 
 CLI::Option* AddListOption(CLI::App& app, RawOptions& raw, std::size_t i) {
   const ListOption& list = kListOptions[i];
@@ -391,7 +391,9 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
     throw UsageError(PlainParseMessage(error.what()));
   }
   RefuseEmptyValues(app);
-  if (options.Files.empty() && options.Archive.FilesFrom.empty()) throw UsageError("FILE is required");
+  if (options.Files.empty() && options.Archive.FilesFrom.empty() && options.Archive.MergeReports.empty()) {
+    throw UsageError("FILE is required");
+  }
   if (!raw.settings_file.empty()) ReadSettingsFile(raw.settings_file, options.Settings);
   if (raw.sheet) {
     for (const auto& [id, text] : ContactSheetSettings()) options.Settings.Set(KeyOf(id).Key, text, "--sheet");

@@ -41,12 +41,12 @@ void CollectOutput(const IndexJob& job, FileOutcome& outcome) {
   outcome.File = file;
 }
 
-// Says so when the batch gave this movie another folder than its own name's.
+// Says so when another movie has the folder of this one's name, so this one's carries a suffix.
 void NoteOtherFolder(FileOutcome& outcome) {
   const fs::path wanted = OutputFolderPath("", outcome.WantedFolderName).parent_path();
   const fs::path given = outcome.OutputFolder.parent_path().filename();
-  if (!outcome.OutputFolder.empty() && given != wanted) {
-    outcome.Notes.push_back(FormatText("an earlier movie of this run has '%s'; this one goes to '%s'",
+  if (!outcome.OutputFolder.empty() && given != wanted && !NameWasCut(outcome.File)) {
+    outcome.Notes.push_back(FormatText("another movie has '%s'; this one goes to '%s'",
                                        {wanted.string(), given.string()}));
   }
 }

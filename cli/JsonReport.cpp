@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "cli/JsonPath.h"
 #include "media/FileSource.h"
 
 namespace kesta {
@@ -88,16 +89,20 @@ nlohmann::ordered_json Output(const FileOutcome& outcome) {
   for (const WriteFailure& failure : outcome.WriteFailures) {
     failures.push_back({{"path", failure.Path.string()}, {"reason", failure.Reason}});
   }
-  const auto text_or_null = [](const std::filesystem::path& path) {
-    return path.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(path.string());
+  nlohmann::ordered_json output = nlohmann::ordered_json::object();
+  const auto put_or_null = [&output](const char* key, const std::filesystem::path& path) {
+    if (path.empty()) {
+      output[key] = nullptr;
+    } else {
+      PutPath(output, key, path);
+    }
   };
-  return {
-      {"folder", outcome.OutputFolder.string()},
-      {"result", text_or_null(outcome.ResultPath)},
-      {"files", files},
-      {"failures", failures},
-      {"stopped_folder", text_or_null(outcome.StoppedFolder)},
-  };
+  PutPath(output, "folder", outcome.OutputFolder);
+  put_or_null("result", outcome.ResultPath);
+  output["files"] = files;
+  output["failures"] = failures;
+  put_or_null("stopped_folder", outcome.StoppedFolder);
+  return output;
 }
 
 // What became of the file in one word; a movie with a warning keeps its result and is done.
@@ -112,7 +117,7 @@ std::string_view StatusOf(const FileOutcome& outcome) {
 
 nlohmann::ordered_json FileReport(const FileOutcome& outcome, const TFileSource& source) {
   nlohmann::ordered_json report;
-  report["file"] = outcome.File;
+  PutPath(report, "file", outcome.File);
   report["facts"] = outcome.Analysed ? Facts(source) : nlohmann::ordered_json();
   report["schedule"] = outcome.Scheduled ? Schedule(outcome) : nlohmann::ordered_json();
   // A plan and a file that failed before its output folder was made have no output; a

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -13,18 +15,24 @@ namespace kesta {
 // tearing each other's lines.
 class ReportLines {
 public:
-  // Opens (creates) Path for appending; throws kesta::Error naming it when it cannot.
-  explicit ReportLines(const std::filesystem::path& path);
+  // Opens (creates) Path for appending; throws kesta::Error naming it when it
+  // cannot. Earlier attempts are counted from the reports in Path's folder
+  // (cli/ReportMerge.h). ListDigest names the list the movies came from (may be empty).
+  ReportLines(const std::filesystem::path& path, std::string list_digest);
   ~ReportLines();
   ReportLines(const ReportLines&) = delete;
   ReportLines& operator=(const ReportLines&) = delete;
 
-  // Appends Report as one line and hands it to the system at once; throws
-  // kesta::Error naming the file when it cannot be written whole.
-  void Append(const nlohmann::ordered_json& report);
+  // Appends Report as one line, with what merging attempts needs: the movie's
+  // identity (Movie), the time, the host, the scheduler's job and task when it
+  // gives them, the list and the attempt number; hands it to the system at
+  // once. Throws kesta::Error naming the file when it cannot be written whole.
+  void Append(nlohmann::ordered_json report, const std::filesystem::path& movie);
 
 private:
   std::filesystem::path path_;
+  std::string list_digest_;
+  std::map<std::string, int> attempts_;  // by movie, the attempts reported so far
   int descriptor_ = -1;
 };
 

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "cli/FileIndexer.h"
+#include "cli/JsonPath.h"
+#include "cli/Digest.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Convert.h"
 #include "core/Error.h"
@@ -19,6 +21,8 @@
 #include "media/FileSource.h"
 #include "render/OutputLocation.h"
 #include "render/OutputNames.h"
+#include "render/RendererSettings.h"
+#include "render/StagingFolder.h"
 
 namespace kesta {
 namespace fs = std::filesystem;
@@ -47,16 +51,39 @@ std::optional<Json> Stamp(const fs::path& path) {
   return Json{{"size", size}, {"modified", TimeText(time)}};
 }
 
+// Keys a form never reads: a change to them leaves its output as it was.
+// Only the File Sequence form stacks pages; the page forms draw no collage.
+std::vector<std::string_view> KeysTheFormIgnores(std::int32_t renderer) {
+  switch (renderer) {
+    case kRendererHTMLIndexPage:
+      return {"Collage", "RowsPerPage", "PicturesPerRow", "PageBackColor", "CollageHeader"};
+    case kRendererWebGallery:
+    case kRendererWebThumbnails:
+      return {"Collage", "CollageHeader"};
+    default:
+      return {};
+  }
+}
+
 // What the record compares: the movie as it is now, what shapes the output, and the version.
-Json Making(const CliOptions& options, const fs::path& movie, const Json& movie_stamp) {
+Json Making(const CliOptions& options, const fs::path& identity, const Json& movie_stamp) {
+  std::vector<std::string_view> ignored(std::begin(kKeysOutsideTheOutput), std::end(kKeysOutsideTheOutput));
+  std::int32_t renderer = -1;
+  try {
+    renderer = StrToInt(options.Settings.Get("Renderer"));
+  } catch (const Error&) {
+    // not a number: the run itself will say so; every key counts meanwhile
+  }
+  for (std::string_view key : KeysTheFormIgnores(renderer)) ignored.push_back(key);
   Json settings = Json::object();
   for (const SettingKey& key : SettingKeys()) {
-    const bool outside = std::any_of(std::begin(kKeysOutsideTheOutput), std::end(kKeysOutsideTheOutput),
-                                     [&key](std::string_view name) { return name == key.Key; });
-    if (!outside) settings[std::string(key.Key)] = options.Settings.Get(key.Key);
+    if (std::find(ignored.begin(), ignored.end(), key.Key) == ignored.end()) {
+      settings[std::string(key.Key)] = ReadableText(options.Settings.Get(key.Key));
+    }
   }
   const TCaptionFont& font = options.Font;
-  Json movie_part = {{"path", movie.lexically_normal().string()}};
+  Json movie_part = Json::object();
+  PutPath(movie_part, "path", identity);
   movie_part.update(movie_stamp);
   return {
       {"version", kVersionText},
@@ -73,13 +100,11 @@ bool IsImage(const fs::path& file) { return ImageTypeOfPath(file) != nullptr; }
 
 // The middle capture among the images written, as a thumbnail when there are
 // thumbnails: capture numbers are zero-filled, so name order is capture order.
-std::optional<std::string> Poster(std::vector<std::string> names) {
-  std::erase_if(names, [](const std::string& name) { return !IsImage(name); });
-  const bool thumbnails = std::any_of(names.begin(), names.end(), [](const std::string& name) {
-    return fs::path(name).filename().string().starts_with("tmb_");
-  });
-  if (thumbnails) {
-    std::erase_if(names, [](const std::string& name) { return !fs::path(name).filename().string().starts_with("tmb_"); });
+std::optional<fs::path> Poster(std::vector<fs::path> names) {
+  std::erase_if(names, [](const fs::path& name) { return !IsImage(name); });
+  const auto thumbnail = [](const fs::path& name) { return name.filename().string().starts_with("tmb_"); };
+  if (std::any_of(names.begin(), names.end(), thumbnail)) {
+    std::erase_if(names, [&thumbnail](const fs::path& name) { return !thumbnail(name); });
   }
   if (names.empty()) return std::nullopt;
   std::sort(names.begin(), names.end());
@@ -87,8 +112,8 @@ std::optional<std::string> Poster(std::vector<std::string> names) {
 }
 
 // Path relative to Folder, as the record stores it so a copied archive keeps working.
-std::string InFolder(const fs::path& path, const fs::path& folder) {
-  return path.lexically_normal().lexically_relative(folder.lexically_normal()).generic_string();
+fs::path InFolder(const fs::path& path, const fs::path& folder) {
+  return path.lexically_normal().lexically_relative(folder.lexically_normal());
 }
 
 // The folder's path without a trailing separator.
@@ -105,7 +130,7 @@ bool SameMaking(const Json& record, const Json& making) {
 // Every file the record lists is still there, as it was written.
 bool FilesUnchanged(const Json& record, const fs::path& folder) {
   for (const Json& file : record["files"]) {
-    const std::optional<Json> now = Stamp(folder / file["name"].get<std::string>());
+    const std::optional<Json> now = Stamp(folder / GetPath(file, "name"));
     if (!now || (*now)["size"] != file["size"] || (*now)["modified"] != file["modified"]) return false;
   }
   return true;
@@ -113,32 +138,46 @@ bool FilesUnchanged(const Json& record, const fs::path& folder) {
 
 }  // namespace
 
-std::optional<Json> MovieStamp(const fs::path& movie) { return Stamp(fs::absolute(movie)); }
+std::optional<Json> MovieStamp(const fs::path& movie, bool checksum) {
+  std::optional<Json> stamp = Stamp(fs::absolute(movie));
+  if (stamp && checksum) {
+    const std::optional<std::string> sum = FileDigest(movie);
+    if (!sum) return std::nullopt;
+    (*stamp)["blake2b"] = *sum;
+  }
+  return stamp;
+}
 
 void WriteResultRecord(const CliOptions& options, const FileOutcome& outcome, const TFileSource& source,
                        const Json& stamp) {
   const fs::path folder = Bare(outcome.OutputFolder);
   const fs::path path = folder / kRecordName;
-  Json record = Making(options, fs::absolute(outcome.File), stamp);
+  Json record = Making(options, MovieIdentity(outcome.File), stamp);
   Json files = Json::array();
-  std::vector<std::string> names;
+  std::vector<fs::path> names;
   for (const fs::path& file : outcome.FilesWritten) {
-    const std::optional<Json> stamp = Stamp(file);
-    if (!stamp) continue;  // a file the run replaced again before it ended
-    Json entry = {{"name", InFolder(file, folder)}};
-    entry.update(*stamp);
+    const std::optional<Json> file_stamp = Stamp(file);
+    if (!file_stamp) continue;  // a file the run replaced again before it ended
+    Json entry = Json::object();
+    PutPath(entry, "name", InFolder(file, folder));
+    entry.update(*file_stamp);
     files.push_back(entry);
-    names.push_back(entry["name"]);
+    names.push_back(InFolder(file, folder));
   }
   record["files"] = files;
-  record["result"] = InFolder(outcome.ResultPath, folder);
-  const std::optional<std::string> poster = Poster(names);
-  record["poster"] = poster ? Json(*poster) : Json();
+  PutPath(record, "result", InFolder(outcome.ResultPath, folder));
+  if (const std::optional<fs::path> poster = Poster(names)) {
+    PutPath(record, "poster", *poster);
+  } else {
+    record["poster"] = nullptr;
+  }
   const TFileInfo& info = source.FileInfo();
   record["facts"] = {{"duration", info.DurationInSeconds()},
                      {"width", info.DisplayWidth()},
                      {"height", info.DisplayHeight()},
-                     {"codec", source.Facts().CodecText}};
+                     {"codec", ReadableText(source.Facts().CodecText)}};
+  // A movie read only in part is done too: its record keeps what was wrong with it.
+  record["warning"] = outcome.Warning.empty() ? Json() : Json(ReadableText(outcome.Warning));
 
   try {
     AtomicFileWriter writer(path);
@@ -157,7 +196,7 @@ std::optional<Json> ReadResultRecord(const fs::path& path) {
     return record.contains(key) && record[key].type() == type;
   };
   if (!record.is_object() || !has("movie", Json::value_t::object) || !has("files", Json::value_t::array) ||
-      !has("result", Json::value_t::string) || !has("version", Json::value_t::string)) {
+      !has("result", Json::value_t::string) || !has("version", Json::value_t::string) || !record["movie"].contains("path")) {
     return std::nullopt;
   }
   for (const Json& file : record["files"]) {
@@ -167,31 +206,25 @@ std::optional<Json> ReadResultRecord(const fs::path& path) {
 }
 
 std::optional<EarlierResult> FindUpToDateResult(const CliOptions& options, const fs::path& movie) {
-  const fs::path absolute = fs::absolute(movie);
-  const std::optional<Json> movie_stamp = MovieStamp(absolute);
+  const fs::path identity = MovieIdentity(movie);
+  const std::optional<Json> movie_stamp = MovieStamp(identity, options.Archive.Checksum);
   if (!movie_stamp) return std::nullopt;
-  const Json making = Making(options, absolute, *movie_stamp);
-  fs::path wanted;
+  fs::path folder;
   try {
     const std::int32_t location = StrToInt(options.Settings.Get("IndexLocation"));
-    wanted = Bare(OutputFolderPath(BaseFolderFor(location, absolute, options.CustomFolder),
-                                   FolderPath(RootNameOf(absolute))));
+    folder = ResultFolderFor(BaseFolderFor(location, identity, options.CustomFolder), FolderPath(RootNameOf(identity)),
+                             identity, nullptr);
   } catch (const Error&) {
     return std::nullopt;  // no place to look: the run itself will say why
   }
-  // The folder the movie's name gives, or one a batch numbered because another movie had it.
-  fs::path candidate = wanted;
-  for (int number = 2; fs::is_directory(candidate); ++number) {
-    if (const std::optional<Json> record = ReadResultRecord(candidate / kRecordName)) {
-      if (SameMaking(*record, making) && FilesUnchanged(*record, candidate)) {
-        EarlierResult result{candidate / "", candidate / (*record)["result"].get<std::string>(), {}};
-        for (const Json& file : (*record)["files"]) result.Files.push_back(candidate / file["name"].get<std::string>());
-        return result;
-      }
-    }
-    candidate = wanted.parent_path() / (wanted.filename().string() + " (" + std::to_string(number) + ")");
+  const std::optional<Json> record = ReadResultRecord(folder / kRecordName);
+  if (!record || !SameMaking(*record, Making(options, identity, *movie_stamp)) || !FilesUnchanged(*record, folder)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  RemoveLeftovers(folder, identity);
+  EarlierResult result{folder / "", folder / GetPath(*record, "result"), {}};
+  for (const Json& file : (*record)["files"]) result.Files.push_back(folder / GetPath(file, "name"));
+  return result;
 }
 
 }  // namespace kesta

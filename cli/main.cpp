@@ -14,6 +14,7 @@
 #include "cli/Batch.h"
 #include "cli/Catalogue.h"
 #include "cli/Interrupt.h"
+#include "cli/ReportMerge.h"
 #include "cli/UsageError.h"
 #include "cli/WorkList.h"
 #include "core/Platform.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   }
   if (!options) return kExitIndexed;  // --help or --version answered
   if (!options->Archive.Catalogue.empty()) return WriteCatalogue(options->Archive.Catalogue, options->Files, std::cout, std::cerr);
+  if (!options->Archive.MergeReports.empty()) return MergeReports(options->Archive.MergeReports, options->Files, std::cout, std::cerr);
 
   InstallInterruptHandler();
   RouteFFmpegLogToDebugTrace();  // FFmpeg's own lines reach the terminal only with KESTA_DEBUG

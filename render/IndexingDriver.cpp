@@ -233,8 +233,7 @@ void TKestaFrameRenderer::PlaceOutput(bool finished, IndexOutcome& outcome) {
   std::exception_ptr failure;
   if (finished) {
     try {
-      ReplaceWithStaging(staging, final_folder);
-      placed = final_folder;
+      placed = ReplaceWithStaging(staging, final_folder) / "";
     } catch (...) {
       // The result could not be put in place: its files are kept as "(failed)", and named there.
       failure = std::current_exception();

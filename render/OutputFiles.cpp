@@ -1,7 +1,5 @@
 #include "render/OutputFiles.h"
 
-#include <system_error>
-
 #include "core/AtomicFileWriter.h"
 #include "core/Error.h"
 #include "core/Globals.h"
@@ -27,24 +25,11 @@ TOutputFiles::TOutputFiles(const fs::path& movie, std::int32_t location, fs::pat
 void TOutputFiles::ChooseBaseFolder() { base_folder_ = BaseFolderFor(location_, movie_, custom_folder_); }
 
 void TOutputFiles::CreateFolder() {
-  fs::path folder = OutputFolderPath(base_folder_, folder_name_);
-  if (claims_ != nullptr) folder = claims_->Claim(folder);
   MakeLocationFolder(location_, base_folder_);
-  const auto cannot_create = [&folder](std::error_code error) {
-    return Error("Cannot create: " + folder.string() + ": " + error.message());
-  };
-  // Something other than a folder under the result's name is the user's, and stays.
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(folder.has_filename() ? folder : folder.parent_path(), error);
-  if (fs::exists(status) && !fs::is_directory(status)) throw cannot_create(std::make_error_code(std::errc::file_exists));
-  // A staging folder left by an ended process of the same number holds nothing of value.
-  const fs::path staging = StagingFolderFor(folder);
-  fs::remove_all(staging, error);
-  if (!fs::create_directory(staging, error)) {
-    throw cannot_create(error ? error : std::make_error_code(std::errc::file_exists));
-  }
-  final_folder_ = folder;
-  output_folder_ = staging;
+  const fs::path folder = ResultFolderFor(base_folder_, folder_name_, movie_, claims_);
+  staging_ = StagingFolder::Create(folder / "", MovieIdentity(movie_));
+  final_folder_ = folder / "";
+  output_folder_ = staging_.Path();
 }
 
 void TOutputFiles::SaveImage(const Bitmap32& bitmap, const fs::path& path, std::optional<std::int32_t> ends_run_at,

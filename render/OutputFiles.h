@@ -8,6 +8,7 @@
 
 #include "graphics/Bitmap32.h"
 #include "render/ImageWriteQueue.h"
+#include "render/StagingFolder.h"
 #include "render/WriteLog.h"
 
 namespace kesta {
@@ -31,9 +32,10 @@ public:
   // Works out the folder the output folder goes into; throws "Unknown export
   // location: <value>" for a location no folder has.
   void ChooseBaseFolder();
-  // FinalFolder = BaseFolder + "Index of " + FolderName (claimed for the
-  // batch); OutputFolder = a fresh staging folder beside it. Throws "Cannot
-  // create: <final folder>: <reason>" when it cannot be made.
+  // FinalFolder = the movie's result folder under BaseFolder (ResultFolderFor,
+  // claimed for the batch); OutputFolder = a fresh staging folder beside it,
+  // held while this object lives. Throws "Cannot create: <final folder>:
+  // <reason>" when it cannot be made.
   void CreateFolder();
 
   // Queues a bitmap for the file at path: it is encoded beside the next frames
@@ -84,6 +86,7 @@ private:
   std::filesystem::path base_folder_;
   std::filesystem::path output_folder_;
   std::filesystem::path final_folder_;
+  StagingFolder staging_;
   std::filesystem::path result_path_;
   ImageWriteQueue queue_;
   WriteLog log_;

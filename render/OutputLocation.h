@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace kesta {
@@ -23,21 +24,47 @@ void MakeLocationFolder(std::int32_t location, const std::filesystem::path& base
 // BaseFolder/"Index of <folder_name>".
 std::filesystem::path OutputFolderPath(const std::filesystem::path& base_folder, std::string_view folder_name);
 
+// The movie's path as its identity: absolute, with symbolic links resolved, so
+// a movie reached through a linked folder is the same movie.
+std::filesystem::path MovieIdentity(const std::filesystem::path& movie);
+
+// " [xxxxxxxx]": eight hex digits of a hash of the identity's bytes, the same on
+// every machine and in every run.
+std::string IdentitySuffix(const std::filesystem::path& identity);
+
+// True when the movie's name was cut to fit the file system's name limit (render/OutputNames.h).
+bool NameWasCut(const std::filesystem::path& movie);
+
+class OutputFolderClaims;
+
+// The result folder of Movie under BaseFolder, without a trailing separator:
+// "Index of <FolderName>" unless another movie owns that folder (its mark, or a
+// claim of this batch) or the movie's name was cut to fit, then "Index of
+// <FolderName> [xxxxxxxx]" (IdentitySuffix). The same movie gets the same folder
+// in every run and from both fronts; tasks that place results side by side
+// check again when they place them. Throws an error naming both movies when the
+// suffixed folder too belongs to another movie. Claims (may be null) are
+// claimed for Movie.
+std::filesystem::path ResultFolderFor(const std::filesystem::path& base_folder, std::string_view folder_name,
+                                      const std::filesystem::path& movie, OutputFolderClaims* claims);
+
+// The suffixed twin of a plain result folder for Identity ("Index of clip [xxxxxxxx]").
+std::filesystem::path SuffixedResultFolder(const std::filesystem::path& plain_folder,
+                                           const std::filesystem::path& identity);
+
 // The output folders handed out in one batch (the command line's or the desktop
-// program's), so that no movie's result overwrites another's of the same batch:
-// two movies named clip go to "Index of clip" and "Index of clip (2)". A folder
-// left by an earlier batch is replaced once a run finishes (render/StagingFolder.h).
+// program's) and the movie each went to, so that no movie's result overwrites
+// another's of the same batch, also before either has a mark on disk.
 class OutputFolderClaims {
 public:
-  // Wanted itself when no earlier movie of the batch has it, otherwise the first
-  // of "<Wanted> (2)", "<Wanted> (3)", ... that none has; the result is claimed.
-  // A trailing separator of Wanted is kept. Movies indexed at once may claim
-  // from several threads.
-  std::filesystem::path Claim(const std::filesystem::path& wanted);
+  // Claims Folder for the movie Identity names unless another movie has it;
+  // returns the movie that has it now. Movies indexed at once may claim from
+  // several threads.
+  std::filesystem::path Claim(const std::filesystem::path& folder, const std::filesystem::path& identity);
 
 private:
   std::mutex mutex_;
-  std::set<std::filesystem::path> claimed_;
+  std::map<std::filesystem::path, std::filesystem::path> claimed_;
 };
 
 }  // namespace kesta

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # kesta-cli as the task of a real batch scheduler. Starts a one-machine Slurm
 # cluster of its own, runs the ready job array (packaging/cluster) in 4 tasks
-# over 12 movies with odd names, one of them unreadable, and checks the
-# results, the task exit statuses, the merged reports and the catalogue page.
-# Then it cancels a second run part-way, submits it again and checks that the
-# finished movies were left untouched and the others completed. When the
-# cluster cannot start (no root, a daemon failing) it fails: it never passes
-# without running the jobs.
+# over 16 movies with odd names: one unreadable, one read only in part (done
+# with a warning), one whose name is not UTF-8 and two of one name in two
+# folders, indexed by different tasks. It checks the results, the task exit
+# statuses, the merged reports and the catalogue page. Then it stops one task
+# of a second run with SIGTERM, kills another with SIGKILL and cancels the
+# rest, submits it again and checks that the finished movies were left
+# untouched, the others completed and no leftovers remain; submitted once
+# more, every task has nothing to do. When the cluster cannot start (no root,
+# a daemon failing) it fails: it never passes without running the jobs.
 #
 #   scripts/cluster-test.sh [BUILD_DIR]     (default build-test)
 set -euo pipefail
@@ -16,7 +19,7 @@ cli=$build/cli/kesta-cli
 maker=$build/tools/kesta-make-test-movie
 array_job=$PWD/packaging/cluster/kesta-array.sbatch
 
-deadline=$((SECONDS + 240))  # the whole test, cluster start and stop included
+deadline=$((SECONDS + 480))  # the whole test, cluster start and stop included
 fail() {
   echo "cluster-test: FAILED: $*" >&2
   exit 1
@@ -47,15 +50,25 @@ trap 'exit 1' INT TERM HUP  # the daemons are stopped on these too
 cluster_start "$work/cluster" || fail "the one-machine Slurm cluster did not start"
 echo "cluster-test: cluster up ($(nproc) processors)"
 
-# --- 12 movies, one unreadable, listed with names relative to the list ---
+# --- 16 movies, one unreadable, listed with names relative to the list ---
 movies=$work/movies
-mkdir -p "$movies"
+mkdir -p "$movies/dup/a" "$movies/dup/b"
+latin1=$'caf\xe9 latin1.avi'
 names=("clip 01.avi" "#2 hash.avi" "50% off.avi" "it's \"quoted\".avi" "été à Zürich.avi" "-dash.avi"
-  "plain.avi" "broken.avi" "a&b<c>.avi" "space  two.avi" "日本語.avi" "last one.avi")
+  "plain.avi" "broken.avi" "a&b<c>.avi" "space  two.avi" "日本語.avi" "last one.avi"
+  "dup/a/clip.avi" "dup/b/clip.avi" "$latin1" "cut.mp4")
 bad="broken.avi"
+warned="cut.mp4"
+count=${#names[@]}
+good=$((count - 1))
 for name in "${names[@]}"; do
   if [ "$name" = "$bad" ]; then
     echo "this is text, not a movie" >"$movies/$name"
+  elif [ "$name" = "$warned" ]; then
+    # Cut in half, it can be read only up to the cut: done with a warning.
+    "$maker" --preset mp4 --index-at-front --rate 25 --frames 250 --width 160 --height 120 --audio-codec none \
+      --output "$work/whole.mp4" >/dev/null
+    head -c $(($(stat -c %s "$work/whole.mp4") / 2)) "$work/whole.mp4" >"$movies/$name"
   else
     "$maker" --preset avi-mpeg4 --frames 150 --width 320 --height 240 --output "$movies/$name" >/dev/null
   fi
@@ -109,30 +122,45 @@ expected=""
 for task in 0 1 2 3; do expected+="$task $([ "$task" -eq "$bad_task" ] && echo 1 || echo 0)"$'\n'; done
 exits=$(task_exits "$job")
 [ "$exits"$'\n' = "$expected" ] || fail "task exit statuses: got [$exits], want [${expected%$'\n'}] (the unreadable movie is in task $bad_task)"
+[ $(($(index_of "dup/a/clip.avi") % 4)) -ne $(($(index_of "dup/b/clip.avi") % 4)) ] || fail "the two clips share a task"
 
+# The documented merge: each movie's last attempt, on standard output.
 all_reports=$work/first.jsonl
-cat "$reports"/*.jsonl >"$all_reports"
-[ "$(wc -l <"$all_reports")" -eq 12 ] || fail "the reports hold $(wc -l <"$all_reports") lines, not 12"
-[ "$(jq -r .file "$all_reports" | sort -u | wc -l)" -eq 12 ] || fail "a movie is reported twice or missing"
+"$cli" --merge-reports "$reports" >"$all_reports" 2>"$work/merge.err" && fail "the merge hid the unreadable movie"
+grep -q "$count movies: $good done (1 with a warning), 1 failed, 0 interrupted, 0 never tried" "$work/merge.err" ||
+  fail "the merge counts: $(cat "$work/merge.err")"
+[ "$(wc -l <"$all_reports")" -eq "$count" ] || fail "the merge holds $(wc -l <"$all_reports") lines, not $count"
+[ "$(cat "$reports"/*.jsonl | wc -l)" -eq "$count" ] || fail "a movie is reported twice or missing"
 [ "$(jq -r 'select(.error != null) | .file' "$all_reports")" = "$movies/$bad" ] || fail "the failures reported are not exactly the unreadable movie"
-[ "$(ls "$results" | wc -l)" -eq 11 ] || fail "$(ls "$results" | wc -l) result folders instead of 11: $(ls "$results")"
+[ "$(jq -r 'select(.warning != null) | .file' "$all_reports")" = "$movies/$warned" ] || fail "the warned movie is not reported with its warning"
+# A name that is not UTF-8 maps back to its file through its bytes.
+[ "$(jq -r 'select(.file_bytes != null) | .file_bytes' "$all_reports" | base64 -d)" = "$movies/$latin1" ] ||
+  fail "the report does not keep the bytes of $latin1"
+[ "$(ls "$results" | wc -l)" -eq "$good" ] || fail "$(ls "$results" | wc -l) result folders instead of $good: $(ls "$results")"
+[ "$(jq -r 'select(.error == null) | .output.folder' "$all_reports" | sort -u | wc -l)" -eq "$good" ] || fail "two movies reported one folder"
 while IFS= read -r page; do
   [ -f "$page" ] && [ -f "$(dirname "$page")/kesta.json" ] || fail "$page or its record is missing"
-done < <(jq -r 'select(.error == null) | .output.result' "$all_reports")
-echo "cluster-test: 11 movies indexed once each, the unreadable one failed in task $bad_task"
+done < <(jq -r 'select(.error == null and .file_bytes == null) | .output.result' "$all_reports")
+[ -f "$results/Index of $(basename "$latin1" .avi)/kesta.json" ] || fail "$latin1 has no record"
+echo "cluster-test: $good movies indexed once each in folders of their own, the unreadable one failed in task $bad_task"
 
 # --- the catalogue links the 11 index pages ---
 mkdir -p "$work/site"
 "$cli" --catalogue "$work/site/catalogue.html" "$results" >/dev/null || fail "the catalogue was not written"
 decode() { printf '%b' "${1//%/\\x}"; }
-links=$(grep -o 'href="[^"]*"' "$work/site/catalogue.html" | sed 's/^href="//; s/"$//' | sort -u)
-[ "$(echo "$links" | grep -c 'index.html$')" -eq 11 ] || fail "the catalogue links $(echo "$links" | grep -c 'index.html$') index pages, not 11"
+# The page holds its movies as JSON: r is the result folder's URL, l the page in it.
+sed -n 's|^<script type="application/json" id="data">\(.*\)</script>$|\1|p' "$work/site/catalogue.html" >"$work/site/data.json"
+links=$(jq -r '.movies[] | .r + .l' "$work/site/data.json" | sort -u)
+[ "$(echo "$links" | grep -c 'index.html$')" -eq "$good" ] || fail "the catalogue links $(echo "$links" | grep -c 'index.html$') index pages, not $good"
 while IFS= read -r link; do
   [ -f "$work/site/$(decode "$link")" ] || fail "the catalogue's link $link leads nowhere"
 done <<<"$links"
-echo "cluster-test: the catalogue links 11 index pages that exist"
+echo "cluster-test: the catalogue links $good index pages that exist"
 
-# --- second run, cancelled part-way and submitted again ---
+# --- second run: one task stopped, one killed, the rest cancelled; then submitted again, twice ---
+# The list without the unreadable movie, so that a run with nothing left to do has nothing to do.
+grep -avxF -- "$bad" "$list" >"$movies/readable.txt"
+list=$movies/readable.txt
 results=$work/results-2
 mkdir -p "$results"
 slow=(--dir "$results" --output html --every 5f --size 640x480)
@@ -143,14 +171,20 @@ until compgen -G "$results/*/kesta.json" >/dev/null; do
   [ "$SECONDS" -lt "$deadline" ] || fail "no movie of the second run finished in time"
   sleep 0.1
 done
+# Mid-movie: task 1 is asked to stop (it keeps its pages as "(stopped)"), task 2 dies at once.
+scancel --batch --signal=TERM "${job}_1" || true
+scancel --batch --signal=KILL "${job}_2" || true
+sleep 1
 scancel "$job"
 wait_job "$job"
 finished=()
 for record in "$results"/*/kesta.json; do finished+=("$(dirname "$record")"); done
-[ "${#finished[@]}" -lt 11 ] || fail "the second run finished every movie before it was cancelled"
+[ "${#finished[@]}" -lt "$good" ] || fail "the second run finished every movie before it was stopped"
 stamps() { (cd "$1" && find . -type f -printf '%p %s %T@\n' | sort); }
 for i in "${!finished[@]}"; do stamps "${finished[$i]}" >"$work/before-$i"; done
-echo "cluster-test: run cancelled with ${#finished[@]} of 11 movies finished"
+leftovers() { find "$results" -mindepth 1 -maxdepth 1 \( -name '.*' -o -name '* (stopped)' -o -name '* (failed)' \) | sort; }
+[ -n "$(leftovers)" ] || fail "the stopped and killed tasks left nothing to clean up"
+echo "cluster-test: run stopped with ${#finished[@]} of $good movies finished, leaving $(leftovers | wc -l) folders to clean up"
 
 job=$(submit "$work/reports-3" "${slow[@]}")
 submitted+=("$job")
@@ -162,7 +196,20 @@ again=$work/again.jsonl
 cat "$work/reports-3"/*.jsonl >"$again"
 [ "$(jq -r 'select(.skipped == "up to date") | .file' "$again" | wc -l)" -eq "${#finished[@]}" ] ||
   fail "the resubmitted run did not skip exactly the finished movies"
-[ "$(jq -r 'select(.error == null) | .file' "$again" | wc -l)" -eq 11 ] || fail "the resubmitted run did not complete every readable movie"
-[ "$(ls "$results"/*/kesta.json | wc -l)" -eq 11 ] || fail "not every readable movie has its record after the resubmitted run"
-echo "cluster-test: resubmitted run skipped the ${#finished[@]} finished movies and completed the rest"
+[ "$(jq -r 'select(.error == null) | .file' "$again" | wc -l)" -eq "$good" ] || fail "the resubmitted run did not complete every readable movie"
+[ "$(ls "$results"/*/kesta.json | wc -l)" -eq "$good" ] || fail "not every readable movie has its record after the resubmitted run"
+[ -z "$(leftovers)" ] || fail "leftovers of the stopped and killed tasks remain: $(leftovers)"
+"$cli" --merge-reports "$work/reports-3" --files-from "$list" >/dev/null 2>"$work/merge.err" ||
+  fail "the merge of the resubmitted run: $(cat "$work/merge.err")"
+echo "cluster-test: resubmitted run skipped the ${#finished[@]} finished movies, completed the rest and left nothing behind"
+
+job=$(submit "$work/reports-4" "${slow[@]}")
+submitted+=("$job")
+wait_job "$job"
+[ "$(task_exits "$job" | awk '$2 != 0' | wc -l)" -eq 0 ] || fail "a task of the last run failed: $(task_exits "$job")"
+for task in 0 1 2 3; do
+  grep -q "nothing to do: every movie is up to date" "$work/task-${job}_$task.out" ||
+    fail "task $task of the last run had something to do: $(cat "$work/task-${job}_$task.out")"
+done
+echo "cluster-test: submitted once more, every task had nothing to do"
 echo "cluster-test: passed in ${SECONDS}s"

@@ -38,6 +38,7 @@
 #include "core/Globals.h"
 #include "settings/FormStorage.h"
 #include "settings/ResolutionTemplates.h"
+#include "render/StagingFolder.h"
 #include "settings/SettingsDialog.h"
 
 namespace kesta {
@@ -494,6 +495,7 @@ private slots:
       const fs::path folder = movie.parent_path() / ("Index of " + movie.stem().string());
       int frames = 0;
       for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() == kOwnerMarkName) continue;  // whose folder it is, no picture
         QCOMPARE(QImage(QString::fromStdString(entry.path().string())).size(), expected[i]);
         ++frames;
       }

@@ -15,6 +15,7 @@
 #include "core/ContactSheet.h"
 #include "core/Format.h"
 #include "graphics/JpegCodec.h"
+#include "render/StagingFolder.h"
 #include "tools/TestMovie.h"
 
 // Setting keys with their stored texts.
@@ -26,11 +27,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every file under Folder by its path relative to Folder, with its bytes. The
-// record kesta-cli leaves for --skip-existing is the command line's own and is left out.
+// record kesta-cli leaves for --skip-existing is the command line's own and is
+// left out, and so is the folder's owner mark.
 std::map<std::string, std::string> Tree(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "kesta.json") continue;
+    // The owner mark names the movie whatever made the folder; it is no output.
+    if (!entry.is_regular_file() || entry.path().filename() == "kesta.json" ||
+        entry.path().filename() == kOwnerMarkName) {
+      continue;
+    }
     QFile file(QString::fromStdString(entry.path().string()));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + entry.path().string());
     files[fs::relative(entry.path(), folder).string()] = file.readAll().toStdString();

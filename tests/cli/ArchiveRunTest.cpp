@@ -14,6 +14,7 @@
 
 #include "Subprocess.h"
 #include "SuiteFolderTest.h"
+#include "support/ScratchFolder.h"
 #include "tools/TestMovie.h"
 
 namespace kesta {
@@ -148,6 +149,17 @@ TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
   EXPECT_EQ(index({}), std::set<std::string>{});
   const auto stamps = Stamps(results);
 
+  // Another movie of the same size and time: a byte of its muxer's name changed, the time put back.
+  const auto other_bytes = [&] {
+    const fs::path movie = out_ / names[0];
+    const auto time = fs::last_write_time(movie);
+    std::string bytes = FileBytes(movie);
+    const std::size_t at = bytes.find("Lav");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = bytes[at + 3] == 'f' ? 'g' : 'f';
+    std::ofstream(movie, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fs::last_write_time(movie, time);
+  };
   // Each change, then what the next run must leave alone.
   struct Case {
     std::string change;
@@ -163,6 +175,12 @@ TEST_F(ArchiveRunTest, SkipExistingRedoesWhatChangedAndNothingElse) {
       {"a record cut short", [&] { fs::resize_file(first / "kesta.json", 40); }, {}, {names[1]}},
       {"the record's settings changed", [] {}, {"--every", "20"}, {}},
       {"a caption font setting", [] {}, {"--every", "20", "--no-bold"}, {}},
+      // The index page draws no collage: its output is the same.
+      {"a collage the page does not draw", [] {}, {"--every", "20", "--no-bold", "--collage", "3x3"}, {names[0], names[1]}},
+      // Size and time tell only so much: other bytes behind them need --checksum.
+      {"other bytes, same size and time", other_bytes, {"--every", "20", "--no-bold"}, {names[0], names[1]}},
+      {"--checksum, which the records lack", [] {}, {"--every", "20", "--no-bold", "--checksum"}, {}},
+      {"other bytes again, with --checksum", other_bytes, {"--every", "20", "--no-bold", "--checksum"}, {names[1]}},
   };
   for (const Case& c : cases) {
     c.make();
@@ -186,9 +204,10 @@ TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
     CliProcess process(args);
     // Killed once the short movie is done and the long one has written a capture into its staging folder.
     const auto staging_started = [&] {
-      for (const auto& entry : fs::directory_iterator(results)) {
-        if (entry.path().filename().string().starts_with(".Index of long.partial-") && !fs::is_empty(entry.path())) {
-          return true;
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(results / ".Index of long.partial", error)) {
+        for (const auto& file : fs::directory_iterator(entry.path(), error)) {
+          if (file.path().filename() != ".kesta-movie") return true;
         }
       }
       return false;
@@ -220,17 +239,8 @@ TEST_F(ArchiveRunTest, AKilledRunResumesWhereItStopped) {
   for (const auto& entry : fs::directory_iterator(killed)) images += entry.path().extension() == ".jpg";
   EXPECT_EQ(images, 2 * captures);
   EXPECT_TRUE(fs::exists(killed / "kesta.json"));
-}
-
-// The value of each Attribute="..." in Page.
-std::vector<std::string> Attributes(const std::string& page, const std::string& attribute) {
-  std::vector<std::string> values;
-  const std::string lead = " " + attribute + "=\"";
-  for (std::size_t at = page.find(lead); at != std::string::npos; at = page.find(lead, at)) {
-    at += lead.size();
-    values.push_back(page.substr(at, page.find('"', at) - at));
-  }
-  return values;
+  // The killed run's staging folder held a lock that died with it: the later run removed it.
+  EXPECT_FALSE(fs::exists(results / ".Index of long.partial"));
 }
 
 // A percent-encoded URL path back to the file name bytes.
@@ -249,52 +259,69 @@ std::string Decoded(const std::string& url) {
   return text;
 }
 
+// The movies' data the catalogue page holds.
+nlohmann::json PageData(const std::string& page) {
+  const std::string lead = "<script type=\"application/json\" id=\"data\">";
+  const std::size_t at = page.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + lead.size();
+  return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
 TEST_F(ArchiveRunTest, TheCatalogueLinksEveryResultAndShowsItsMiddleCapture) {
-  const std::vector<std::string> names = {kOddNames[6], kOddNames[3], kOddNames[4]};
+  const std::string latin1 = "caf\xe9.avi";  // not UTF-8
+  fs::copy_file(folder_ / kOddNames[0], out_ / latin1);
+  const std::vector<fs::path> movies = {folder_ / kOddNames[6], folder_ / kOddNames[3], folder_ / kOddNames[4],
+                                        out_ / latin1};
   const fs::path results = out_ / "results";
   fs::create_directories(results / "Index of broken");
   std::ofstream(results / "Index of broken" / "kesta.json") << "{\"movie\":";
-  std::vector<std::string> args = {"--dir", results.string(), "--every", "20", "--quiet"};
-  for (const std::string& name : names) args.push_back((folder_ / name).string());
-  ASSERT_EQ(RunCli(args).status, 0);
+  std::vector<std::string> args = {"--dir", results.string(), "--every", "20", "--quiet", "--report",
+                                   (results / "kesta-1-0.jsonl").string(), (out_ / "unreadable.avi").string()};
+  std::ofstream(out_ / "unreadable.avi") << "not a movie";
+  for (const fs::path& movie : movies) args.push_back(movie.string());
+  ASSERT_EQ(RunCli(args).status, 1);
 
   const fs::path site = out_ / "site";
   fs::create_directories(site);
   const auto result = RunCli({"--catalogue", (site / "catalogue.html").string(), results.string()});
   EXPECT_EQ(result.status, 1) << "a broken record is named and left out";
   EXPECT_NE(result.err.find("Index of broken/kesta.json: not a complete result record"), std::string::npos) << result.err;
-  std::ifstream in(site / "catalogue.html");
-  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(page.find("<p>3 movies, total duration"), std::string::npos);
+  const std::string page = FileBytes(site / "catalogue.html");
+  EXPECT_NE(page.find("<p>4 movies, total duration 0:00:04, 1 failed</p>"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --html --noout '" + (site / "catalogue.html").string() + "' 2>" +
                          (out_ / "xmllint.txt").string()).c_str()),
             0);
   EXPECT_TRUE(fs::is_empty(out_ / "xmllint.txt")) << "the page is not clean HTML";
 
-  // Sorted by name; each entry links its index page and shows the middle thumbnail, loaded lazily.
-  // Accented letters sort with their base letter.
-  const std::vector<std::string> sorted = {"a&b<c>.avi", "été.avi", "it's \"q\".avi"};
-  std::vector<std::string> pages;
-  for (const std::string& href : Attributes(page, "href")) {
-    const fs::path target = site / Decoded(href);
-    EXPECT_TRUE(fs::is_regular_file(target)) << href;
-    if (pages.empty() || pages.back() != target) pages.push_back(target);
-  }
-  ASSERT_EQ(pages.size(), sorted.size());
-  const std::vector<std::string> posters = Attributes(page, "src");
-  ASSERT_EQ(posters.size(), sorted.size());
-  EXPECT_EQ(Attributes(page, "loading"), std::vector<std::string>(sorted.size(), "lazy"));
+  // Sorted by name (accented letters with their base letter); each links its
+  // index page and shows the middle thumbnail; the folder is named once.
+  const nlohmann::json data = PageData(page);
+  ASSERT_TRUE(data.is_object()) << page.substr(0, 2000);
+  const std::vector<std::string> sorted = {"a&b<c>.avi", "caf\xef\xbf\xbd.avi", "été.avi", "it's \"q\".avi"};
+  const std::vector<fs::path> folders = {results / "Index of a&b<c>", results / "Index of caf\xe9",
+                                         results / "Index of été", results / "Index of it's \"q\""};
+  ASSERT_EQ(data["movies"].size(), sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const fs::path folder = results / ("Index of " + fs::path(sorted[i]).stem().string());
-    EXPECT_EQ(fs::path(pages[i]).lexically_normal(), (folder / "index.html").lexically_normal());
+    const nlohmann::json& movie = data["movies"][i];
+    EXPECT_EQ(movie["n"], sorted[i]);
+    const fs::path folder = site / Decoded(movie["r"].get<std::string>());
+    EXPECT_EQ(folder.lexically_normal(), folders[i].lexically_normal() / "");
+    EXPECT_EQ(movie["l"], "index.html");
     std::vector<std::string> thumbnails;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(folders[i])) {
       if (entry.path().filename().string().starts_with("tmb_")) thumbnails.push_back(entry.path().filename().string());
     }
     std::sort(thumbnails.begin(), thumbnails.end());
     ASSERT_FALSE(thumbnails.empty());
-    EXPECT_EQ((site / Decoded(posters[i])).lexically_normal(), folder / thumbnails[(thumbnails.size() - 1) / 2]);
+    EXPECT_EQ(Decoded(movie.value("p", "")), thumbnails[(thumbnails.size() - 1) / 2]) << "the poster of " << sorted[i];
   }
+  EXPECT_EQ(data["folders"][data["movies"][0]["d"].get<std::size_t>()], folder_.string());
+  ASSERT_EQ(data["failed"].size(), 1u);
+  EXPECT_EQ(data["failed"][0]["n"], "unreadable.avi");
+  EXPECT_EQ(data["folders"][data["failed"][0]["d"].get<std::size_t>()], out_.string());
+  // Nothing in the data can end its script element early.
+  EXPECT_EQ(page.find("<c>"), std::string::npos);
 }
 
 }  // namespace

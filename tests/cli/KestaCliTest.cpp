@@ -111,7 +111,13 @@ std::size_t Count(const std::vector<std::string>& names, const std::string& part
 
 // The hidden folder a running kesta-cli writes a result into until the movie is done.
 fs::path StagingOf(const fs::path& folder, const CliProcess& child, const std::string& result) {
-  return folder / ("." + result + ".partial-" + std::to_string(child.Pid()));
+  // ".<result>.partial/<host>-<pid>-<random>": found by the child's process number once it is made.
+  std::error_code error;
+  const std::string pid = "-" + std::to_string(child.Pid()) + "-";
+  for (const auto& entry : fs::directory_iterator(folder / ("." + result + ".partial"), error)) {
+    if (entry.path().filename().string().find(pid) != std::string::npos) return entry.path();
+  }
+  return folder / ("." + result + ".partial") / "not made yet";
 }
 
 TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
@@ -123,34 +129,43 @@ TEST_F(KestaCliTest, NoMovieOfARunOverwritesAnothersResult) {
   fs::create_directories(sheets);
   const std::string d1 = (out_ / "d1" / "clip.avi").string();
   const std::string d2 = (out_ / "d2" / "clip.avi").string();
-  struct Case {
-    std::vector<std::string> files;
-    std::vector<std::string> folders;  // in the order of the files
+  // The second movie of a name gets the name with a suffix of its own path, in
+  // every run and whatever came first; the same movie keeps its folder.
+  const auto twin = [](const std::string& name) {
+    const std::string lead = "Index of clip [";
+    return name.size() == lead.size() + 9 && name.starts_with(lead) && name.back() == ']' &&
+           name.find_first_not_of("0123456789abcdef", lead.size()) == name.size() - 1;
   };
-  const std::vector<Case> cases = {
-      {{d1, d2, d1}, {"Index of clip", "Index of clip (2)", "Index of clip (3)"}},
-      // A new run replaces the result of an earlier one, as the desktop program does.
-      {{d2}, {"Index of clip"}},
-  };
-  for (const Case& c : cases) {
+  for (const std::vector<std::string>& files : {std::vector<std::string>{d1, d2, d1}, std::vector<std::string>{d2}}) {
     std::vector<std::string> args = {"--quiet", "--every", "20", "--dir", sheets.string()};
-    args.insert(args.end(), c.files.begin(), c.files.end());
+    args.insert(args.end(), files.begin(), files.end());
     const auto result = RunCli(args);
     EXPECT_EQ(result.status, 0) << result.err;
-    std::string expected_out;
-    for (std::size_t i = 0; i < c.files.size(); ++i) {
-      expected_out += c.files[i] + ": " + (sheets / c.folders[i] / "index.html").string() + "\n";
+    std::istringstream lines(result.out);
+    std::vector<std::string> folders;
+    for (std::string line; std::getline(lines, line);) {
+      folders.push_back(fs::path(line.substr(line.find(": ") + 2)).parent_path().filename().string());
     }
-    EXPECT_EQ(result.out, expected_out);
-    if (c.files.size() > 1) {
-      EXPECT_NE(result.err.find(d2 + ": an earlier movie of this run has 'Index of clip'; this one goes to 'Index of clip (2)'"),
+    ASSERT_EQ(folders.size(), files.size()) << result.out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (files[i] == d1) {
+        EXPECT_EQ(folders[i], "Index of clip");
+      } else {
+        EXPECT_TRUE(twin(folders[i])) << folders[i];
+      }
+    }
+    if (files.size() > 1) {
+      EXPECT_NE(result.err.find(d2 + ": another movie has 'Index of clip'; this one goes to '" + folders[1] + "'"),
                 std::string::npos) << result.err;
     }
   }
-  // Each folder holds one whole result: its page, 5 frames, 5 thumbnails and the record.
-  for (const char* folder : {"Index of clip", "Index of clip (2)", "Index of clip (3)"}) {
+  // Each folder holds one whole result: its page, 5 frames, 5 thumbnails, the record and the owner mark.
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(sheets)) folders.push_back(entry.path().filename().string());
+  ASSERT_EQ(folders.size(), 2u);
+  for (const std::string& folder : folders) {
     const auto names = Tree(sheets / folder);
-    EXPECT_EQ(names.size(), 12u) << folder;
+    EXPECT_EQ(names.size(), 13u) << folder;
     EXPECT_EQ(Count(names, "tmb_"), 5u) << folder;
     EXPECT_EQ(Count(names, ".tmp"), 0u) << folder;
   }
@@ -288,7 +303,8 @@ TEST_F(KestaCliTest, InterruptStopsAfterTheCurrentFrameAndKeepsThePage) {
                     Movie().string()});
   // Wait until a few frames are written, then press Ctrl+C.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto frames_written = [staging = StagingOf(out_, child, "Index of long")] {
+  auto frames_written = [&] {
+    const fs::path staging = StagingOf(out_, child, "Index of long");
     std::error_code error;
     std::ptrdiff_t count = 0;
     for (const auto& entry : fs::directory_iterator(staging, error)) count += entry.path().extension() == ".jpg";
@@ -323,11 +339,12 @@ TEST_F(KestaCliTest, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFile) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     CliProcess child({"--quiet", "--dir", out_.string(), "--every", "1f", "--no-avoid", "--type", "png",
                       "--size", "1600x1200", LongMovie().string()});
-    const fs::path folder = StagingOf(out_, child, "Index of long");
+    fs::path folder = StagingOf(out_, child, "Index of long");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Count(fs::exists(folder) ? Tree(folder) : std::vector<std::string>{}, ".png") < 2 &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      folder = StagingOf(out_, child, "Index of long");
     }
     // Two different signals back to back: the kernel cannot merge them, and the
     // second arrives before the program can finish its frame and write a page.
@@ -381,7 +398,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
     args.insert(args.end(), files.begin(), files.end());
     const auto result = RunCli(args);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("'Index of clip'; this one goes to 'Index of clip (2)'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("'Index of clip'; this one goes to 'Index of clip ["), std::string::npos) << result.err;
     reports[jobs] = nlohmann::json::parse(result.out)["files"];
     ASSERT_EQ(reports[jobs].size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -390,7 +407,7 @@ TEST_F(KestaCliTest, SeveralMoviesAtOnceWriteWhatOneAtATimeWrites) {
     }
     EXPECT_EQ(Contents(out_ / jobs), Contents(out_ / "1"));
   }
-  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 22u);  // four movies: 10 frames, 10 thumbnails, the page and the record each
+  EXPECT_EQ(Contents(out_ / "1").size(), 4u * 23u);  // four movies: 10 frames, 10 thumbnails, the page, the record and the mark each
 }
 
 TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
@@ -398,7 +415,8 @@ TEST_F(KestaCliTest, AnInterruptStopsEveryRunningMovieCleanly) {
   CliProcess child({"--json", "--jobs", "2", "--dir", out_.string(), "--every", "1f", "--no-avoid",
                     LongMovie().string(), (out_ / "other.avi").string(), Movie().string()});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  auto thumbnails_of_other = [staging = StagingOf(out_, child, "Index of other")] {
+  auto thumbnails_of_other = [&] {
+    const fs::path staging = StagingOf(out_, child, "Index of other");
     std::error_code error;
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(staging, error)) {

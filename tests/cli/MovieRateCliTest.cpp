@@ -9,6 +9,7 @@
 #include "FrameInJpeg.h"
 #include "Subprocess.h"
 #include "graphics/JpegCodec.h"
+#include "support/CutMovie.h"
 #include "support/ScratchFolder.h"
 #include "tools/TestMovie.h"
 
@@ -68,22 +69,13 @@ TEST(MovieRateCliTest, TheReportNamesTheMoviesOwnFramesAndTheirStarts) {
 // file counts as done with a warning: the batch exits 0.
 TEST(MovieRateCliTest, AMovieCutInHalfKeepsTheCapturesBeforeTheCutAndIsReported) {
   const fs::path folder = FreshFolder("cut-movie-cli");
-  TestMovieOptions options = TestMoviePreset("mp4");
-  options.rate_numerator = 25;
-  options.frame_count = 250;  // 10 seconds
-  options.width = 160;
-  options.height = 120;
-  options.audio_codec.clear();
-  options.index_at_front = true;
-  const fs::path whole = folder / "whole.mp4";
-  MakeTestMovie(whole, options);
   const fs::path cut = folder / "cut #1.mp4";
-  const std::string bytes = FileBytes(whole);
-  std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+  testing::MakeCutMovie(cut);
   fs::create_directories(folder / "out");
 
   const auto result = RunCli({"--json", "--quiet", "--every", "10", "--no-avoid", "--dir", (folder / "out").string(),
                               cut.string()});
+  // A movie read in part is done, with its warning: nothing failed.
   EXPECT_EQ(result.status, 0) << result.err;
   const auto file = nlohmann::json::parse(result.out)["files"][0];
   const std::string warning = file["warning"].get<std::string>();

@@ -33,6 +33,30 @@ TEST(WorkList, ReadsNamesRelativeToTheListsFolder) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.text, c.null_separated), c.files) << c.text;
 }
 
+// Entries no path can be are refused at once, naming where: memory stays bounded.
+TEST(WorkList, EntriesNoPathCanBeAreRefusedNamingTheLine) {
+  struct Case {
+    std::string text;
+    bool null_separated;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a.avi\n" + std::string(4096, 'x') + "\n", false, "--files-from: line 2 is longer than a path can be (4095 bytes)"},
+      {"a.avi\0"s + std::string(5000, 'y'), true, "--files-from: entry 2 is longer than a path can be (4095 bytes)"},
+      {"a.avi\nb\0c.avi\n"s, false, "--files-from: line 2 holds a NUL character: a list of find -print0 needs --null"},
+      {std::string(5000, '\0'), true, "--files-from: 4096 empty entries in a row up to entry 4096: not a list of names"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Read(c.text, c.null_separated);
+      ADD_FAILURE() << "taken: " << c.error;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), c.error);
+    }
+  }
+  EXPECT_EQ(Read(std::string(4095, 'z') + "\n", false).size(), 1u) << "the longest path is taken";
+}
+
 TEST(WorkList, SharesHoldEveryFileOnceInListOrder) {
   for (const std::size_t size : {0u, 1u, 7u, 12u}) {
     std::vector<std::string> files;

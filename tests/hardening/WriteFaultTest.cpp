@@ -121,7 +121,10 @@ std::map<std::string, std::vector<char>> FilesIn(const fs::path& folder) {
   std::map<std::string, std::vector<char>> files;
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+    // The owner mark says whose folder it is; it is no file of the run.
+    if (entry.is_regular_file() && entry.path().filename() != kOwnerMarkName) {
+      files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+    }
   }
   return files;
 }
@@ -184,6 +187,7 @@ void ExpectNothingLost(const fs::path& folder, const std::map<std::string, std::
     EXPECT_TRUE(kept != after.end() && kept->second == bytes) << what << ": " << name << " was lost or changed";
   }
   for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() == kOwnerMarkName) continue;
     EXPECT_NE(entry.path().filename().string().front(), '.') << what << ": " << entry.path() << " was left behind";
   }
 }
@@ -346,7 +350,7 @@ TEST(WriteFaultTest, TheStagingFolderRemovedDuringTheRun) {
   const fs::path movie = SmallMovie("avi-mpeg4");
   for (const OutputCase& output : kOutputs) {
     const fs::path folder = FreshFolder("removed");
-    const fs::path staging = StagingFolderFor(folder / kResultName);
+    const fs::path staging = StagingParentFor(folder / kResultName);
     const RunReport run = IndexInto(movie, folder, output.Changes, [&](std::int32_t progress) {
       if (progress == 2) fs::remove_all(staging);
     });
@@ -361,8 +365,9 @@ TEST(WriteFaultTest, TheStagingFolderRemovedDuringTheRun) {
 
 // A run replaces an earlier result only when it finishes: a run stopped after
 // one frame leaves the earlier result byte for byte and keeps its own pages
-// as "(stopped)"; a finished run leaves exactly its own files. The folders
-// are moved whole, so the pages' links still lead to their files.
+// as "(stopped)"; a finished run leaves exactly its own files and removes the
+// stopped folder. The folders are moved whole, so the pages' links still lead
+// to their files.
 TEST(WriteFaultTest, ARerunReplacesTheResultOnlyWhenItFinishes) {
   const fs::path movie = SmallMovie("avi-mpeg4");
   for (const OutputCase& output : kOutputs) {
@@ -395,7 +400,8 @@ TEST(WriteFaultTest, ARerunReplacesTheResultOnlyWhenItFinishes) {
     for (const auto& [name, bytes] : FilesIn(result)) present.insert(name);
     EXPECT_EQ(present, written) << output.Name;
     ExpectNothingLinkedMissing(result, output.Name);
-    ExpectNothingLost(aside, kept, output.Name);  // the stopped run's folder stays as it was
+    // The movie is complete now: the stopped run's pages have served their turn.
+    EXPECT_FALSE(fs::exists(aside)) << output.Name;
   }
 }
 

@@ -43,7 +43,12 @@ TEST(OutputFolderTest, BesideTheMovieThroughAStagingFolder) {
   EXPECT_EQ(BeginError(files), "");
   EXPECT_EQ(files.RootName(), "clip");
   EXPECT_EQ(files.FinalFolder().string(), (movies / "Index of clip/").string());
-  EXPECT_EQ(files.OutputFolder(), movies / (".Index of clip.partial-" + std::to_string(getpid())));
+  // Named with the host, the process and a random part: pods all have process number 1.
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(files.OutputFolder().parent_path(), movies / ".Index of clip.partial");
+  EXPECT_TRUE(files.OutputFolder().filename().string().starts_with(std::string(host) + "-" + std::to_string(getpid()) + "-"))
+      << files.OutputFolder();
   EXPECT_TRUE(fs::is_directory(files.OutputFolder()));
   EXPECT_EQ(FileNamesIn(movies / "Index of clip"), std::vector<std::string>{"keep.txt"});
 }
@@ -64,7 +69,7 @@ TEST(OutputFolderTest, SpecialAndCustomFolders) {
   TOutputFiles in_custom = NamedFiles("/nowhere/trip.avi", "5", custom);
   EXPECT_EQ(BeginError(in_custom), "");
   EXPECT_EQ(in_custom.FinalFolder(), custom / "Index of trip" / "");
-  EXPECT_EQ(in_custom.OutputFolder().parent_path(), custom);
+  EXPECT_EQ(in_custom.OutputFolder().parent_path().parent_path(), custom);
 }
 
 // Sets an environment variable for the life of the object.
@@ -144,14 +149,13 @@ TEST(OutputFolderTest, UnknownLocationsAndUncreatableFolders) {
 TEST(OutputFolderTest, ClaimsGiveEachMovieOfABatchAFolderOfItsOwn) {
   const fs::path base = FreshFolder("claims");
   OutputFolderClaims claims;
-  // Spelled differently, the same folder is still the same claim; a trailing separator stays.
-  EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip/");
-  EXPECT_EQ(claims.Claim(base / "." / "Index of clip"), base / "." / "Index of clip (2)");
-  EXPECT_EQ(claims.Claim(base / "Index of clip/"), base / "Index of clip (3)/");
-  EXPECT_EQ(claims.Claim(base / "Index of clip (2)"), base / "Index of clip (2) (2)");
-  EXPECT_EQ(claims.Claim(base / "Index of other"), base / "Index of other");
-  // A new batch starts afresh: folders of earlier batches are reused.
-  EXPECT_EQ(OutputFolderClaims().Claim(base / "Index of clip"), base / "Index of clip");
+  // Spelled differently, the same folder is still the same claim; the same movie may claim it again.
+  EXPECT_EQ(claims.Claim(base / "Index of clip", "/m/a/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip", "/m/b/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "." / "Index of clip", "/m/a/clip.avi"), "/m/a/clip.avi");
+  EXPECT_EQ(claims.Claim(base / "Index of other", "/m/b/clip.avi"), "/m/b/clip.avi");
+  // A new batch starts afresh.
+  EXPECT_EQ(OutputFolderClaims().Claim(base / "Index of clip", "/m/b/clip.avi"), "/m/b/clip.avi");
 }
 
 TEST(OutputFolderTest, ACollagePageBeyondWhatImagesHoldIsRefusedAtTheStart) {

@@ -7,6 +7,7 @@
 #include "RenderTestSupport.h"
 #include "media/ConfinedDetector.h"
 #include "media/SpanLayout.h"
+#include "render/StagingFolder.h"
 #include "support/MovieFolder.h"
 #include "support/ScratchFolder.h"
 #include "support/SettingsBuilder.h"
@@ -15,11 +16,13 @@ namespace kesta {
 namespace fs = std::filesystem;
 namespace {
 
-// Every file of a folder and below, by its name there.
+// Every file of a folder and below, by its name there; not the mark that names
+// the movie, whose copy differs from run to run here.
 std::map<std::string, std::string> FilesIn(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
+    if (!entry.is_regular_file() || entry.path().filename() == kOwnerMarkName) continue;
+    files[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
   }
   return files;
 }

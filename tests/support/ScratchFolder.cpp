@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "render/StagingFolder.h"
+
 namespace kesta {
 namespace fs = std::filesystem;
 namespace {
@@ -58,7 +60,9 @@ std::set<std::string> ScratchFolder::Names() const {
 
 std::vector<std::string> FileNamesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != kOwnerMarkName) names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

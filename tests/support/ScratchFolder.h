@@ -34,7 +34,7 @@ private:
   std::filesystem::path path_;
 };
 
-// Names of the files in a folder, sorted.
+// Names of the files in a folder, sorted; a result's owner mark (render/StagingFolder.h) is left out.
 std::vector<std::string> FileNamesIn(const std::filesystem::path& folder);
 
 }  // namespace kesta
