@@ -130,19 +130,29 @@ void Rule(scmp_filter_ctx filter, std::uint32_t action, int call, std::vector<sc
   }
 }
 
+// One condition on a call's argument; libseccomp's own macros are C compound literals.
+scmp_arg_cmp Argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+  scmp_arg_cmp condition{};
+  condition.arg = index;
+  condition.op = op;
+  condition.datum_a = a;
+  condition.datum_b = b;
+  return condition;
+}
+
 void FilterSystemCalls() {
   const std::unique_ptr<void, FilterDeleter> filter(seccomp_init(SCMP_ACT_ERRNO(EPERM)));
   if (!filter) throw Error("seccomp_init failed");
   for (const int call : kAllowed) Rule(filter.get(), SCMP_ACT_ALLOW, call);
   // A thread, never a new process.
-  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), {Argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
   // clone3's flags sit in memory a filter cannot read; ENOSYS makes the C library fall back to clone.
   Rule(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
   // Growing the shared pictures, and no other file.
-  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(ftruncate), {SCMP_A0(SCMP_CMP_EQ, kPicturesFd)});
+  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(ftruncate), {Argument(0, SCMP_CMP_EQ, kPicturesFd)});
   // Status of an open descriptor only (the C library's fstat), and reading limits without setting them.
-  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), {SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
-  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {SCMP_A2(SCMP_CMP_EQ, 0)});
+  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), {Argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)});
+  Rule(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {Argument(2, SCMP_CMP_EQ, 0)});
   // Libraries that look for a file on their own are told no, as Landlock would.
   for (const int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat)}) {
     Rule(filter.get(), SCMP_ACT_ERRNO(EACCES), call);
