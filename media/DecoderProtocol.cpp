@@ -157,9 +157,12 @@ void MessageReader::Get(PlaybackFacts& facts) {
 
 bool WriteMessage(int fd, const std::vector<std::uint8_t>& bytes) {
   const auto size = static_cast<std::uint32_t>(bytes.size());
-  std::vector<std::uint8_t> framed(sizeof size + bytes.size());
-  std::copy_n(reinterpret_cast<const std::uint8_t*>(&size), sizeof size, framed.begin());
-  std::copy(bytes.begin(), bytes.end(), framed.begin() + sizeof size);
+  // The length and the bytes in one write, so a reader never sees half a frame's head.
+  std::vector<std::uint8_t> framed;
+  framed.reserve(sizeof size + bytes.size());
+  const auto* head = reinterpret_cast<const std::uint8_t*>(&size);
+  framed.insert(framed.end(), head, head + sizeof size);
+  framed.insert(framed.end(), bytes.begin(), bytes.end());
   return WriteAll(fd, framed.data(), framed.size());
 }
 
