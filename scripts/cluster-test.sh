@@ -166,7 +166,9 @@ mkdir -p "$results"
 slow=(--dir "$results" --output html --every 5f --size 640x480)
 job=$(submit "$work/reports-2" "${slow[@]}")
 submitted+=("$job")
-until compgen -G "$results/*/kesta.json" >/dev/null; do
+# Mid-movie means a staging folder: with three of the four tasks in one, task 1 or 2 is.
+staging_count() { find "$results" -mindepth 2 -maxdepth 2 -type d -path '*/.Index of *.partial/*' | wc -l; }
+until compgen -G "$results/*/kesta.json" >/dev/null && [ "$(staging_count)" -ge 3 ]; do
   [ -n "$(squeue -h -j "$job" 2>/dev/null)" ] || fail "the second run ended before a movie was finished"
   [ "$SECONDS" -lt "$deadline" ] || fail "no movie of the second run finished in time"
   sleep 0.1
