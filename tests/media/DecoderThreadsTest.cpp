@@ -23,7 +23,7 @@ TEST(DecoderThreadsTest, TheoraIsDecodedOnOneThreadOthersOnTheThreadsAskedFor) {
   } cases[] = {{"ogv", 1}, {"mp4", 4}, {"webm-vp9", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.preset);
-    MovieInput input(MovieFolder::Shared().Movie(c.preset));
+    MovieInput input(MovieFolder::Shared().Movie(c.preset), nullptr);
     const int stream = av_find_best_stream(input.Context(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     ASSERT_GE(stream, 0);
     const CodecContextPtr decoder = OpenDecoder(input.Context()->streams[stream], 4);

@@ -33,7 +33,7 @@ TEST(HeldPictureTest, EachPictureIsDecodedAndConvertedOnce) {
     const fs::path movie = MovieFolder::Shared().Movie(std::string("held_") + c.preset + std::to_string(c.frames), options);
     SCOPED_TRACE(movie);
     ASSERT_TRUE(fs::is_regular_file(movie));
-    MovieInput input(movie);
+    MovieInput input(movie, nullptr);
     const int stream = av_find_best_stream(input.Context(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     ASSERT_GE(stream, 0);
     const Timeline timeline(input, input.Context()->streams[stream]);
