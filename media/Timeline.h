@@ -103,6 +103,9 @@ private:
   };
 
   bool NeedsScan(MovieInput& input);
+  // The stamps of the first packets, read from where the input stands (its
+  // start) before any seek; notes the first keyframe and rewinds to it.
+  std::vector<std::int64_t> ReadFirstStamps(MovieInput& input);
   // Whether the stamps (in any order) lie one frame of the rate apart.
   bool Steady(std::vector<std::int64_t> stamps) const;
   void Scan(MovieInput& input);
@@ -121,6 +124,7 @@ private:
   std::optional<std::int64_t> end_;
   std::int64_t frame_count_ = 0;
   std::int64_t first_raw_ = 0;  // the first packet's own stamp, for rewinding
+  std::optional<SeekPoint> start_key_;  // the file's first keyframe, read before any seek
 };
 
 }  // namespace kesta

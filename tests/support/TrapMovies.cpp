@@ -85,10 +85,21 @@ fs::path AsfClaiming(double claimed) {
   return out;
 }
 
+// Moves the big-endian number of `length` bytes at `at` back by `shift`, when it is `from` or more.
+bool MoveBack(std::string& bytes, std::size_t at, int length, std::int64_t from, std::int64_t shift) {
+  std::int64_t value = 0;
+  for (int i = 0; i < length; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  if (value < from) return false;
+  std::int64_t moved = value - shift;
+  for (int i = length - 1; i >= 0; --i, moved >>= 8) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(moved & 0xFF);
+  return true;
+}
+
 // A Matroska whose cluster time stamps start again at 0 half-way through:
-// the clusters from `from_ms` on are moved back by their first one's time.
-fs::path MatroskaRestarting(double from_seconds) {
-  const fs::path out = MovieFolder::Shared().Path() / "stamps restart.mkv";
+// the clusters from `from_ms` on are moved back by their first one's time;
+// with `cues_too` its index (the cue points) holds the restarted stamps as well.
+fs::path MatroskaRestarting(double from_seconds, bool cues_too) {
+  const fs::path out = MovieFolder::Shared().Path() / (cues_too ? "stamps and cues restart.mkv" : "stamps restart.mkv");
   if (fs::exists(out)) return out;
   const fs::path plain = MovieFolder::Shared().Path() / "stamps plain.mkv";
   // Small clusters (one keyframe each) so the restart falls between two of them.
@@ -109,9 +120,18 @@ fs::path MatroskaRestarting(double from_seconds) {
     for (int i = 0; i < length; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[p + 2 + static_cast<std::size_t>(i)]);
     if (value < static_cast<std::int64_t>(from_seconds * 1000)) continue;
     if (shift < 0) shift = value;
-    std::int64_t moved = value - shift;
-    for (int i = length - 1; i >= 0; --i, moved >>= 8) bytes[p + 2 + static_cast<std::size_t>(i)] = static_cast<char>(moved & 0xFF);
+    MoveBack(bytes, p + 2, length, shift, shift);
   }
+  // Each cue point: its ID (BB), a one-byte size, then its time (B3, a one-byte size, the value).
+  const std::size_t cues = bytes.rfind(std::string("\x1C\x53\xBB\x6B", 4));
+  int cues_moved = 0;
+  for (std::size_t at = cues; cues_too && shift >= 0 && at != std::string::npos; at = Find(bytes, "\xBB", at + 1)) {
+    const auto size = static_cast<std::uint8_t>(bytes[at + 3]);
+    if (static_cast<std::uint8_t>(bytes[at + 2]) == 0xB3 && size > 0x80 && size <= 0x88) {
+      cues_moved += MoveBack(bytes, at + 4, size & 0x7F, shift, shift) ? 1 : 0;
+    }
+  }
+  if (cues_too && cues_moved == 0) return {};  // no index of restarted stamps: no trap
   WriteBytes(out, bytes);
   return out;
 }
@@ -259,7 +279,9 @@ std::vector<TrapMovie> TrapMovies() {
                                                     " -vf setpts=N/TB -frames:v 2 -fps_mode passthrough -r 1 -c:v wmv2 ");
        },
        Same, TwoPictures},
-      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0); }, Same, ClockJumps},
+      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0, false); }, Same, ClockJumps},
+      {"a Matroska whose stamps and index start again half-way", [] { return MatroskaRestarting(3.0, true); }, Same,
+       ClockJumps},
   };
 }
 
