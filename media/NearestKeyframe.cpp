@@ -108,7 +108,8 @@ void FrameGrabber::ScanKeyframes(std::int64_t limit) {
     if (timestamp != AV_NOPTS_VALUE) {
       found.last_end = std::max(found.last_end, timestamp + std::max<std::int64_t>(packet->duration, frame_duration_));
     }
-    if ((packet->flags & AV_PKT_FLAG_KEY) == 0 || timestamp == AV_NOPTS_VALUE) {
+    // A keyframe an edit list cuts off is never shown.
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0 || (packet->flags & AV_PKT_FLAG_DISCARD) != 0 || timestamp == AV_NOPTS_VALUE) {
       av_packet_unref(packet);
       continue;
     }

@@ -141,7 +141,10 @@ Timeline::Timeline(AVStream* stream) : stream_(stream), rate_(StreamRateOf(strea
 Timeline::Timeline(MovieInput& input, AVStream* stream) : Timeline(stream) {
   input.StartOperation();
   OnlyStream only(input.Context(), stream);
-  if (!NeedsScan(input)) return;
+  if (!NeedsScan(input)) {
+    CountListedPictures(input.Context());
+    return;
+  }
   Scan(input);
   Rewind(input);
 }
@@ -194,6 +197,16 @@ bool Timeline::NeedsScan(MovieInput& input) {
   Rewind(input);
   if (tail_end == AV_NOPTS_VALUE) return true;
   return std::llabs(tail_end - stated_end) > tolerance;
+}
+
+void Timeline::CountListedPictures(const AVFormatContext* format) {
+  if (!HasSampleTable(format)) return;
+  // An edit list that starts the movie mid-group leaves the pictures before
+  // its start in the table, decoded but never shown.
+  const int count = avformat_index_get_entries_count(stream_);
+  int hidden = 0;
+  for (int i = 0; i < count; ++i) hidden += (avformat_index_get_entry(stream_, i)->flags & AVINDEX_DISCARD_FRAME) != 0 ? 1 : 0;
+  if (hidden > 0) listed_count_ = count - hidden;
 }
 
 std::vector<std::int64_t> Timeline::ReadFirstStamps(MovieInput& input) {
@@ -346,7 +359,7 @@ std::optional<double> Timeline::Length() const {
 }
 
 std::optional<std::int64_t> Timeline::FrameCount() const {
-  if (!scanned_) return std::nullopt;
+  if (!scanned_) return listed_count_;
   return frame_count_;
 }
 

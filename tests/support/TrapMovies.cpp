@@ -167,6 +167,13 @@ bool ClaimsFourSeconds(const fs::path& movie, const std::vector<double>&) {
   return StatedDurations(movie).find("4.0") != std::string::npos;
 }
 
+// Its first packet is shown before 0: an edit list starts the movie after it.
+bool EditedStart(const fs::path& movie, const std::vector<double>& raw) {
+  const std::string first = CommandOutput("ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries "
+                                          "packet=pts_time -of csv=p=0 " + Quoted(movie));
+  return raw.front() >= 0 && first.find('-') != std::string::npos;
+}
+
 bool TwoPictures(const fs::path&, const std::vector<double>& raw) { return raw.size() == 2; }
 
 std::int64_t Same(std::size_t i) { return static_cast<std::int64_t>(i); }
@@ -251,6 +258,9 @@ std::vector<TrapMovie> TrapMovies() {
                      "dd status=none bs=188 skip=" + std::to_string(packets * 3 / 10) + " if=" + Quoted(Source("ts")) + " of=");
        },
        nullptr, StartsLate},
+      {"a MOV whose edit list starts it mid-group",
+       [=] { return Made(folder / "edit list.mov", "ffmpeg -nostdin -v error -y -ss 1.3 -i " + Quoted(Source("mp4")) + " -c copy "); },
+       nullptr, EditedStart},
       {"a live WebM written through a pipe",
        [=] {
          return Made(folder / "live.webm",
