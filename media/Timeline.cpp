@@ -310,8 +310,11 @@ void Timeline::Scan(MovieInput& input) {
   std::sort(starts.begin(), starts.end());
   starts_ = std::move(starts);
   RateFromPictures();
-  // The last picture lasts one frame of the stream's rate.
-  if (!starts_.empty()) end_ = starts_.back() + frame_duration_;
+  // The last picture lasts one frame of the stream's rate; of a varying rate, as long as the one before it.
+  if (!starts_.empty()) {
+    const std::size_t n = starts_.size();
+    end_ = starts_.back() + (!rate_.constant && n >= 2 ? starts_[n - 1] - starts_[n - 2] : frame_duration_);
+  }
   if (rate_.constant) starts_.clear();  // positions follow from the rate
 }
 

@@ -277,6 +277,13 @@ std::vector<TrapMovie> TrapMovies() {
                           "-c:v libx264 -preset ultrafast -g 25 -video_track_timescale 600");
        },
        Same, Uneven},
+      {"a rate that goes from 30 to 15 to 60, in Matroska",
+       [] {
+         return Reencoded("thirty fifteen sixty.mkv",
+                          "setpts=if(lt(N\\,60)\\,N/30\\,if(lt(N\\,90)\\,2+(N-60)/15\\,4+(N-90)/60))/TB",
+                          "-c:v libx264 -preset ultrafast -g 25");
+       },
+       Same, Uneven},
       {"a screen recording in bursts every 3 s",
        [] {
          return Reencoded("bursts.mkv", "setpts=(floor(N/10)*3+mod(N\\,10)/30)/TB", "-c:v libx264 -preset ultrafast -g 25");
