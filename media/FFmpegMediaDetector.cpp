@@ -170,7 +170,7 @@ private:
     try {
       timeline_ = std::make_unique<Timeline>(*input_, video);
     } catch (const FFmpegError& error) {
-      if (watch_) watch_->Check();
+      if (watch_) watch_->Check();  // a read the movie's limits ended ends the movie
       DebugTrace(std::string("timeline not read: ") + error.what(), "TMediaDetector");
       timeline_ = std::make_unique<Timeline>(video);
       av_seek_frame(input_->Context(), -1, 0, AVSEEK_FLAG_BYTE);  // best effort: the grabs start from the file's start

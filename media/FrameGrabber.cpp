@@ -282,6 +282,7 @@ void FrameGrabber::Seek(std::int64_t timestamp) {
   shown_.valid = false;
   next_.valid = false;
   awaiting_keyframe_ = true;
+  hidden_keyframe_sent_ = false;
   awaiting_key_packet_ = keyframe_packets_seen_;
   draining_ = false;
   ended_ = false;
@@ -312,7 +313,8 @@ bool FrameGrabber::DecodeNext() {
       if (pts == AV_NOPTS_VALUE) pts = (shown_.valid ? shown_.pts : origin_) + frame_duration_;
       if (awaiting_keyframe_) {
         // Frames decoded from a seek point before its keyframe may be incomplete.
-        if (frame->key_frame == 0 && frame->pict_type != AV_PICTURE_TYPE_I) continue;
+        // A keyframe an edit list cuts off is decoded but never shown: the frames after it are whole.
+        if (frame->key_frame == 0 && frame->pict_type != AV_PICTURE_TYPE_I && !hidden_keyframe_sent_) continue;
         awaiting_keyframe_ = false;
         seek_floor_ = pts;
       } else if (pts < seek_floor_) {
@@ -371,6 +373,7 @@ bool FrameGrabber::ReadPacket() {
       continue;
     }
     awaiting_key_packet_ = false;
+    if (key && awaiting_keyframe_ && (packet_->flags & AV_PKT_FLAG_DISCARD) != 0) hidden_keyframe_sent_ = true;
     const std::int64_t timestamp = TimestampOf(packet_.get());
     if (key && timestamp != AV_NOPTS_VALUE) {
       keyframe_packets_seen_ = true;

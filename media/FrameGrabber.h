@@ -137,6 +137,7 @@ private:
   bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read
   bool awaiting_keyframe_ = false;  // after a seek, until a keyframe comes out
+  bool hidden_keyframe_sent_ = false;  // since the seek, a keyframe the container marks as not shown
   // After a seek, frames before the keyframe are leftovers. Before any seek
   // nothing is: timestamps may be negative (a clock unwrapped across its wrap).
   std::int64_t seek_floor_ = INT64_MIN;

@@ -3,6 +3,7 @@
 // keyframe is decoded.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include "media/FFmpegError.h"
+#include "media/FFmpegPtr.h"
 #include "media/FrameGrabber.h"
 #include "media/FrameSizeLimits.h"
 #include "media/MovieInput.h"
@@ -95,29 +97,14 @@ void FrameGrabber::ScanKeyframes(std::int64_t limit) {
   found.has_after = false;
   found.hit_end = false;
   found.last_end = INT64_MIN;
-  while (true) {
-    if (!ReadPacket()) {
-      found.hit_end = true;
-      return;
-    }
-    AVPacket* packet = packet_.get();
-    std::int64_t timestamp = TimestampOf(packet);
-    if ((packet->flags & AV_PKT_FLAG_KEY) != 0 && packet->dts != AV_NOPTS_VALUE) {
-      timestamp = timeline_.KeyframeShown(packet->dts).value_or(timestamp);
-    }
-    if (timestamp != AV_NOPTS_VALUE) {
-      found.last_end = std::max(found.last_end, timestamp + std::max<std::int64_t>(packet->duration, frame_duration_));
-    }
-    if ((packet->flags & AV_PKT_FLAG_KEY) == 0 || timestamp == AV_NOPTS_VALUE) {
-      av_packet_unref(packet);
-      continue;
-    }
+  // Files the keyframe shown at `timestamp`; true once it is the first after the time.
+  const auto file_keyframe = [&](AVPacket* packet, std::int64_t timestamp) {
     if (timestamp > limit) {
       av_packet_unref(found.after.get());
       av_packet_move_ref(found.after.get(), packet);
       found.after_pts = timestamp;
       found.has_after = true;
-      return;
+      return true;
     }
     if (!found.has_before || timestamp > found.before_pts) {
       av_packet_unref(found.before.get());
@@ -127,6 +114,48 @@ void FrameGrabber::ScanKeyframes(std::int64_t limit) {
     } else {
       av_packet_unref(packet);
     }
+    return false;
+  };
+  // A keyframe of a stream that reorders its pictures, in a packet without a
+  // presentation stamp (AVI), is shown when the next reference picture is
+  // decoded: it waits for that picture's packet.
+  const bool reorders = stream_->codecpar->video_delay > 0;
+  PacketPtr waiting = NewPacket();
+  bool is_waiting = false;
+  while (true) {
+    if (!ReadPacket()) {
+      found.hit_end = true;
+      if (is_waiting) file_keyframe(waiting.get(), found.last_end);
+      return;
+    }
+    AVPacket* packet = packet_.get();
+    const bool reference = packet->pts == AV_NOPTS_VALUE || packet->pts != packet->dts;
+    if (is_waiting && reference && packet->dts != AV_NOPTS_VALUE) {
+      is_waiting = false;
+      if (file_keyframe(waiting.get(), packet->dts)) {
+        av_packet_unref(packet);
+        return;
+      }
+    }
+    std::int64_t timestamp = TimestampOf(packet);
+    std::optional<std::int64_t> shown;
+    if ((packet->flags & AV_PKT_FLAG_KEY) != 0 && packet->dts != AV_NOPTS_VALUE) shown = timeline_.KeyframeShown(packet->dts);
+    if (shown) timestamp = *shown;
+    if (timestamp != AV_NOPTS_VALUE) {
+      found.last_end = std::max(found.last_end, timestamp + std::max<std::int64_t>(packet->duration, frame_duration_));
+    }
+    // A keyframe an edit list cuts off is never shown.
+    if ((packet->flags & AV_PKT_FLAG_KEY) == 0 || (packet->flags & AV_PKT_FLAG_DISCARD) != 0 || timestamp == AV_NOPTS_VALUE) {
+      av_packet_unref(packet);
+      continue;
+    }
+    if (reorders && !shown && packet->pts == AV_NOPTS_VALUE) {
+      av_packet_unref(waiting.get());
+      av_packet_move_ref(waiting.get(), packet);
+      is_waiting = true;
+      continue;
+    }
+    if (file_keyframe(packet, timestamp)) return;
   }
 }
 

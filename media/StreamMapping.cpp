@@ -170,9 +170,24 @@ bool IsImageDemuxer(const AVFormatContext* format) {
   return name == "image2" || name == "image2pipe" || (name.size() > 5 && name.substr(name.size() - 5) == "_pipe");
 }
 
+namespace {
+
+// Whether FFmpeg's tables give a tag to another codec only: an MP4's "mp4v"
+// entry holds MPEG-1 and MPEG-2 video too, told apart by its object type.
+bool TagOfAnotherCodec(std::uint32_t tag, AVCodecID codec_id) {
+  const AVCodecTag* const riff[] = {avformat_get_riff_video_tags(), nullptr};
+  const AVCodecTag* const iso[] = {avformat_get_mov_video_tags(), nullptr};
+  const AVCodecID in_riff = av_codec_get_id(riff, tag);
+  const AVCodecID in_iso = av_codec_get_id(iso, tag);
+  if (in_riff == codec_id || in_iso == codec_id) return false;
+  return in_riff != AV_CODEC_ID_NONE || in_iso != AV_CODEC_ID_NONE;
+}
+
+}  // namespace
+
 std::uint32_t VideoCompressionCode(const AVStream* stream) {
   const AVCodecParameters* codec = stream->codecpar;
-  const std::uint32_t container_tag = codec->codec_tag;
+  const std::uint32_t container_tag = TagOfAnotherCodec(codec->codec_tag, codec->codec_id) ? 0 : codec->codec_tag;
   if (IsFourCCKey(container_tag)) return container_tag;
   const std::uint32_t riff_tag = TagOf(avformat_get_riff_video_tags(), codec->codec_id);
   if (IsFourCCKey(riff_tag)) return riff_tag;

@@ -141,7 +141,10 @@ Timeline::Timeline(AVStream* stream) : stream_(stream), rate_(StreamRateOf(strea
 Timeline::Timeline(MovieInput& input, AVStream* stream) : Timeline(stream) {
   input.StartOperation();
   OnlyStream only(input.Context(), stream);
-  if (!NeedsScan(input)) return;
+  if (!NeedsScan(input)) {
+    CountListedPictures(input.Context());
+    return;
+  }
   Scan(input);
   Rewind(input);
 }
@@ -151,6 +154,10 @@ bool Timeline::NeedsScan(MovieInput& input) {
   const AVRational base = stream_->time_base;
   // A picture file holds one picture, and an input that cannot seek could not be read again.
   if (IsImageDemuxer(format) || format->pb == nullptr || (format->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) return false;
+  // A stream entered by its stamps is read from its start first, while the
+  // demuxer still stands there: that start is where every later rewind goes.
+  const bool by_stamps = !SeeksByPosition(format) && !HasSampleTable(format);
+  const std::vector<std::int64_t> first_stamps = by_stamps ? ReadFirstStamps(input) : std::vector<std::int64_t>{};
   if (ClockMayJump(format)) return true;
   // Without a frame rate of its own, or at a varying one, the pictures' times say where each picture is.
   if (!Valid(stream_->r_frame_rate) || IsClockRate(stream_->r_frame_rate, base) || !rate_.constant) return true;
@@ -174,14 +181,8 @@ bool Timeline::NeedsScan(MovieInput& input) {
     return !Steady(stamps) || stated_end - listed_end > tolerance;
   }
   // A rate that only holds on average (jittered stamps) shows in the first pictures.
+  if (!Steady(first_stamps)) return true;
   PacketPtr packet = NewPacket();
-  std::vector<std::int64_t> stamps;
-  while (stamps.size() < kSampledPackets && ReadStreamPacket(input, stream_, packet.get())) {
-    if (const std::int64_t stamp = TimestampOf(packet.get()); stamp != AV_NOPTS_VALUE) stamps.push_back(stamp);
-    av_packet_unref(packet.get());
-  }
-  Rewind(input);
-  if (!Steady(stamps)) return true;
   // The last packets must end where the container says the stream ends.
   if (av_seek_frame(format, stream_->index, stated_end, AVSEEK_FLAG_BACKWARD) < 0) return true;
   std::int64_t tail_end = AV_NOPTS_VALUE;
@@ -196,6 +197,30 @@ bool Timeline::NeedsScan(MovieInput& input) {
   Rewind(input);
   if (tail_end == AV_NOPTS_VALUE) return true;
   return std::llabs(tail_end - stated_end) > tolerance;
+}
+
+void Timeline::CountListedPictures(const AVFormatContext* format) {
+  if (!HasSampleTable(format)) return;
+  // An edit list that starts the movie mid-group leaves the pictures before
+  // its start in the table, decoded but never shown.
+  const int count = avformat_index_get_entries_count(stream_);
+  int hidden = 0;
+  for (int i = 0; i < count; ++i) hidden += (avformat_index_get_entry(stream_, i)->flags & AVINDEX_DISCARD_FRAME) != 0 ? 1 : 0;
+  if (hidden > 0) listed_count_ = count - hidden;
+}
+
+std::vector<std::int64_t> Timeline::ReadFirstStamps(MovieInput& input) {
+  PacketPtr packet = NewPacket();
+  std::vector<std::int64_t> stamps;
+  while (stamps.size() < kSampledPackets && ReadStreamPacket(input, stream_, packet.get())) {
+    if (const std::int64_t stamp = TimestampOf(packet.get()); stamp != AV_NOPTS_VALUE) stamps.push_back(stamp);
+    if (!start_key_ && (packet->flags & AV_PKT_FLAG_KEY) != 0) {
+      start_key_ = SeekPoint{packet->pos, 0, 0, EntryPosition(packet.get(), stream_), TimestampOf(packet.get()), 0};
+    }
+    av_packet_unref(packet.get());
+  }
+  Rewind(input);
+  return stamps;
 }
 
 bool Timeline::Steady(std::vector<std::int64_t> stamps) const {
@@ -285,8 +310,11 @@ void Timeline::Scan(MovieInput& input) {
   std::sort(starts.begin(), starts.end());
   starts_ = std::move(starts);
   RateFromPictures();
-  // The last picture lasts one frame of the stream's rate.
-  if (!starts_.empty()) end_ = starts_.back() + frame_duration_;
+  // The last picture lasts one frame of the stream's rate; of a varying rate, as long as the one before it.
+  if (!starts_.empty()) {
+    const std::size_t n = starts_.size();
+    end_ = starts_.back() + (!rate_.constant && n >= 2 ? starts_[n - 1] - starts_[n - 2] : frame_duration_);
+  }
   if (rate_.constant) starts_.clear();  // positions follow from the rate
 }
 
@@ -318,6 +346,12 @@ void Timeline::Rewind(MovieInput& input) {
     SeekTo(format, keyframes_.front());
     return;
   }
+  // Stamps that start again may have left the demuxer's index entry for the
+  // first stamp pointing into a later part.
+  if (start_key_ && start_key_->entry_pos >= 0 && start_key_->own_stamp != AV_NOPTS_VALUE) {
+    SeekTo(format, *start_key_);
+    return;
+  }
   if (av_seek_frame(format, stream_->index, first_raw_, AVSEEK_FLAG_BACKWARD) >= 0) return;
   CheckAV(avformat_seek_file(format, stream_->index, INT64_MIN, first_raw_, first_raw_, 0));
 }
@@ -328,7 +362,7 @@ std::optional<double> Timeline::Length() const {
 }
 
 std::optional<std::int64_t> Timeline::FrameCount() const {
-  if (!scanned_) return std::nullopt;
+  if (!scanned_) return listed_count_;
   return frame_count_;
 }
 

@@ -41,7 +41,8 @@ public:
   // Seconds from the first picture shown to the end of the last; empty when
   // the container's claim stands (not scanned) or nothing could be read.
   std::optional<double> Length() const;
-  // Pictures shown; empty when the container's claim stands.
+  // Pictures shown; empty when the container's claim stands (unless its
+  // sample table lists pictures an edit list hides: then those it shows).
   std::optional<std::int64_t> FrameCount() const;
   // The stream's frame rate: the container's when it is one, else the one
   // the pictures keep (a millisecond clock's 1000 is no frame rate).
@@ -103,6 +104,10 @@ private:
   };
 
   bool NeedsScan(MovieInput& input);
+  // The stamps of the first packets, read from where the input stands (its
+  // start) before any seek; notes the first keyframe and rewinds to it.
+  std::vector<std::int64_t> ReadFirstStamps(MovieInput& input);
+  void CountListedPictures(const AVFormatContext* format);
   // Whether the stamps (in any order) lie one frame of the rate apart.
   bool Steady(std::vector<std::int64_t> stamps) const;
   void Scan(MovieInput& input);
@@ -121,6 +126,8 @@ private:
   std::optional<std::int64_t> end_;
   std::int64_t frame_count_ = 0;
   std::int64_t first_raw_ = 0;  // the first packet's own stamp, for rewinding
+  std::optional<std::int64_t> listed_count_;  // a sample table's shown pictures, where an edit list hides some
+  std::optional<SeekPoint> start_key_;  // the file's first keyframe, read before any seek
 };
 
 }  // namespace kesta

@@ -23,6 +23,7 @@ struct QuickCase {
   std::int32_t rate;
   std::int64_t frames;
   std::int32_t gop;  // 1: every frame is a keyframe, so quick look is exact
+  bool b_frames = false;
 };
 
 // Times through the whole movie forward, then jumps back, and the points
@@ -54,8 +55,9 @@ TEST_P(QuickLookTest, EachGrabIsTheNearestKeyframeAndSaysSo) {
   options.rate_denominator = 1;
   options.frame_count = c.frames;
   options.keyframe_interval = c.gop;
+  options.b_frames = c.b_frames;
   options.audio_codec.clear();
-  const fs::path movie = MovieFolder::Shared().Movie(std::string("quick_") + c.preset, options);
+  const fs::path movie = MovieFolder::Shared().Movie(std::string("quick_") + c.preset + (c.b_frames ? "_b" : ""), options);
   const std::vector<ProbedFrame> frames = ProbeFrames(movie);
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(c.frames)) << "ffprobe failed on " << movie;
 
@@ -87,9 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Movies, QuickLookTest,
                                            QuickCase{"avi-mpeg4", 30, 120, 12}, QuickCase{"avi-mjpeg", 30, 60, 1},
                                            QuickCase{"mpg", 25, 100, 15}, QuickCase{"wmv", 25, 100, 25},
                                            QuickCase{"flv", 25, 100, 25}, QuickCase{"ogv", 25, 100, 25},
-                                           QuickCase{"mov", 30, 120, 30}, QuickCase{"mp4-av1", 25, 100, 25}),
+                                           QuickCase{"mov", 30, 120, 30}, QuickCase{"mp4-av1", 25, 100, 25},
+                                           // AVI keeps no presentation stamps: a keyframe is shown after the B-frames that follow it
+                                           QuickCase{"avi-mpeg4", 25, 150, 25, true}),
                          [](const ::testing::TestParamInfo<QuickCase>& info) {
-                           std::string name = info.param.preset;
+                           std::string name = std::string(info.param.preset) + (info.param.b_frames ? "_b_frames" : "");
                            for (char& ch : name) {
                              if (ch == '-') ch = '_';
                            }

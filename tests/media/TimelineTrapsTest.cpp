@@ -89,8 +89,11 @@ TEST(TimelineTrapsTest, QuickLookNamesTheKeyframePlayedNearestItsTime) {
     ASSERT_GT(source.FrameWidth(), 0);
     std::function<std::int64_t(std::size_t)> number = trap.number;
     if (!number) {
+      // The first picture, read exactly: it need not be a keyframe.
+      TFileSource exact;
+      exact.SetFileName(movie);
       Bitmap32 first;
-      ASSERT_TRUE(source.GrabBitmapAt(source.FrameWidth(), source.FrameHeight(), first, 0));
+      ASSERT_TRUE(exact.GrabBitmapAt(exact.FrameWidth(), exact.FrameHeight(), first, 0));
       const std::int64_t offset = ReadFrameNumber(first);
       number = [offset](std::size_t i) { return (offset + static_cast<std::int64_t>(i)) % 150; };
     }

@@ -61,6 +61,27 @@ TEST(TodaysMoviesTest, CodecsRatesAndShownSizes) {
   }
 }
 
+// An MP4's "mp4v" entry holds MPEG-1 and MPEG-2 video as well as MPEG-4
+// Part 2: each is named by what it holds, not by the entry.
+TEST(TodaysMoviesTest, MpegVideoInMp4IsNamedByItsCodec) {
+  const struct {
+    const char* encoder;
+    const char* codec;
+  } cases[] = {{"mpeg1video", "MPEG-1 video"}, {"mpeg2video", "MPEG-2 video"}, {"mpeg4", "MPEG-4 Part 2 video"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoder);
+    TestMovieOptions options = TestMoviePreset("mp4");
+    options.video_codec = c.encoder;
+    options.pixel_format = "yuv420p";
+    options.audio_codec.clear();
+    options.frame_count = 10;
+    TFileSource source;
+    source.SetFileName(MovieFolder::Shared().Movie(std::string("mp4v_") + c.encoder, options));
+    EXPECT_EQ(source.Facts().CodecText, c.codec);
+    EXPECT_EQ(source.Facts().FrameCountText, "10");
+  }
+}
+
 // Luma of a pixel, 0 to 255.
 double Luma(std::uint32_t argb) {
   return 0.299 * ((argb >> 16) & 0xFF) + 0.587 * ((argb >> 8) & 0xFF) + 0.114 * (argb & 0xFF);

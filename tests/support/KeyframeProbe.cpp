@@ -17,9 +17,17 @@ std::vector<ProbedFrame> ProbeFrames(const std::filesystem::path& movie) {
   double first = 0;
   for (const nlohmann::json& frame : probed.value("frames", nlohmann::json::array())) {
     const char* field = frame.contains("pts_time") ? "pts_time" : "best_effort_timestamp_time";
+    const bool key = frame.at("key_frame").get<int>() == 1;
+    if (!frame.contains(field)) {
+      // The last reference picture of an AVI with B-frames comes out with no
+      // time: it is shown one frame after the picture before it.
+      const std::size_t n = frames.size();
+      if (n >= 2) frames.push_back({2 * frames[n - 1].start - frames[n - 2].start, key});
+      continue;
+    }
     const double time = std::stod(frame.at(field).get<std::string>());
     if (frames.empty()) first = time;
-    frames.push_back({time - first, frame.at("key_frame").get<int>() == 1});
+    frames.push_back({time - first, key});
   }
   return frames;
 }

@@ -85,10 +85,21 @@ fs::path AsfClaiming(double claimed) {
   return out;
 }
 
+// Moves the big-endian number of `length` bytes at `at` back by `shift`, when it is `from` or more.
+bool MoveBack(std::string& bytes, std::size_t at, int length, std::int64_t from, std::int64_t shift) {
+  std::int64_t value = 0;
+  for (int i = 0; i < length; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  if (value < from) return false;
+  std::int64_t moved = value - shift;
+  for (int i = length - 1; i >= 0; --i, moved >>= 8) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(moved & 0xFF);
+  return true;
+}
+
 // A Matroska whose cluster time stamps start again at 0 half-way through:
-// the clusters from `from_ms` on are moved back by their first one's time.
-fs::path MatroskaRestarting(double from_seconds) {
-  const fs::path out = MovieFolder::Shared().Path() / "stamps restart.mkv";
+// the clusters from `from_ms` on are moved back by their first one's time;
+// with `cues_too` its index (the cue points) holds the restarted stamps as well.
+fs::path MatroskaRestarting(double from_seconds, bool cues_too) {
+  const fs::path out = MovieFolder::Shared().Path() / (cues_too ? "stamps and cues restart.mkv" : "stamps restart.mkv");
   if (fs::exists(out)) return out;
   const fs::path plain = MovieFolder::Shared().Path() / "stamps plain.mkv";
   // Small clusters (one keyframe each) so the restart falls between two of them.
@@ -109,9 +120,18 @@ fs::path MatroskaRestarting(double from_seconds) {
     for (int i = 0; i < length; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[p + 2 + static_cast<std::size_t>(i)]);
     if (value < static_cast<std::int64_t>(from_seconds * 1000)) continue;
     if (shift < 0) shift = value;
-    std::int64_t moved = value - shift;
-    for (int i = length - 1; i >= 0; --i, moved >>= 8) bytes[p + 2 + static_cast<std::size_t>(i)] = static_cast<char>(moved & 0xFF);
+    MoveBack(bytes, p + 2, length, shift, shift);
   }
+  // Each cue point: its ID (BB), a one-byte size, then its time (B3, a one-byte size, the value).
+  const std::size_t cues = bytes.rfind(std::string("\x1C\x53\xBB\x6B", 4));
+  int cues_moved = 0;
+  for (std::size_t at = cues; cues_too && shift >= 0 && at != std::string::npos; at = Find(bytes, "\xBB", at + 1)) {
+    const auto size = static_cast<std::uint8_t>(bytes[at + 3]);
+    if (static_cast<std::uint8_t>(bytes[at + 2]) == 0xB3 && size > 0x80 && size <= 0x88) {
+      cues_moved += MoveBack(bytes, at + 4, size & 0x7F, shift, shift) ? 1 : 0;
+    }
+  }
+  if (cues_too && cues_moved == 0) return {};  // no index of restarted stamps: no trap
   WriteBytes(out, bytes);
   return out;
 }
@@ -145,6 +165,13 @@ bool Uneven(const fs::path&, const std::vector<double>& raw) {
 
 bool ClaimsFourSeconds(const fs::path& movie, const std::vector<double>&) {
   return StatedDurations(movie).find("4.0") != std::string::npos;
+}
+
+// Its first packet is shown before 0: an edit list starts the movie after it.
+bool EditedStart(const fs::path& movie, const std::vector<double>& raw) {
+  const std::string first = CommandOutput("ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries "
+                                          "packet=pts_time -of csv=p=0 " + Quoted(movie));
+  return raw.front() >= 0 && first.find('-') != std::string::npos;
 }
 
 bool TwoPictures(const fs::path&, const std::vector<double>& raw) { return raw.size() == 2; }
@@ -231,6 +258,9 @@ std::vector<TrapMovie> TrapMovies() {
                      "dd status=none bs=188 skip=" + std::to_string(packets * 3 / 10) + " if=" + Quoted(Source("ts")) + " of=");
        },
        nullptr, StartsLate},
+      {"a MOV whose edit list starts it mid-group",
+       [=] { return Made(folder / "edit list.mov", "ffmpeg -nostdin -v error -y -ss 1.3 -i " + Quoted(Source("mp4")) + " -c copy "); },
+       nullptr, EditedStart},
       {"a live WebM written through a pipe",
        [=] {
          return Made(folder / "live.webm",
@@ -247,6 +277,13 @@ std::vector<TrapMovie> TrapMovies() {
                           "-c:v libx264 -preset ultrafast -g 25 -video_track_timescale 600");
        },
        Same, Uneven},
+      {"a rate that goes from 30 to 15 to 60, in Matroska",
+       [] {
+         return Reencoded("thirty fifteen sixty.mkv",
+                          "setpts=if(lt(N\\,60)\\,N/30\\,if(lt(N\\,90)\\,2+(N-60)/15\\,4+(N-90)/60))/TB",
+                          "-c:v libx264 -preset ultrafast -g 25");
+       },
+       Same, Uneven},
       {"a screen recording in bursts every 3 s",
        [] {
          return Reencoded("bursts.mkv", "setpts=(floor(N/10)*3+mod(N\\,10)/30)/TB", "-c:v libx264 -preset ultrafast -g 25");
@@ -259,7 +296,9 @@ std::vector<TrapMovie> TrapMovies() {
                                                     " -vf setpts=N/TB -frames:v 2 -fps_mode passthrough -r 1 -c:v wmv2 ");
        },
        Same, TwoPictures},
-      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0); }, Same, ClockJumps},
+      {"a Matroska whose stamps start again half-way", [] { return MatroskaRestarting(3.0, false); }, Same, ClockJumps},
+      {"a Matroska whose stamps and index start again half-way", [] { return MatroskaRestarting(3.0, true); }, Same,
+       ClockJumps},
   };
 }
 

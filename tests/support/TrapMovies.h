@@ -23,9 +23,11 @@ struct TrapMovie {
 };
 
 // Joined transport streams, a program stream whose stamps start again, a
-// transport stream cut mid-GOP, a live WebM, jittered stamps, a rate going
+// transport stream cut mid-GOP, a MOV whose edit list starts it mid-group,
+// a live WebM, jittered stamps, a rate going
 // 30 -> 15 -> 60, bursts of a screen recording, an ASF whose header claims
-// less, a 2-frame 1 fps WMV, a Matroska whose stamps start again.
+// less, a 2-frame 1 fps WMV, a Matroska whose stamps start again (with and
+// without its index starting again too).
 std::vector<TrapMovie> TrapMovies();
 
 // Each frame's presentation time as ffprobe decodes the file, in display order.
