@@ -279,7 +279,7 @@ std::vector<TrapMovie> TrapMovies() {
        Same, Uneven},
       {"a rate that goes from 30 to 15 to 60, in Matroska",
        [] {
-         return Reencoded("thirty fifteen sixty.mkv",
+         return Reencoded("thirty fifteen sixty, matroska.mkv",
                           "setpts=if(lt(N\\,60)\\,N/30\\,if(lt(N\\,90)\\,2+(N-60)/15\\,4+(N-90)/60))/TB",
                           "-c:v libx264 -preset ultrafast -g 25");
        },
