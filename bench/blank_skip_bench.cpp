@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "core/Settings.h"
 #include "graphics/BlankPicture.h"
 #include "media/FileSource.h"
+#include "render/IndexJob.h"
 #include "render/IndexingDriver.h"
 #include "render/RendererSettings.h"
 #include "tools/TestMovie.h"
@@ -58,20 +60,32 @@ struct RunResult {
   int KeptBlank = 0;
 };
 
+// One run through the job both fronts use, with the movie decoded in this
+// process (the detector of a plain TFileSource), so the decoders' start-up does
+// not hide the difference.
 RunResult Run(const fs::path& movie, bool skip_blank, int every_percent) {
   const TSettings settings = RunSettings(skip_blank, every_percent);
+  const fs::path folder = fs::temp_directory_path() / "kesta-blank-skip-bench-run";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
   const Clock::time_point start = Clock::now();
   TFileSource source;
-  source.SetFileName(movie);
   TKestaFrameRenderer driver;
-  driver.SetSource(&source);
-  driver.Setup(settings);
-  driver.Execute();
+  IndexJob job(source, driver);
+  job.Open(movie, true, {});
+  job.SetSettings(settings, {});
+  IndexJobSetup setup;
+  setup.CustomFolder = folder;
+  job.Setup(setup);
+  job.Run();
   RunResult result{std::chrono::duration<double>(Clock::now() - start).count()};
-  for (const CaptureRecord& capture : driver.Captures()) {
+  const IndexOutcome& outcome = job.Outcome();
+  if (!outcome.Error.empty()) throw std::runtime_error(movie.string() + ": " + outcome.Error);
+  for (const CaptureRecord& capture : outcome.Captures) {
     result.Moved += capture.MovedFrom ? 1 : 0;
     result.KeptBlank += capture.BlankKept ? 1 : 0;
   }
+  fs::remove_all(folder);
   return result;
 }
 

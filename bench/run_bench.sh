@@ -6,12 +6,16 @@
 # same frames in a single decoding pass (for PNG also at the compression kesta
 # uses, with the sizes of both programs' files). For the index pages it counts
 # the frames kesta-cli decodes and times a pass decoding only the reference
-# frames, the floor of any exact grabber. Then the PNG files of every quality,
-# kesta-cli --jobs 2 against --jobs 1 on a batch of short movies, and
-# kesta-cli's peak memory for 500 captures against 50.
+# frames, the floor of any exact grabber. Pinned rows (taskset, 4 and 2 cores)
+# run kesta-cli and ffmpeg in turn, run after run, so a change in the shared
+# machine's load falls on both. Then the PNG files of every quality,
+# kesta-cli --jobs 4 against --jobs 1 on a batch of short movies on 4 cores, and
+# the peak memory of kesta-cli and its decoders for 500 captures against 50.
 #
 #   bash bench/run_bench.sh             # each time the median of KESTA_BENCH_RUNS runs (default 3)
 #   KESTA_BENCH_ONLY=VP9 bash bench/run_bench.sh   # only the work whose label holds "VP9" (or "--jobs", "memory")
+#   KESTA_BENCH_ONLY='Pinned|Confinement' bash bench/run_bench.sh   # labels holding either word
+#   KESTA_BENCH_CPUS=10,11,12,13 bash bench/run_bench.sh   # the cores of the pinned rows
 #   KESTA_BENCH_BASELINE=../old/build bash bench/run_bench.sh   # also sets the PNG files of each
 #                                        # quality beside those of another build's kesta-cli
 set -euo pipefail
@@ -45,8 +49,15 @@ make_movie() {
   fi
 }
 
-# wanted LABEL: whether KESTA_BENCH_ONLY selects the work of that label.
-wanted() { [ -z "$only" ] || [[ $1 == *"$only"* ]]; }
+# wanted LABEL: whether KESTA_BENCH_ONLY selects the work of that label (one of
+# its words separated by "|" is part of the label).
+wanted() {
+  local word words
+  [ -z "$only" ] && return 0
+  IFS='|' read -r -a words <<<"$only"
+  for word in "${words[@]}"; do [[ $1 == *"$word"* ]] && return 0; done
+  return 1
+}
 
 seconds() { date +%s.%N; }
 # median_time COMMAND...: runs the command $runs times into a fresh folder $out
@@ -62,9 +73,37 @@ median_time() {
   printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 
+# side_by_side A B: runs the functions A (into $work/kesta) and B (into
+# $work/ffmpeg) in turn, $runs times each, and prints the median wall-clock
+# seconds of each: "A B".
+side_by_side() {
+  local a=() b=() start
+  for _ in $(seq "$runs"); do
+    out=$work/kesta && rm -rf "$out" && mkdir -p "$out"
+    start=$(seconds)
+    "$1" >/dev/null
+    a+=("$(awk -v a="$start" -v b="$(seconds)" 'BEGIN { printf "%.3f", b - a }')")
+    out=$work/ffmpeg && rm -rf "$out" && mkdir -p "$out"
+    start=$(seconds)
+    "$2" >/dev/null
+    b+=("$(awk -v a="$start" -v b="$(seconds)" 'BEGIN { printf "%.3f", b - a }')")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')" \
+    "$(printf '%s\n' "${b[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')"
+}
+
 # The movie's frames of kesta-cli's captures, from the plan (which writes nothing);
 # the movies run at 30 frames per second, so positions are frame numbers.
 capture_frames() { "$cli" --plan "$@" | sed -n 's/^  Positions: //p'; }
+
+# pictures_written FOLDER COUNT: fails the run unless the program wrote COUNT
+# frames and COUNT thumbnails (the exactness of each is the tests' to prove).
+pictures_written() {
+  local frames thumbs
+  frames=$(find "$1" -name '*.jpg' ! -name 'tmb_*' | wc -l)
+  thumbs=$(find "$1" -name 'tmb_*.jpg' | wc -l)
+  [ "$frames" = "$2" ] && [ "$thumbs" = "$2" ] || { echo "run_bench: $1 holds $frames frames and $thumbs thumbnails, not $2" >&2; exit 1; }
+}
 
 ffmpeg_loop() {  # MOVIE SIZE EXT FRAMES...
   local movie=$1 size=$2 ext=$3 k=0
@@ -199,11 +238,14 @@ quick_look() {
     python3 -c 'import json, sys; print(" ".join(str(t) for t in json.load(sys.stdin)["files"][0]["schedule"]["times"]))')
   select_times=""
   for t in $key_times; do select_times+="${select_times:+ + }between(t\\,$t-0.002\\,$t+0.002)"; done
+  quick_run() { $pin "$cli" --quiet --dir "$out" --quick "${options[@]}" "$movie"; }
+  floor_run() { ffmpeg_page "$select_times" "$movie" -skip_frame nokey; }
+  read -r quick floor <<<"$(side_by_side quick_run floor_run)"
+  pictures_written "$work/kesta" "$(wc -w <<<"$key_times")"
+  pictures_written "$work/ffmpeg" "$(wc -w <<<"$key_times")"
   out=$work/kesta
-  quick=$(median_time $pin "$cli" --quiet --dir "$out" --quick "${options[@]}" "$movie")
   exact=$(median_time $pin "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
   out=$work/ffmpeg
-  floor=$(median_time ffmpeg_page "$select_times" "$movie" -skip_frame nokey)
   if command -v ffmpegthumbnailer >/dev/null; then
     thumbnail_loop() {
       local k=0
@@ -223,12 +265,14 @@ quick_look() {
 
 h264=$work/bench-1080p-h264.mp4
 h264_long=$work/bench-5min-1080p-h264.mp4
+hevc_4k=$work/bench-30s-4k-hevc.mkv
 hevc=$work/bench-1080p-hevc.mkv
 vp9=$work/bench-1080p-vp9.webm
 wanted "H.264 memory PNG Quick look" && make_movie "$h264" mp4 1920 1080 3600
 wanted "HEVC Quick look" && make_movie "$hevc" mkv-hevc 1920 1080 1800
-wanted "VP9 Quick look" && make_movie "$vp9" webm-vp9 1920 1080 1800
+wanted "VP9 Quick look Pinned" && make_movie "$vp9" webm-vp9 1920 1080 1800
 wanted "Quick look, 5-min Pinned Confinement" && make_movie "$h264_long" mp4 1920 1080 9000
+wanted "Pinned 4K HEVC" && make_movie "$hevc_4k" mkv-hevc 3840 2160 900
 
 echo "Medians of $runs runs; the ratios say how many times faster kesta-cli is."
 compare "JPEG page, 2-min 1080p H.264" "$h264" page
@@ -244,15 +288,6 @@ quick_look "Quick look, 5-min 1080p H.264" "$h264_long"
 # pinned COUNT: taskset on the first COUNT of the bench cores.
 pinned() { echo "taskset -c $(cut -d, -f1-"$1" <<<"$bench_cpus")"; }
 
-# pictures_written FOLDER COUNT: fails the run unless kesta-cli wrote COUNT
-# frames and COUNT thumbnails (the exactness of each is the tests' to prove).
-pictures_written() {
-  local frames thumbs
-  frames=$(find "$1" -name '*.jpg' ! -name 'tmb_*' | wc -l)
-  thumbs=$(find "$1" -name 'tmb_*.jpg' | wc -l)
-  [ "$frames" = "$2" ] && [ "$thumbs" = "$2" ] || { echo "run_bench: $1 holds $frames frames and $thumbs thumbnails, not $2" >&2; exit 1; }
-}
-
 # pinned_page LABEL MOVIE CORES EVERY [OPTIONS...]: the JPEG index page of a capture every
 # EVERY on CORES cores, kesta-cli beside the select pass on the same cores.
 pinned_page() {
@@ -261,12 +296,12 @@ pinned_page() {
   options=(--every "$every" "${@:5}" --size 320x240 --type jpg --output html)
   read -r -a frames <<<"$(capture_frames "${options[@]}" "$movie")"
   pin=$(pinned "$cores")
-  out=$work/kesta
-  kesta=$(median_time $pin "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
-  pictures_written "$out" "${#frames[@]}"
-  out=$work/ffmpeg
-  select_time=$(median_time ffmpeg_page "$(select_expression "${frames[@]}")" "$movie")
-  pictures_written "$out" "${#frames[@]}"
+  select=$(select_expression "${frames[@]}")
+  kesta_run() { $pin "$cli" --quiet --dir "$out" "${options[@]}" "$movie"; }
+  select_run() { ffmpeg_page "$select" "$movie"; }
+  read -r kesta select_time <<<"$(side_by_side kesta_run select_run)"
+  pictures_written "$work/kesta" "${#frames[@]}"
+  pictures_written "$work/ffmpeg" "${#frames[@]}"
   pin=""
   printf '%-44s kesta %7.2f s | select pass %7.2f s (%sx)\n' "$label, $cores cores (${#frames[@]} captures)" \
     "$kesta" "$select_time" "$(ratio "$select_time" "$kesta")"
@@ -277,9 +312,9 @@ confinement_cost() {
   local label=$1 movie=$2 options confined unconfined
   wanted "$label" || return 0
   options=(--every 2 --size 320x240 --type jpg --output html)
-  out=$work/kesta
-  confined=$(median_time $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
-  unconfined=$(KESTA_DECODE_UNCONFINED=1 median_time $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie")
+  confined_run() { $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie"; }
+  unconfined_run() { KESTA_DECODE_UNCONFINED=1 $(pinned 1) "$cli" --quiet --dir "$out" "${options[@]}" "$movie"; }
+  read -r confined unconfined <<<"$(side_by_side confined_run unconfined_run)"
   printf '%-44s confined %7.2f s | unconfined %7.2f s (confinement costs %s %%)\n' "$label" "$confined" "$unconfined" \
     "$(awk -v a="$confined" -v b="$unconfined" 'BEGIN { printf "%+.1f", 100 * (a - b) / b }')"
 }
@@ -293,6 +328,9 @@ for cores in 4 2; do
     pin=""
   fi
 done
+# Codecs heavier to decode, on 2 cores.
+pinned_page "Pinned 4K HEVC JPEG page, 30 s" "$hevc_4k" 2 2
+pinned_page "Pinned 1080p VP9 JPEG page, 1 min" "$vp9" 2 2
 confinement_cost "Confinement, 5-min 1080p H.264, one decoder" "$h264_long"
 
 # png_files CLI FOLDER QUALITY MOVIE: the PNG frames of the movie at the quality
@@ -327,27 +365,66 @@ png_qualities() {
 }
 wanted "PNG sizes" && png_qualities "$h264"
 
-# Several movies at once: 8 movies of 20 s at 1280x720, a capture every 10 percent.
+# Several movies at once: 8 movies of 20 s at 1280x720, a capture every 10
+# percent, --jobs 4 against --jobs 1 on 4 cores.
 if wanted "--jobs"; then
   batch=()
   for k in 1 2 3 4 5 6 7 8; do
     make_movie "$work/batch-720p-$k.mp4" mp4 1280 720 600
     batch+=("$work/batch-720p-$k.mp4")
   done
-  out=$work/kesta
-  one=$(median_time "$cli" --quiet --dir "$out" --jobs 1 --every 10 "${batch[@]}")
-  two=$(median_time "$cli" --quiet --dir "$out" --jobs 2 --every 10 "${batch[@]}")
-  printf '%-44s --jobs 1 %7.2f s | --jobs 2 %7.2f s (%sx)\n' "8 movies of 20 s at 720p, every 10%" "$one" "$two" \
-    "$(ratio "$one" "$two")"
+  one_run() { $(pinned 4) "$cli" --quiet --dir "$out" --jobs 1 --every 10 "${batch[@]}"; }
+  four_run() { $(pinned 4) "$cli" --quiet --dir "$out" --jobs 4 --every 10 "${batch[@]}"; }
+  read -r one four <<<"$(side_by_side one_run four_run)"
+  printf '%-44s --jobs 1 %7.2f s | --jobs 4 %7.2f s (%sx)\n' "8 movies of 20 s at 720p, every 10%, 4 cores" \
+    "$one" "$four" "$(ratio "$one" "$four")"
 fi
 
-# Peak memory: about 500 captures (every 7 frames of the 3600) against 50 (every 72 frames).
+# Peak memory: 50 captures (every 72 frames of the 3600) against about 500
+# (every 7) and 1200 (every 3), on 4 cores. /usr/bin/time gives the largest resident set of any
+# one process; the decoders are processes of their own and share the pictures'
+# memory with kesta-cli, so the sum over kesta-cli and its decoders is also
+# sampled every 10 ms, each process's proportional share (Pss) of pages it
+# shares counted once.
 if wanted "memory"; then
   peak_kb() { sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$1"; }
-  for every in 72f 7f; do
+  tree_peak_kb() {
+    python3 -c '
+import os, subprocess, sys, time
+child = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+def tree(root):
+    pids = [root]
+    for pid in pids:
+        try:
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/children") as f:
+                    pids += [int(p) for p in f.read().split()]
+        except OSError:
+            pass
+    return pids
+peak = 0
+while child.poll() is None:
+    total = 0
+    for pid in tree(child.pid):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+        except OSError:
+            pass
+    peak = max(peak, total)
+    time.sleep(0.01)
+print(peak)
+sys.exit(child.returncode)' "$@"
+  }
+  for every in 72f 7f 3f; do
     rm -rf "$work/kesta" && mkdir -p "$work/kesta"
-    /usr/bin/time -v -o "$work/memory.time" "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
+    /usr/bin/time -v -o "$work/memory.time" $(pinned 4) "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
       --size 320x240 --output html "$h264" >/dev/null
-    printf '%-44s %8d KiB\n' "peak memory, $(find "$work/kesta" -name 'tmb_*' | wc -l) captures" "$(peak_kb "$work/memory.time")"
+    largest=$(peak_kb "$work/memory.time")
+    rm -rf "$work/kesta" && mkdir -p "$work/kesta"
+    sum=$(tree_peak_kb $(pinned 4) "$cli" --quiet --dir "$work/kesta" --every "$every" --no-avoid \
+      --size 320x240 --output html "$h264")
+    printf '%-44s largest process %8d KiB | kesta-cli and its decoders together %8d KiB\n' \
+      "peak memory, $(find "$work/kesta" -name 'tmb_*' | wc -l) captures, 4 cores" "$largest" "$sum"
   done
 fi
