@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "media/FileSource.h"
+#include "media/MediaDetector.h"
 #include "media/MovieInput.h"
 #include "tools/MovieProbe.h"
 
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     std::ofstream out(InputFile(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(input), static_cast<std::streamsize>(size));
   }
-  kesta::TFileSource source;
+  // One decoder thread, as the confined decoders run: frame threads would each
+  // hold pictures of a claimed huge size, and their sum is no fault of the input.
+  kesta::TFileSource source(kesta::FFmpegDetectors(1));
   kesta::ProbeMovie(source, InputFile(), 3);
   std::error_code ignored;  // libFuzzer ends without exit handlers, so each input cleans up after itself
   std::filesystem::remove(InputFile(), ignored);
