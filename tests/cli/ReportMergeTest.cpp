@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 // A task's report lines: "movie|time|attempt|error" each (error "-" for none).
 void WriteReport(const fs::path& file, const std::vector<std::string>& lines) {
   std::ofstream out(file);
-  for (const std::string& spec : lines) {
-    std::istringstream parts(spec);
+  for (const std::string& fields : lines) {
+    std::istringstream parts(fields);
     std::string movie, time, attempt, error;
     std::getline(parts, movie, '|');
     std::getline(parts, time, '|');
