@@ -104,14 +104,16 @@ public:
     if (movie_ < 0 || seconds.empty() || width <= 0 || height <= 0) return;
     const std::int64_t pixels = picture_size_ ? std::int64_t{picture_size_->Width} * picture_size_->Height
                                               : std::int64_t{width} * height;
+    const GrabAsk ask{0, {width, height}, Output()};
+    const PictureSlot picture{0, ask.Delivered().Width, ask.Delivered().Height};
     const SpanLayout layout =
         LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores, budget_.Limits.MemoryMiB << 20,
-                    std::int64_t{width} * height * 4, DecoderWorkingBytes(pixels));
+                    static_cast<std::int64_t>(picture.Bytes()), DecoderWorkingBytes(pixels));
     // The facts' decoder ends first: the span decoders' limits add up to the movie's.
     facts_.reset();
     spans_.reset();
     plan_quick_ = quick_;
-    spans_ = std::make_unique<SpanDecoders>(seconds, width, height, layout, OpenedDecoders(layout), clock_);
+    spans_ = std::make_unique<SpanDecoders>(seconds, ask, layout, OpenedDecoders(layout), clock_);
     DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
                    std::to_string(layout.SpanLength) + " captures",
                kClassName);
@@ -119,19 +121,21 @@ public:
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
     if (movie_ < 0 || width <= 0 || height <= 0) return false;
+    const GrabAsk ask{seconds, {width, height}, Output()};
     GrabAnswer grab;
-    if (spans_ && quick_ == plan_quick_ && spans_->Plans(seconds, width, height)) {
+    if (spans_ && quick_ == plan_quick_ && spans_->Plans(ask)) {
       grab = spans_->TakeNext(bitmap);
     } else if (spans_) {
-      grab = GrabOutsidePlan(seconds, width, height, bitmap);
+      grab = GrabOutsidePlan(ask, bitmap);
     } else {
-      const PictureSlot slot{0, width, height};
+      const PictureSlot slot{0, ask.Delivered().Width, ask.Delivered().Height};
       facts_->ReservePictures(slot.Bytes());
-      grab = ReadGrabAnswer(Call(GrabRequest(seconds, slot, facts_->PictureBytes())));
+      grab = ReadGrabAnswer(Call(GrabRequest(ask, slot, facts_->PictureBytes())));
       if (grab.Grabbed) CopyPicture(*facts_, slot, bitmap);
     }
     if (!grab.Grabbed) return false;
     last_shown_ = grab.Shown;
+    SetLastPictureBlank(grab.Blank);
     return true;
   }
 
@@ -176,11 +180,11 @@ private:
     return decoders;
   }
 
-  GrabAnswer GrabOutsidePlan(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
-    const PictureSlot slot = spans_->OutsideSlot(width, height);
+  GrabAnswer GrabOutsidePlan(const GrabAsk& ask, Bitmap32& bitmap) {
+    const PictureSlot slot = spans_->OutsideSlot(ask.Delivered());
     // The plan's decoders decode in the plan's mode; a grab in the other mode switches for itself.
     if (quick_ != plan_quick_) Call(Request(DecoderCall::SetQuickLook, quick_));
-    const GrabAnswer grab = ReadGrabAnswer(Call(GrabRequest(seconds, slot, spans_->OutsideDecoder().PictureBytes())));
+    const GrabAnswer grab = ReadGrabAnswer(Call(GrabRequest(ask, slot, spans_->OutsideDecoder().PictureBytes())));
     if (grab.Grabbed) CopyPicture(spans_->OutsideDecoder(), slot, bitmap);
     if (quick_ != plan_quick_) Call(Request(DecoderCall::SetQuickLook, plan_quick_));
     return grab;

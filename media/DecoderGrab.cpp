@@ -8,12 +8,13 @@
 
 namespace kesta {
 
-std::vector<std::uint8_t> GrabRequest(double seconds, const PictureSlot& slot, std::uint64_t shared_bytes) {
+std::vector<std::uint8_t> GrabRequest(const GrabAsk& ask, const PictureSlot& slot, std::uint64_t shared_bytes) {
   MessageWriter request;
   request.Put(DecoderCall::GetBitmapBits);
-  request.Put(seconds);
-  request.Put(slot.Width);
-  request.Put(slot.Height);
+  request.Put(ask.Seconds);
+  request.Put(ask.Size.Width);
+  request.Put(ask.Size.Height);
+  request.Put(ask.Output);
   request.Put(slot.Offset);
   request.Put(shared_bytes);
   return request.Bytes();
@@ -24,6 +25,7 @@ GrabAnswer ReadGrabAnswer(const std::vector<std::uint8_t>& answer) {
   GrabAnswer grab;
   reader.Get(grab.Grabbed);
   reader.Get(grab.Shown);
+  reader.Get(grab.Blank);
   return grab;
 }
 

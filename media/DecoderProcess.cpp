@@ -180,17 +180,21 @@ void DecoderProcess::End() {
   reaped_ = true;
 }
 
+void DecoderProcess::EndRequests() {
+  if (requests_ >= 0) close(requests_);
+  requests_ = -1;
+}
+
 void DecoderProcess::Finish() {
   if (pid_ >= 0 && !reaped_) {
     // Its requests end: it answers what it was sent, writes its trace and exits.
-    close(requests_);
-    requests_ = -1;
-    for (int tries = 0; tries < 40 && !reaped_; ++tries) {
+    EndRequests();
+    for (int tries = 0; tries < 200 && !reaped_; ++tries) {
       DrainErrorText();
       if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         reaped_ = true;
       } else {
-        usleep(5000);
+        usleep(1000);
       }
     }
     End();

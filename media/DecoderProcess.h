@@ -59,6 +59,10 @@ public:
   const std::uint8_t* Pictures(std::uint64_t bytes);
 
 
+  // Ends its requests: it answers what it was sent and exits by itself, so
+  // several decoders told at once end side by side before each is waited for.
+  void EndRequests();
+
   pid_t Pid() const { return pid_; }
   // What the decoder wrote on its standard error, the latest part.
   const std::string& ErrorText() const { return error_text_; }

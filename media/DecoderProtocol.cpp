@@ -85,6 +85,12 @@ void MessageWriter::Put(const PlaybackFacts& facts) {
   Put(facts.frame_positions);
 }
 
+void MessageWriter::Put(const PictureOutput& output) {
+  Put(output.Width);
+  Put(output.Height);
+  Put(output.Resampler);
+}
+
 void MessageReader::Need(std::size_t count) const {
   if (bytes_.size() - offset_ < count) throw Error("a message of the decoder ended early");
 }
@@ -153,6 +159,12 @@ void MessageReader::Get(ShownFrame& frame) {
 void MessageReader::Get(PlaybackFacts& facts) {
   Get(facts.seekable);
   Get(facts.frame_positions);
+}
+
+void MessageReader::Get(PictureOutput& output) {
+  Get(output.Width);
+  Get(output.Height);
+  Get(output.Resampler);
 }
 
 bool WriteMessage(int fd, const std::vector<std::uint8_t>& bytes) {

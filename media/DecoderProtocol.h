@@ -31,9 +31,10 @@ enum class DecoderCall : std::uint8_t {
   StreamCodecName,
   RenderPlayback,
   SetQuickLook,
-  // seconds, width, height, offset and size of the shared pictures: answers
-  // whether a picture was grabbed and its ShownFrame; the picture's
-  // width x height ARGB pixels are at offset in the shared pictures.
+  // seconds, width, height, the optional PictureOutput, offset and size of
+  // the shared pictures: answers whether a picture was grabbed, its
+  // ShownFrame and whether it was blank; the picture's ARGB pixels, at the
+  // output's size (width x height without one), are at offset in the shared pictures.
   GetBitmapBits,
 };
 
@@ -69,6 +70,7 @@ public:
   void Put(const MovieRate& rate);
   void Put(const ShownFrame& frame);
   void Put(const PlaybackFacts& facts);
+  void Put(const PictureOutput& output);
   template <typename T>
   void Put(const std::optional<T>& value) {
     Put(value.has_value());
@@ -110,6 +112,7 @@ public:
   void Get(MovieRate& rate);
   void Get(ShownFrame& frame);
   void Get(PlaybackFacts& facts);
+  void Get(PictureOutput& output);
   template <typename T>
   void Get(std::optional<T>& value) {
     bool present = false;

@@ -14,6 +14,7 @@
 #include "core/Error.h"
 #include "graphics/Bitmap32.h"
 #include "media/DecoderFailure.h"
+#include "media/DecoderGrab.h"
 #include "media/DecoderProtocol.h"
 #include "media/MediaDetector.h"
 
@@ -62,20 +63,29 @@ void Answer(MessageWriter& out, const T& value) {
 }
 
 void AnswerBitmap(TMediaDetector& detector, MessageReader& in, MessageWriter& out, PictureMapping& pictures) {
-  const auto seconds = in.Take<double>();
-  const auto width = in.Take<std::int32_t>();
-  const auto height = in.Take<std::int32_t>();
+  GrabAsk ask;
+  in.Get(ask.Seconds);
+  in.Get(ask.Size.Width);
+  in.Get(ask.Size.Height);
+  in.Get(ask.Output);
   const auto offset = in.Take<std::uint64_t>();
   const auto size = in.Take<std::uint64_t>();
-  if (width <= 0 || height <= 0) throw Error("a picture size must be positive");
-  const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+  const PictureSize delivered = ask.Delivered();
+  if (ask.Size.Width <= 0 || ask.Size.Height <= 0 || delivered.Width <= 0 || delivered.Height <= 0) {
+    throw Error("a picture size must be positive");
+  }
+  const std::uint64_t bytes = PictureSlot{offset, delivered.Width, delivered.Height}.Bytes();
   std::uint8_t* target = pictures.At(offset, bytes, size);
   Bitmap32 bitmap;
-  const bool grabbed = detector.GetBitmapBits(seconds, width, height, bitmap);
-  if (grabbed && (bitmap.Width() != width || bitmap.Height() != height)) throw Error("a picture came back at another size");
+  detector.SetPictureOutput(ask.Output);
+  const bool grabbed = detector.GetBitmapBits(ask.Seconds, ask.Size.Width, ask.Size.Height, bitmap);
+  if (grabbed && (bitmap.Width() != delivered.Width || bitmap.Height() != delivered.Height)) {
+    throw Error("a picture came back at another size");
+  }
   if (grabbed) std::memcpy(target, bitmap.Data(), bytes);
   Answer(out, grabbed);
   out.Put(grabbed ? detector.LastShownFrame() : std::nullopt);
+  out.Put(grabbed && detector.LastPictureBlank());
 }
 
 MessageWriter ErrorAnswer(std::uint8_t kind, const std::string& text) {

@@ -125,6 +125,7 @@ public:
       const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
                                        : grabber_->Grab(seconds, width, height, bitmap);
       if (!grabbed) return false;
+      Deliver(bitmap);
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {

@@ -72,6 +72,7 @@ void TFileSource::AnalyzeFile(const std::filesystem::path& file_name, TFileInfo&
   media_det_ = detector_factory_();
   if (media_det_) {
     media_det_->SetQuickLook(quick_look_);
+    media_det_->SetPictureOutput(picture_output_);
     media_det_->SetLimits(limits_);
   }
   if (!media_det_ || !media_det_->SetFilename(file_name)) return;
@@ -251,6 +252,11 @@ bool TFileSource::GetMovieFrameBitmap(Bitmap32& bitmap, std::int64_t index) {
 void TFileSource::SetQuickLook(bool quick) {
   quick_look_ = quick;
   if (media_det_) media_det_->SetQuickLook(quick);
+}
+
+void TFileSource::SetPictureOutput(const std::optional<PictureOutput>& output) {
+  picture_output_ = output;
+  if (media_det_) media_det_->SetPictureOutput(output);
 }
 
 void TFileSource::PlanFrames(const std::vector<std::int64_t>& frame_numbers) {

@@ -96,6 +96,11 @@ public:
   // TMediaDetector::SetQuickLook); it holds for the files analysed later too.
   bool QuickLook() const { return quick_look_; }
   void SetQuickLook(bool quick);
+  // The size grabs deliver their pictures at (see
+  // TMediaDetector::SetPictureOutput); it holds for the files analysed later too.
+  void SetPictureOutput(const std::optional<PictureOutput>& output);
+  // Whether the last successful grab's picture was blank at FrameWidth x FrameHeight.
+  bool LastPictureBlank() const { return media_det_ && media_det_->LastPictureBlank(); }
   // Puts each file analysed from now on under Limits, from the start of its
   // analysis (TMediaDetector::SetLimits).
   void SetLimits(const MovieLimits& limits) { limits_ = limits; }
@@ -157,6 +162,7 @@ private:
   StreamFacts facts_;
   MovieLimits limits_;
   bool quick_look_ = false;
+  std::optional<PictureOutput> picture_output_;
 };
 
 }  // namespace kesta

@@ -12,6 +12,7 @@
 #include "graphics/Bitmap32.h"
 #include "media/MediaType.h"
 #include "media/MovieLimits.h"
+#include "media/PictureOutput.h"
 
 namespace kesta {
 
@@ -125,6 +126,25 @@ public:
   // order, at width x height. A detector may start decoding them ahead; any
   // grab may still ask another time. By default nothing happens.
   virtual void PlanGrabs(const std::vector<double>& /*seconds*/, std::int32_t /*width*/, std::int32_t /*height*/) {}
+
+  // The size later grabs deliver their pictures at: GetBitmapBits converts
+  // each picture at the width x height it is asked, then takes it to the
+  // output (DeliverPicture). Empty, the default, delivers at the size asked.
+  // A plan (PlanGrabs) is made for the output set when it is made.
+  void SetPictureOutput(const std::optional<PictureOutput>& output) { output_ = output; }
+  // Whether the picture the last successful GetBitmapBits delivered was blank at the size asked.
+  bool LastPictureBlank() const { return last_blank_; }
+
+protected:
+  const std::optional<PictureOutput>& Output() const { return output_; }
+  // A picture grabbed at the size asked, taken to the output.
+  void Deliver(Bitmap32& picture) { last_blank_ = DeliverPicture(picture, output_.value_or(PictureOutput{})); }
+  // For a detector whose pictures are delivered elsewhere (by a decoder process).
+  void SetLastPictureBlank(bool blank) { last_blank_ = blank; }
+
+private:
+  std::optional<PictureOutput> output_;
+  bool last_blank_ = false;
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<TMediaDetector>()>;

@@ -5,10 +5,9 @@
 
 namespace kesta {
 
-SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height,
-                           const SpanLayout& layout, std::vector<std::unique_ptr<DecoderProcess>> decoders,
-                           const DecoderClock& clock)
-    : seconds_(std::move(seconds)), width_(width), height_(height), layout_(layout), clock_(clock) {
+SpanDecoders::SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, const SpanLayout& layout,
+                           std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock)
+    : seconds_(std::move(seconds)), ask_(ask), layout_(layout), clock_(clock) {
   for (std::unique_ptr<DecoderProcess>& process : decoders) {
     Decoder decoder;
     decoder.process = std::move(process);
@@ -20,26 +19,32 @@ SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std:
   for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
 }
 
+SpanDecoders::~SpanDecoders() {
+  for (Decoder& decoder : decoders_) decoder.process->EndRequests();
+}
+
 std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
   return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
 }
 
 PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
-  PictureSlot slot{0, width_, height_};
+  const PictureSize delivered = ask_.Delivered();
+  PictureSlot slot{0, delivered.Width, delivered.Height};
   slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
   return slot;
 }
 
 void SpanDecoders::Post(std::size_t capture) {
   Decoder& decoder = decoders_[DecoderOf(capture)];
-  decoder.process->Post(GrabRequest(seconds_[capture], SlotOf(capture), decoder.process->PictureBytes()),
-                        clock_.LimitSeconds);
+  GrabAsk ask = ask_;
+  ask.Seconds = seconds_[capture];
+  decoder.process->Post(GrabRequest(ask, SlotOf(capture), decoder.process->PictureBytes()), clock_.LimitSeconds);
   decoder.pending.push_back({capture, std::nullopt});
 }
 
-bool SpanDecoders::Plans(double seconds, std::int32_t width, std::int32_t height) {
-  if (width != width_ || height != height_) return false;
-  const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), seconds);
+bool SpanDecoders::Plans(const GrabAsk& ask) {
+  if (ask.Size != ask_.Size || ask.Output != ask_.Output) return false;
+  const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), ask.Seconds);
   if (found == seconds_.end()) return false;
   // The caller passed over the captures before it (their frames were captured already).
   while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) Next();
@@ -76,9 +81,10 @@ GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
 
 std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? next_ - 1 : 0); }
 
-PictureSlot SpanDecoders::OutsideSlot(std::int32_t width, std::int32_t height) {
+PictureSlot SpanDecoders::OutsideSlot(PictureSize delivered) {
   Decoder& decoder = decoders_[CurrentDecoder()];
-  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), width, height};
+  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), delivered.Width,
+                   delivered.Height};
   // Growing moves no held picture: the plan's slots come first.
   decoder.process->ReservePictures(slot.Offset + slot.Bytes());
   return slot;

@@ -28,21 +28,26 @@ struct DecoderClock {
 // the pictures held never exceed Decoders x SpanLength.
 class SpanDecoders {
 public:
+  // The grabs of the seconds, each asked as `ask` says (its Seconds aside);
   // decoders: layout.Decoders decoders opened on the movie.
-  SpanDecoders(std::vector<double> seconds, std::int32_t width, std::int32_t height, const SpanLayout& layout,
+  SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, const SpanLayout& layout,
                std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock);
+  // The decoders are told to end together, then waited for.
+  ~SpanDecoders();
+  SpanDecoders(const SpanDecoders&) = delete;
+  SpanDecoders& operator=(const SpanDecoders&) = delete;
 
-  // Whether a grab of these seconds at this size is in the plan from its next
-  // capture on; the captures before it are then passed over and it is next.
-  bool Plans(double seconds, std::int32_t width, std::int32_t height);
+  // Whether the grab is in the plan from its next capture on; the captures
+  // before it are then passed over and it is next.
+  bool Plans(const GrabAsk& ask);
   // The plan's next picture (Plans must have held). Throws GrabFailed when
   // the decoder could not decode it.
   GrabAnswer TakeNext(Bitmap32& bitmap);
   // A request outside the plan, answered by the decoder of the latest capture
   // taken: its value. A grab's picture is in the slot OutsideSlot gave.
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
-  // The slot of a grab outside the plan, grown to width x height.
-  PictureSlot OutsideSlot(std::int32_t width, std::int32_t height);
+  // The slot of a grab outside the plan, grown to its delivered size.
+  PictureSlot OutsideSlot(PictureSize delivered);
   DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
 
 private:
@@ -65,8 +70,7 @@ private:
   std::size_t CurrentDecoder() const;
 
   std::vector<double> seconds_;
-  std::int32_t width_;
-  std::int32_t height_;
+  GrabAsk ask_;
   SpanLayout layout_;
   DecoderClock clock_;
   std::vector<Decoder> decoders_;

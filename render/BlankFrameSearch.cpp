@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "graphics/BlankPicture.h"
-
 namespace kesta {
 namespace {
 
@@ -34,7 +32,7 @@ std::optional<GrabbedFrame> NearestNonBlankFrame(const ShownFrame& blank, BlankS
     // Past the readable end every grab repeats the last readable picture.
     if (!frame || frame->Shown.past_readable_end) break;
     const std::int64_t moved = frame->Shown.index - blank.index;
-    if (moved <= 0 || moved > reach.Ahead || IsBlankPicture(frame->Picture)) continue;
+    if (moved <= 0 || moved > reach.Ahead || frame->Blank) continue;
     ahead = std::move(frame);
     break;
   }
@@ -51,7 +49,7 @@ std::optional<GrabbedFrame> NearestNonBlankFrame(const ShownFrame& blank, BlankS
       std::optional<GrabbedFrame> frame = grab(blank.index - d);
       if (!frame) continue;
       const std::int64_t moved = blank.index - frame->Shown.index;
-      if (moved < near || moved > far || IsBlankPicture(frame->Picture)) continue;
+      if (moved < near || moved > far || frame->Blank) continue;
       // Nearer frames come later in this loop, so the last one found wins.
       behind = std::move(frame);
     }

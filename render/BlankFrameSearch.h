@@ -9,10 +9,13 @@
 
 namespace kesta {
 
-// A picture grabbed for a capture and the movie's own frame it shows.
+// A picture grabbed for a capture, the movie's own frame it shows, and
+// whether that frame is blank (judged at the size it was converted at, which
+// may be larger than the picture delivered).
 struct GrabbedFrame {
   Bitmap32 Picture;
   ShownFrame Shown;
+  bool Blank = false;
 };
 
 // How many of the movie's own frames a blank capture may move back and ahead.

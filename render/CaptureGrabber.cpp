@@ -2,7 +2,6 @@
 
 #include "core/Error.h"
 #include "core/Format.h"
-#include "graphics/BlankPicture.h"
 #include "media/FileSource.h"
 #include "render/BlankFrameSearch.h"
 #include "render/UnreadableRest.h"
@@ -17,6 +16,10 @@ bool HasPictures(const TFileSource& source) {
 }
 
 }  // namespace
+
+PictureOutput PictureOutputOf(const RendererSettings& settings) {
+  return {settings.FrameWidth, settings.FrameHeight, settings.ResamplerIndex};
+}
 
 CaptureGrabber::CaptureGrabber(TFileSource* source, const RendererSettings& settings, const FrameComposer& composer,
                                bool mark_blank)
@@ -36,6 +39,7 @@ void CaptureGrabber::Grab(FrameCapture& frame, const std::optional<ShownFrame>& 
   }
   // The source may serve other runs in between: each grab says how it wants its frame.
   source_->SetQuickLook(s.QuickLook);
+  source_->SetPictureOutput(PictureOutputOf(s));
   bool fresh = false;
   try {
     fresh = source_->GetFrameBitmap(grabbed, frame.Position);
@@ -51,8 +55,9 @@ void CaptureGrabber::Grab(FrameCapture& frame, const std::optional<ShownFrame>& 
   // pictures counts at the nominal rate.
   frame.Captured = source_->LastShownFrame();
   if (fresh && frame.Captured && frame.Captured->past_readable_end) throw UnreadableRest(frame.Captured->start);
-  if (fresh && frame.Captured && s.SkipBlankFrames) SkipBlankFrame(frame, grabbed, previous);
-  if (fresh && frame.Captured && !s.SkipBlankFrames && mark_blank_) frame.BlankKept = IsBlankPicture(grabbed);
+  const bool blank = fresh && source_->LastPictureBlank();
+  if (fresh && frame.Captured && s.SkipBlankFrames && blank) SkipBlankFrame(frame, grabbed, previous);
+  if (fresh && frame.Captured && !s.SkipBlankFrames && mark_blank_) frame.BlankKept = blank;
   // A movie without pictures gives black frames.
   if (grabbed.Empty()) grabbed.SetSize(s.FrameWidth, s.FrameHeight, 0xFF000000u);
   const std::optional<ShownFrame>& shown = frame.Captured;
@@ -67,7 +72,6 @@ void CaptureGrabber::Grab(FrameCapture& frame, const std::optional<ShownFrame>& 
 
 void CaptureGrabber::SkipBlankFrame(FrameCapture& frame, Bitmap32& picture,
                                     const std::optional<ShownFrame>& previous) const {
-  if (!IsBlankPicture(picture)) return;
   const ShownFrame blank = *frame.Captured;
   std::optional<std::int64_t> next;
   if (frame.NextPosition) next = source_->PlannedFrame(*frame.NextPosition).index;
@@ -86,6 +90,7 @@ void CaptureGrabber::SkipBlankFrame(FrameCapture& frame, Bitmap32& picture,
         const std::optional<ShownFrame> shown = source_->LastShownFrame();
         if (!shown) return std::nullopt;
         grabbed.Shown = *shown;
+        grabbed.Blank = source_->LastPictureBlank();
         return grabbed;
       });
   if (!found) {

@@ -11,6 +11,9 @@ namespace kesta {
 
 class TFileSource;
 
+// The size and kernel a run's grabs deliver their pictures at: its frames'.
+PictureOutput PictureOutputOf(const RendererSettings& settings);
+
 // Makes the finished picture of each capture for the driver: grabs the
 // movie's picture at the capture's position, moves off a blank frame when
 // asked, and composes the frame (scale, counter, watermark). It keeps no
@@ -30,7 +33,7 @@ public:
   void Grab(FrameCapture& frame, const std::optional<ShownFrame>& previous) const;
 
 private:
-  // Replaces a blank picture by the nearest frame that is not blank within
+  // Replaces the blank picture by the nearest frame that is not blank within
   // reach; marks the capture BlankKept when there is none.
   void SkipBlankFrame(FrameCapture& frame, Bitmap32& picture, const std::optional<ShownFrame>& previous) const;
 

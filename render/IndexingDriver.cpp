@@ -183,6 +183,7 @@ void TKestaFrameRenderer::PlanGrabs(const std::vector<std::int64_t>& positions) 
   if (source_ == nullptr || positions.empty()) return;
   // The grabs of the run come in the output's mode; the plan is made in it too.
   source_->SetQuickLook(plan_.Output.QuickLook);
+  source_->SetPictureOutput(PictureOutputOf(plan_.Output));
   source_->PlanFrames(positions);
 }
 

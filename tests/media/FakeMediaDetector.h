@@ -64,7 +64,10 @@ public:
   std::optional<TAMMediaType> StreamMediaType() override { return movie_->StreamMediaType(); }
   std::optional<PictureSize> StreamDisplaySize() override { return movie_->StreamDisplaySize(); }
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
-    return movie_->GetBitmapBits(seconds, width, height, bitmap);
+    movie_->SetPictureOutput(Output());
+    if (!movie_->GetBitmapBits(seconds, width, height, bitmap)) return false;
+    SetLastPictureBlank(movie_->LastPictureBlank());
+    return true;
   }
   void SetQuickLook(bool quick) override { movie_->SetQuickLook(quick); }
   std::optional<ShownFrame> LastShownFrame() const override { return movie_->LastShownFrame(); }

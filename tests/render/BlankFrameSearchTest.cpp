@@ -27,7 +27,8 @@ struct FakeMovie {
     grabs.push_back(index);
     if (index < 0 || index >= count) return std::nullopt;
     GrabbedFrame frame{Bitmap32(16, 12, 0xFF000000u), ShownFrame{std::min(index, readable_end), 0, index > readable_end}};
-    if (!IsBlank(frame.Shown.index)) {
+    frame.Blank = IsBlank(frame.Shown.index);
+    if (!frame.Blank) {
       for (std::int32_t x = 0; x < 8; ++x) {
         for (std::int32_t y = 0; y < 12; ++y) frame.Picture.SetPixel(x, y, 0xFFFFFFFFu);
       }
