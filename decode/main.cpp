@@ -2,6 +2,7 @@
 // it with the movie open on descriptor 3, the shared pictures on 4, requests
 // on standard input and answers on standard output (media/DecoderProtocol.h).
 // It confines itself before it reads a byte of the movie, then answers.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +64,11 @@ Arguments ReadArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   // _exit throughout: nothing is left to flush, and exit handlers (a leak
   // checker among them) would need what the confinement forbids.
+  // Pictures of a movie's size are allocated and freed at every grab: kept in
+  // the heap, not handed back to the kernel, their pages are not faulted in
+  // and cleared again each time. The address-space limit still holds them.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   try {
     const Arguments arguments = ReadArguments(argc, argv);
     if (arguments.Confined) kesta::ConfineDecoderProcess(arguments.Confinement);
