@@ -31,6 +31,8 @@ enum class DecoderCall : std::uint8_t {
   StreamCodecName,
   RenderPlayback,
   SetQuickLook,
+  // the seconds of the grabs the decoder is sent next, width and height (PlanGrabs)
+  PlanGrabs,
   // seconds, width, height, the optional PictureOutput, offset and size of
   // the shared pictures: answers whether a picture was grabbed, its
   // ShownFrame and whether it was blank; the picture's ARGB pixels, at the
@@ -64,6 +66,7 @@ public:
   void Put(double value) { PutRaw(value); }
   void Put(const std::string& text);
   void Put(const std::vector<std::uint8_t>& bytes);
+  void Put(const std::vector<double>& values);
   void Put(const GUID& guid);
   void Put(const TAMMediaType& type);
   void Put(const PictureSize& size);
@@ -106,6 +109,7 @@ public:
   void Get(double& value) { GetRaw(value); }
   void Get(std::string& text);
   void Get(std::vector<std::uint8_t>& bytes);
+  void Get(std::vector<double>& values);
   void Get(GUID& guid);
   void Get(TAMMediaType& type);
   void Get(PictureSize& size);

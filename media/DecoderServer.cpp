@@ -112,6 +112,12 @@ void ServeCall(TMediaDetector& detector, DecoderCall call, MessageReader& in, Me
     case DecoderCall::StreamCodecName: return Answer(out, detector.StreamCodecName());
     case DecoderCall::RenderPlayback: return Answer(out, detector.RenderPlayback(in.Take<std::string>()));
     case DecoderCall::SetQuickLook: detector.SetQuickLook(in.Take<bool>()); return Answer(out, true);
+    case DecoderCall::PlanGrabs: {
+      const auto seconds = in.Take<std::vector<double>>();
+      const auto width = in.Take<std::int32_t>();
+      detector.PlanGrabs(seconds, width, in.Take<std::int32_t>());
+      return Answer(out, true);
+    }
     case DecoderCall::GetBitmapBits: return AnswerBitmap(detector, in, out, pictures);
   }
 }

@@ -123,7 +123,7 @@ public:
         grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
       }
       const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
-                                       : grabber_->Grab(seconds, width, height, bitmap);
+                                       : grabber_->Grab(seconds, width, height, bitmap, PlannedAfter(seconds));
       if (!grabbed) return false;
       Deliver(bitmap);
       last_shown_ = grabber_->LastShown();
@@ -138,6 +138,11 @@ public:
   }
 
   void SetQuickLook(bool quick) override { quick_look_ = quick; }
+
+  void PlanGrabs(const std::vector<double>& seconds, std::int32_t /*width*/, std::int32_t /*height*/) override {
+    plan_ = seconds;
+    planned_next_ = 0;
+  }
 
   void SetLimits(const MovieLimits& limits) override { limits_ = limits; }
 
@@ -162,6 +167,16 @@ public:
   }
 
 private:
+  // The time planned after a grab of `seconds` when that grab is the plan's
+  // next one or a later one (the plan then goes on from there).
+  std::optional<double> PlannedAfter(double seconds) {
+    const auto found = std::find(plan_.begin() + static_cast<std::ptrdiff_t>(planned_next_), plan_.end(), seconds);
+    if (found == plan_.end()) return std::nullopt;
+    planned_next_ = static_cast<std::size_t>(found - plan_.begin()) + 1;
+    if (planned_next_ == plan_.size()) return std::nullopt;
+    return plan_[planned_next_];
+  }
+
   // The first video stream's timeline, read on first use; null without a
   // video stream. When its packets cannot be read the container's claims stand.
   const Timeline* VideoTimeline() {
@@ -201,6 +216,8 @@ private:
   std::int32_t current_ = 0;
   std::unique_ptr<Timeline> timeline_;
   std::unique_ptr<FrameGrabber> grabber_;
+  std::vector<double> plan_;
+  std::size_t planned_next_ = 0;
   std::optional<ShownFrame> last_shown_;
   bool quick_look_ = false;
 };

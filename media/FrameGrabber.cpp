@@ -132,7 +132,8 @@ FrameGrabber::~FrameGrabber() {
              "TMediaDetector");
 }
 
-bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) {
+bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap,
+                        std::optional<double> next) {
   if (width <= 0 || height <= 0) return false;
   if (keyframe_grabbed_) {
     shown_.valid = false;
@@ -142,8 +143,14 @@ bool FrameGrabber::Grab(double seconds, std::int32_t width, std::int32_t height,
   }
   input_.StartOperation();
   const std::int64_t limit = LimitFor(seconds);
-  const std::int64_t delay = stream_->codecpar->video_delay;
-  skip_before_ = limit - frame_duration_ * (3 + 2 * delay) / 2;
+  // A target among the frames left undecoded on the way to the planned one is decoded afresh.
+  if (next_target_ != INT64_MIN && limit > target_ && limit < next_target_) {
+    shown_.valid = false;
+    next_.valid = false;
+    ended_ = false;
+  }
+  target_ = limit;
+  next_target_ = next ? LimitFor(*next) : INT64_MIN;
   try {
     if (ShouldSeek(limit)) SeekTo(limit);
     Advance(limit);
@@ -338,14 +345,28 @@ bool FrameGrabber::DecodeNext() {
       avcodec_send_packet(decoder_.get(), nullptr);
       continue;
     }
-    const std::int64_t timestamp = TimestampOf(packet_.get());
-    const bool unwanted = skip_nonref_allowed_ && timestamp != AV_NOPTS_VALUE && timestamp < skip_before_;
-    decoder_->skip_frame = unwanted ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    decoder_->skip_frame = Unwanted(packet_.get()) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // A packet the decoder rejects is damaged; the frames after it still count.
     const int sent = avcodec_send_packet(decoder_.get(), packet_.get());
     av_packet_unref(packet_.get());
     if (sent == AVERROR(ENOMEM) || out_of_memory_) throw FFmpegError(AVERROR(ENOMEM));
   }
+}
+
+std::int64_t FrameGrabber::ShownMargin(const AVPacket* packet) const {
+  // With frames at a steady rate, a frame a frame and a half before a time
+  // is followed by one on screen then. A decoding stamp may lie before the
+  // frame's showing stamp by the decoder's delay.
+  const std::int64_t delay = packet->pts != AV_NOPTS_VALUE ? 0 : stream_->codecpar->video_delay;
+  return frame_duration_ * (3 + 2 * delay) / 2;
+}
+
+bool FrameGrabber::Unwanted(const AVPacket* packet) const {
+  const std::int64_t timestamp = TimestampOf(packet);
+  if (!skip_nonref_allowed_ || timestamp == AV_NOPTS_VALUE || target_ == INT64_MIN) return false;
+  const std::int64_t margin = ShownMargin(packet);
+  if (timestamp < target_ - margin) return true;
+  return next_target_ != INT64_MIN && timestamp > target_ && timestamp < next_target_ - margin;
 }
 
 bool FrameGrabber::ReadPacket() {

@@ -36,8 +36,12 @@ public:
   // end), as shown (deinterlaced, tone-mapped, turned upright), converted to
   // width x height into bitmap. False, with bitmap
   // untouched, when no frame can be decoded. Throws FFmpegError when the
-  // operation runs out of time or the input fails.
-  bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
+  // operation runs out of time or the input fails. Next: the time of the grab
+  // planned after this one, if known; frames no other frame refers to that
+  // lie between the two are then not decoded (a later grab among them
+  // decodes them afresh).
+  bool Grab(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap,
+            std::optional<double> next = std::nullopt);
   // Quick look: the keyframe nearest the frame on screen at `seconds` (that
   // frame itself when it is a keyframe; else the keyframe behind or ahead,
   // whichever starts closer; the one behind at equal distance), decoding only that
@@ -161,7 +165,14 @@ private:
   bool ended_ = false;
   // Packets before this timestamp may skip non-reference frames: a later frame
   // still at or before the target replaces them.
-  std::int64_t skip_before_ = INT64_MIN;
+  // Whether a packet's frame is one no other frame refers to and no grab needs:
+  // before the target, or between it and the next planned one.
+  bool Unwanted(const AVPacket* packet) const;
+  // How far before a time a frame's timestamp must lie for a later frame to be on screen then.
+  std::int64_t ShownMargin(const AVPacket* packet) const;
+  // The target of the current grab and the next planned one (INT64_MIN: none).
+  std::int64_t target_ = INT64_MIN;
+  std::int64_t next_target_ = INT64_MIN;
 };
 
 }  // namespace kesta

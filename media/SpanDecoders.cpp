@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "media/DecoderProtocol.h"
+
 namespace kesta {
 
 SpanDecoders::SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, const SpanLayout& layout,
@@ -14,6 +16,18 @@ SpanDecoders::SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, cons
     decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength));
     decoders_.push_back(std::move(decoder));
   }
+  // Each decoder learns the times it is sent, so it leaves out frames no grab of its own needs.
+  std::vector<std::vector<double>> plans(decoders_.size());
+  for (std::size_t capture = 0; capture < seconds_.size(); ++capture) plans[DecoderOf(capture)].push_back(seconds_[capture]);
+  for (std::size_t d = 0; d < decoders_.size(); ++d) {
+    MessageWriter plan;
+    plan.Put(DecoderCall::PlanGrabs);
+    plan.Put(plans[d]);
+    plan.Put(ask_.Size.Width);
+    plan.Put(ask_.Size.Height);
+    decoders_[d].process->Post(plan.Bytes(), clock_.LimitSeconds);
+  }
+  for (Decoder& decoder : decoders_) decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
   const std::size_t first_round =
       std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
   for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
