@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
   // _exit throughout: nothing is left to flush, and exit handlers (a leak
   // checker among them) would need what the confinement forbids.
   // Pictures of a movie's size are allocated and freed at every grab: kept in
-  // the heap, not handed back to the kernel, their pages are not faulted in
-  // and cleared again each time. The address-space limit still holds them.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // the heap (never mapped apart, whatever their size) and not handed back
+  // to the kernel, their pages are not faulted in and cleared again each
+  // time. The address-space limit still holds them.
+  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   try {
     const Arguments arguments = ReadArguments(argc, argv);
