@@ -109,11 +109,19 @@ public:
     const SpanLayout layout =
         LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores, budget_.Limits.MemoryMiB << 20,
                     static_cast<std::int64_t>(picture.Bytes()), DecoderWorkingBytes(pixels));
-    // The facts' decoder ends first: the span decoders' limits add up to the movie's.
-    facts_.reset();
     spans_.reset();
     plan_quick_ = quick_;
-    spans_ = std::make_unique<SpanDecoders>(seconds, ask, layout, OpenedDecoders(layout), clock_);
+    std::vector<std::unique_ptr<DecoderProcess>> decoders;
+    if (layout.Decoders == 1 && facts_) {
+      // A single decoder has the movie's whole memory, as the facts' one has,
+      // which goes on as the plan's without being started and reading the movie again.
+      decoders.push_back(std::move(facts_));
+    } else {
+      // The facts' decoder ends first: the span decoders' limits add up to the movie's.
+      facts_.reset();
+      decoders = OpenedDecoders(layout);
+    }
+    spans_ = std::make_unique<SpanDecoders>(seconds, ask, layout, std::move(decoders), clock_);
     DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
                    std::to_string(layout.SpanLength) + " captures",
                kClassName);
