@@ -7,8 +7,10 @@ namespace {
 
 // Finished pictures one decoder holds for the writers at most, whatever the
 // memory and the number of captures: enough for the decoders of later spans
-// to go on while the earlier ones' pictures are written.
-constexpr std::int64_t kHeldPictureBytes = std::int64_t{256} << 20;
+// to go on while the earlier ones' pictures are written (about 200 pictures
+// of 320x240), and little enough that the memory a run holds stops growing
+// with the number of captures early.
+constexpr std::int64_t kHeldPictureBytes = std::int64_t{64} << 20;
 // A decoder costs a start and an analysis of the movie: each is given this many captures at least.
 constexpr std::int32_t kCapturesPerDecoder = 8;
 constexpr std::int64_t kProgramBytes = std::int64_t{96} << 20;
@@ -35,7 +37,10 @@ SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t m
   const std::int64_t room = memory_bytes > 0 ? layout.DecoderMemoryBytes - working_bytes - picture_bytes : kHeldPictureBytes;
   const std::int64_t held = std::min(room, kHeldPictureBytes);
   const std::int32_t whole_share = (captures + decoders - 1) / decoders;
-  layout.SpanLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / picture_bytes, 1, whole_share));
+  const std::int64_t longest = std::clamp<std::int64_t>(held / picture_bytes, 1, whole_share);
+  // Spans taken in turn are of one length, so every decoder has as many and none is left alone at the end.
+  const std::int64_t rounds = (whole_share + longest - 1) / longest;
+  layout.SpanLength = static_cast<std::int32_t>((whole_share + rounds - 1) / rounds);
   return layout;
 }
 

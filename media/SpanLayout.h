@@ -7,8 +7,9 @@ namespace kesta {
 // How a movie's planned captures are shared among decoders: Decoders
 // processes, each decoding contiguous spans of SpanLength captures (span s
 // goes to decoder s mod Decoders) and holding at most SpanLength finished
-// pictures (256 MiB of them at most, so memory does not grow with the number
-// of captures). When every span fits at once there are exactly Decoders spans.
+// pictures (64 MiB of them at most, so memory does not grow with the number
+// of captures). When every span fits at once there are exactly Decoders
+// spans; otherwise every decoder has as many spans, of one length.
 struct SpanLayout {
   std::int32_t Decoders = 1;
   std::int32_t SpanLength = 1;

@@ -98,12 +98,14 @@ TEST(SpanLayoutTest, DecodersFollowTheCoresTheCapturesAndTheMemory) {
       // A decoder for every 8 captures at most.
       {3, 8, 2048 * MiB, 640 * 360 * 4, hd, {1, 3, 2048 * MiB}},
       {17, 8, 2048 * MiB, 640 * 360 * 4, hd, {3, 6, 682 * MiB + 2 * MiB / 3}},
-      // 1000 captures: spans of the 256 MiB of pictures a decoder holds at most, taken in turn.
-      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 32, 512 * MiB}},
+      // 1000 captures: spans of the 64 MiB of pictures a decoder holds at most, taken in turn.
+      {1000, 4, 2048 * MiB, 1920 * 1080 * 4, hd, {4, 8, 512 * MiB}},
+      // Spans taken in turn are of one length: two rounds of 125, not 218 and then 32 left to one decoder.
+      {1000, 4, 2048 * MiB, 320 * 240 * 4, hd, {4, 125, 512 * MiB}},
       // Pictures of 8192 x 8192: one decoder with all the memory.
       {50, 4, 2048 * MiB, 64 * 64 * 4, DecoderWorkingBytes(8192 * 8192), {1, 50, 2048 * MiB}},
       // Without a limit the pictures held stay bounded all the same.
-      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 32, 0}},
+      {1000, 2, 0, 1920 * 1080 * 4, hd, {2, 8, 0}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LayOutSpans(c.captures, c.cores, c.memory, c.picture, c.working), c.expected)
