@@ -122,10 +122,11 @@ public:
         if (video == nullptr || timeline == nullptr) return false;
         grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
       }
+      grabber_->SetOutput(Output());
       const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
                                        : grabber_->Grab(seconds, width, height, bitmap, PlannedAfter(seconds));
       if (!grabbed) return false;
-      Deliver(bitmap);
+      SetLastPictureBlank(grabber_->LastBlank());
       last_shown_ = grabber_->LastShown();
       return true;
     } catch (const FFmpegError& error) {

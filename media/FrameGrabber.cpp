@@ -410,13 +410,17 @@ bool FrameGrabber::ConvertOnce(const Decoded& picture, std::int32_t width, std::
   if (converted_.valid && converted_.pts == picture.pts && converted_.width == width && converted_.height == height) {
     // The movie's limits are checked at every grab, however little it costs.
     if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
-    bitmap = converted_.bitmap;
-    return true;
+  } else {
+    converted_.valid = false;
+    if (!Convert(picture.frame.get(), width, height, converted_.bitmap)) return false;
+    ++pictures_converted_;
+    converted_.pts = picture.pts;
+    converted_.width = width;
+    converted_.height = height;
+    converted_.valid = true;
   }
-  converted_.valid = false;
-  if (!Convert(picture.frame.get(), width, height, bitmap)) return false;
-  ++pictures_converted_;
-  converted_ = {bitmap, picture.pts, width, height, true};
+  if (input_.TimeUp()) throw FFmpegError(AVERROR_EXIT);
+  last_blank_ = DeliverPicture(converted_.bitmap, output_, bitmap);
   return true;
 }
 
@@ -457,7 +461,8 @@ bool FrameGrabber::Scale(const AVFrame* frame, std::int32_t width, std::int32_t 
   const int* matrix = sws_getCoefficients(ColorMatrixOf(frame->colorspace));
   sws_setColorspaceDetails(scaler_.get(), matrix, full_range ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                            1 << 16, 1 << 16);
-  bitmap.SetSize(width, height);
+  // The scaler writes every pixel: a bitmap of that size already is not cleared first.
+  if (bitmap.Width() != width || bitmap.Height() != height) bitmap.SetSize(width, height);
   ScaleToBitmap(scaler_.get(), frame->data, frame->linesize, frame->height, bitmap);
   return true;
 }

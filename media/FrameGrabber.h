@@ -7,6 +7,7 @@
 #include "media/FFmpegPtr.h"
 #include "media/MediaDetector.h"
 #include "media/PictureFilter.h"
+#include "media/PictureOutput.h"
 #include "media/PictureTurn.h"
 
 struct AVStream;
@@ -49,8 +50,11 @@ public:
   // keyframe. Falls back to Grab when the movie's packets carry no
   // timestamps. Same errors as Grab.
   bool GrabNearestKeyframe(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
-  // The frame the last successful Grab delivered.
+  // The size grabs deliver their pictures at (see DeliverPicture); none: width x height.
+  void SetOutput(const std::optional<PictureOutput>& output) { output_ = output; }
+  // The frame the last successful Grab delivered, and whether it was blank at width x height.
   const ShownFrame& LastShown() const { return last_shown_; }
+  bool LastBlank() const { return last_blank_; }
   // Pictures decoded and pictures converted so far: a grab of the picture
   // already held adds to neither.
   std::int64_t FramesDecoded() const { return frames_decoded_; }
@@ -104,7 +108,8 @@ private:
   // Decodes the single keyframe packet, shown at shown_pts, into shown_; false when it gives no whole picture.
   bool DecodeKeyframe(AVPacket* packet, std::int64_t shown_pts);
   bool Convert(const AVFrame* decoded, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
-  // Convert, or a copy of the last conversion when it was of the same picture at the same size.
+  // The picture converted (kept, so a grab of the same picture at the same
+  // size converts nothing), then delivered into bitmap.
   bool ConvertOnce(const Decoded& picture, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
   bool Scale(const AVFrame* frame, std::int32_t width, std::int32_t height, Bitmap32& bitmap);
 
@@ -156,6 +161,8 @@ private:
     bool valid = false;
   };
   Converted converted_;
+  std::optional<PictureOutput> output_;
+  bool last_blank_ = false;
   std::int64_t grabs_ = 0;
   bool draining_ = false;
   // A keyframe grab flushed the decoder and read ahead: the next Grab seeks afresh.

@@ -137,9 +137,7 @@ public:
 
 protected:
   const std::optional<PictureOutput>& Output() const { return output_; }
-  // A picture grabbed at the size asked, taken to the output.
-  void Deliver(Bitmap32& picture) { last_blank_ = DeliverPicture(picture, output_.value_or(PictureOutput{})); }
-  // For a detector whose pictures are delivered elsewhere (by a decoder process).
+  // Where the picture was taken to the output (DeliverPicture), what it said.
   void SetLastPictureBlank(bool blank) { last_blank_ = blank; }
 
 private:

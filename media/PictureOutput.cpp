@@ -6,14 +6,16 @@
 
 namespace kesta {
 
-bool DeliverPicture(Bitmap32& picture, const PictureOutput& output) {
-  const bool blank = IsBlankPicture(picture);
-  if (output.Width <= 0 || output.Height <= 0) return blank;
-  if (picture.Width() == output.Width && picture.Height() == output.Height) return blank;
-  Bitmap32 scaled(output.Width, output.Height);
-  Resample(picture, scaled, *CreateKernel(output.Resampler));
-  picture = std::move(scaled);
-  return blank;
+bool DeliverPicture(const Bitmap32& shown, const std::optional<PictureOutput>& output, Bitmap32& delivered) {
+  const bool resampled = output && output->Width > 0 && output->Height > 0 &&
+                         (shown.Width() != output->Width || shown.Height() != output->Height);
+  if (resampled) {
+    delivered.SetSize(output->Width, output->Height);
+    Resample(shown, delivered, *CreateKernel(output->Resampler));
+  } else {
+    delivered = shown;
+  }
+  return IsBlankPicture(shown);
 }
 
 }  // namespace kesta

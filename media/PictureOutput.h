@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "graphics/Bitmap32.h"
 
@@ -18,10 +19,10 @@ struct PictureOutput {
   friend bool operator==(const PictureOutput&, const PictureOutput&) = default;
 };
 
-// Takes a picture converted at the shown size to the output: resampled with
-// the output's kernel, unless it has that size already. Answers whether the
-// picture was blank at the shown size, which is the size blank frames are
-// judged at whoever scales them.
-bool DeliverPicture(Bitmap32& picture, const PictureOutput& output);
+// Takes a picture converted at the shown size to the output (none: as it
+// is): resampled with the output's kernel into delivered, unless it has that
+// size already. Answers whether the picture was blank at the shown size,
+// which is the size blank frames are judged at whoever scales them.
+bool DeliverPicture(const Bitmap32& shown, const std::optional<PictureOutput>& output, Bitmap32& delivered);
 
 }  // namespace kesta
