@@ -98,6 +98,14 @@ public:
     if (facts_) Ask<bool>(DecoderCall::SetQuickLook, quick);
   }
 
+  std::vector<std::optional<double>> KeyframeTimes(const std::vector<double>& seconds) override {
+    if (movie_ < 0) return TMediaDetector::KeyframeTimes(seconds);
+    using Keyframes = std::vector<std::optional<double>>;
+    Keyframes keyframes = Ask<Keyframes>(DecoderCall::KeyframeTimes, seconds);
+    if (keyframes.size() != seconds.size()) throw DecoderCrashed();  // a decoder that answers garbage
+    return keyframes;
+  }
+
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
   void PlanGrabs(const std::vector<double>& seconds, std::int32_t width, std::int32_t height) override {

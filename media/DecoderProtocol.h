@@ -31,6 +31,7 @@ enum class DecoderCall : std::uint8_t {
   StreamCodecName,
   RenderPlayback,
   SetQuickLook,
+  KeyframeTimes,
   // seconds, width, height, offset and size of the shared pictures: answers
   // whether a picture was grabbed and its ShownFrame; the picture's
   // width x height ARGB pixels are at offset in the shared pictures.
@@ -73,6 +74,12 @@ public:
   void Put(const std::optional<T>& value) {
     Put(value.has_value());
     if (value) Put(*value);
+  }
+  // Their count, then each in turn.
+  template <typename T>
+  void Put(const std::vector<T>& values) {
+    Put(static_cast<std::uint32_t>(values.size()));
+    for (const T& value : values) Put(value);
   }
 
 private:
@@ -119,6 +126,15 @@ public:
     T inner{};
     Get(inner);
     value = std::move(inner);
+  }
+  template <typename T>
+  void Get(std::vector<T>& values) {
+    const auto count = Take<std::uint32_t>();
+    // Each value takes a byte at least: a count past the message's end is refused before anything is allocated.
+    Need(count);
+    values.clear();
+    values.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) values.push_back(Take<T>());
   }
   template <typename T>
   T Take() {

@@ -102,6 +102,7 @@ void ServeCall(TMediaDetector& detector, DecoderCall call, MessageReader& in, Me
     case DecoderCall::StreamCodecName: return Answer(out, detector.StreamCodecName());
     case DecoderCall::RenderPlayback: return Answer(out, detector.RenderPlayback(in.Take<std::string>()));
     case DecoderCall::SetQuickLook: detector.SetQuickLook(in.Take<bool>()); return Answer(out, true);
+    case DecoderCall::KeyframeTimes: return Answer(out, detector.KeyframeTimes(in.Take<std::vector<double>>()));
     case DecoderCall::GetBitmapBits: return AnswerBitmap(detector, in, out, pictures);
   }
 }
