@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace kesta {
 
@@ -28,5 +30,18 @@ std::int64_t DecoderWorkingBytes(std::int64_t picture_pixels);
 // always is, with all the memory.
 SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t memory_bytes,
                        std::int64_t picture_bytes, std::int64_t working_bytes);
+
+// Where each span of the captures starts (capture indices, ascending, the
+// first 0; empty without captures) when they are split into at most
+// `decoders` contiguous spans whose decoding takes as equally long as can be.
+// seconds are the captures' times in capture order, keyframes the start of
+// the keyframe each is decoded from (TMediaDetector::KeyframeTimes). A
+// capture costs the time decoded to reach it: from the previous capture when
+// both lie after the same keyframe in one span, else from its keyframe; in
+// quick look, one decoded keyframe for each new keyframe. Without every
+// keyframe, the spans hold equal numbers of captures.
+std::vector<std::int32_t> BalancedSpanStarts(const std::vector<double>& seconds,
+                                             const std::vector<std::optional<double>>& keyframes, bool quick_look,
+                                             std::int32_t decoders);
 
 }  // namespace kesta
