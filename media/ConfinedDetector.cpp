@@ -112,17 +112,21 @@ public:
     if (movie_ < 0 || seconds.empty() || width <= 0 || height <= 0) return;
     const std::int64_t pixels = picture_size_ ? std::int64_t{picture_size_->Width} * picture_size_->Height
                                               : std::int64_t{width} * height;
+    const std::int64_t picture_bytes = std::int64_t{width} * height * 4;
+    const std::int64_t working_bytes = DecoderWorkingBytes(pixels);
+    const SpanLayout equal = LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores,
+                                         budget_.Limits.MemoryMiB << 20, picture_bytes, working_bytes);
+    // The keyframes come from the facts' decoder, which ends then: the span decoders' limits add up to the movie's.
     const SpanLayout layout =
-        LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores, budget_.Limits.MemoryMiB << 20,
-                    std::int64_t{width} * height * 4, DecoderWorkingBytes(pixels));
-    // The facts' decoder ends first: the span decoders' limits add up to the movie's.
+        WithBalancedSpans(equal, seconds, KeyframeTimes(seconds), quick_, picture_bytes, working_bytes);
     facts_.reset();
     spans_.reset();
     plan_quick_ = quick_;
     spans_ = std::make_unique<SpanDecoders>(seconds, width, height, layout, OpenedDecoders(layout), clock_);
-    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
-                   std::to_string(layout.SpanLength) + " captures",
-               kClassName);
+    std::string spans = layout.SpanStarts.empty() ? "spans of " + std::to_string(layout.SpanLength) + " captures"
+                                                  : "spans from captures";
+    for (const std::int32_t start : layout.SpanStarts) spans += " " + std::to_string(start);
+    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, " + spans, kClassName);
   }
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {

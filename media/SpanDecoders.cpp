@@ -12,26 +12,40 @@ SpanDecoders::SpanDecoders(std::vector<double> seconds, std::int32_t width, std:
   for (std::unique_ptr<DecoderProcess>& process : decoders) {
     Decoder decoder;
     decoder.process = std::move(process);
-    decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength));
+    decoder.process->ReservePictures(SlotsBytes());
     decoders_.push_back(std::move(decoder));
   }
-  const std::size_t first_round =
-      std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
-  for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
-}
-
-std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
-  return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
+  std::vector<std::size_t> starts(layout_.SpanStarts.begin(), layout_.SpanStarts.end());
+  if (starts.empty()) {
+    for (std::size_t start = 0; start < seconds_.size(); start += static_cast<std::size_t>(layout_.SpanLength)) {
+      starts.push_back(start);
+    }
+  }
+  places_.resize(seconds_.size());
+  for (std::size_t span = 0; span < starts.size(); ++span) {
+    Decoder& decoder = decoders_[span % decoders_.size()];
+    const std::size_t end = span + 1 < starts.size() ? starts[span + 1] : seconds_.size();
+    for (std::size_t capture = starts[span]; capture < end; ++capture) {
+      places_[capture] = {span % decoders_.size(), decoder.captures.size()};
+      decoder.captures.push_back(capture);
+    }
+  }
+  for (Decoder& decoder : decoders_) {
+    while (decoder.posted < std::min(decoder.captures.size(), static_cast<std::size_t>(layout_.SpanLength))) {
+      PostNext(decoder);
+    }
+  }
 }
 
 PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
   PictureSlot slot{0, width_, height_};
-  slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
+  slot.Offset = slot.Bytes() * (places_[capture].position % static_cast<std::size_t>(layout_.SpanLength));
   return slot;
 }
 
-void SpanDecoders::Post(std::size_t capture) {
-  Decoder& decoder = decoders_[DecoderOf(capture)];
+void SpanDecoders::PostNext(Decoder& decoder) {
+  if (decoder.posted == decoder.captures.size()) return;
+  const std::size_t capture = decoder.captures[decoder.posted++];
   decoder.process->Post(GrabRequest(seconds_[capture], SlotOf(capture), decoder.process->PictureBytes()),
                         clock_.LimitSeconds);
   decoder.pending.push_back({capture, std::nullopt});
@@ -41,8 +55,13 @@ bool SpanDecoders::Plans(double seconds, std::int32_t width, std::int32_t height
   if (width != width_ || height != height_) return false;
   const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), seconds);
   if (found == seconds_.end()) return false;
-  // The caller passed over the captures before it (their frames were captured already).
-  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) Next();
+  // The caller passed over the captures before it (their frames were captured
+  // already); their slots are free for the next captures.
+  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) {
+    const std::size_t capture = next_;
+    Next();
+    PostNext(decoders_[DecoderOf(capture)]);
+  }
   return true;
 }
 
@@ -68,8 +87,7 @@ GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
   } catch (...) {
     failed = std::current_exception();
   }
-  const std::size_t successor = capture + decoders_.size() * static_cast<std::size_t>(layout_.SpanLength);
-  if (successor < seconds_.size()) Post(successor);
+  PostNext(decoders_[DecoderOf(capture)]);
   if (failed) std::rethrow_exception(failed);
   return grab;
 }
@@ -78,7 +96,7 @@ std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? 
 
 PictureSlot SpanDecoders::OutsideSlot(std::int32_t width, std::int32_t height) {
   Decoder& decoder = decoders_[CurrentDecoder()];
-  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), width, height};
+  PictureSlot slot{SlotsBytes(), width, height};
   // Growing moves no held picture: the plan's slots come first.
   decoder.process->ReservePictures(slot.Offset + slot.Bytes());
   return slot;

@@ -96,6 +96,14 @@ double LeastCap(const CaptureCosts& costs, std::size_t spans) {
   return high;
 }
 
+// The finished pictures a decoder with this much memory (0: no limit) may hold besides its work.
+std::int64_t HeldPictures(std::int64_t decoder_memory_bytes, std::int64_t picture_bytes, std::int64_t working_bytes) {
+  // Room is left for the picture of a grab outside the plan.
+  const std::int64_t room =
+      decoder_memory_bytes > 0 ? decoder_memory_bytes - working_bytes - picture_bytes : kHeldPictureBytes;
+  return std::min(room, kHeldPictureBytes) / picture_bytes;
+}
+
 std::vector<std::int32_t> EqualCounts(std::size_t captures, std::size_t spans) {
   std::vector<std::int32_t> starts;
   for (std::size_t s = 0; s < spans; ++s) starts.push_back(static_cast<std::int32_t>(s * captures / spans));
@@ -124,6 +132,26 @@ std::vector<std::int32_t> BalancedSpanStarts(const std::vector<double>& seconds,
   return FillSpans(costs, cap, false);
 }
 
+SpanLayout WithBalancedSpans(SpanLayout layout, const std::vector<double>& seconds,
+                             const std::vector<std::optional<double>>& keyframes, bool quick_look,
+                             std::int64_t picture_bytes, std::int64_t working_bytes) {
+  std::vector<std::int32_t> starts = BalancedSpanStarts(seconds, keyframes, quick_look, layout.Decoders);
+  if (starts.empty()) return layout;
+  std::int32_t longest = 0;
+  for (std::size_t s = 0; s < starts.size(); ++s) {
+    const std::int32_t end = s + 1 < starts.size() ? starts[s + 1] : static_cast<std::int32_t>(seconds.size());
+    longest = std::max(longest, end - starts[s]);
+  }
+  // A decoder that cannot hold its whole span would wait for the writers while the others idle.
+  if (longest > HeldPictures(layout.DecoderMemoryBytes, std::max<std::int64_t>(picture_bytes, 1), working_bytes)) {
+    return layout;
+  }
+  layout.Decoders = static_cast<std::int32_t>(starts.size());
+  layout.SpanLength = longest;
+  layout.SpanStarts = std::move(starts);
+  return layout;
+}
+
 std::int64_t DecoderWorkingBytes(std::int64_t picture_pixels) {
   return kProgramBytes + kHeldPictures * picture_pixels * 3 / 2;
 }
@@ -139,10 +167,9 @@ SpanLayout LayOutSpans(std::int32_t captures, std::int32_t cores, std::int64_t m
   SpanLayout layout;
   layout.Decoders = decoders;
   layout.DecoderMemoryBytes = memory_bytes > 0 ? memory_bytes / decoders : 0;
-  const std::int64_t room = memory_bytes > 0 ? layout.DecoderMemoryBytes - working_bytes - picture_bytes : kHeldPictureBytes;
-  const std::int64_t held = std::min(room, kHeldPictureBytes);
   const std::int32_t whole_share = (captures + decoders - 1) / decoders;
-  layout.SpanLength = static_cast<std::int32_t>(std::clamp<std::int64_t>(held / picture_bytes, 1, whole_share));
+  layout.SpanLength = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(HeldPictures(layout.DecoderMemoryBytes, picture_bytes, working_bytes), 1, whole_share));
   return layout;
 }
 

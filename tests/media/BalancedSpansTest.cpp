@@ -159,5 +159,39 @@ TEST(BalancedSpansTest, EdgeCases) {
   }
 }
 
+// The balanced spans replace the layout's when each fits in what its decoder
+// holds; spans taken in turn stay where memory is short.
+TEST(BalancedSpansTest, ALayoutTakesThemWhereEachSpanFitsInItsDecoder) {
+  constexpr std::int64_t MiB = 1 << 20;
+  constexpr std::int64_t working = 150 * MiB;
+  const Captures measured = MeasuredPattern();
+  const std::vector<std::int32_t> balanced = BalancedSpanStarts(measured.seconds, measured.keyframes, false, 4);
+  std::int32_t longest = 0;
+  for (std::size_t s = 0; s < balanced.size(); ++s) {
+    longest = std::max(longest, (s + 1 < balanced.size() ? balanced[s + 1] : 50) - balanced[s]);
+  }
+  // Each of four decoders holds `held` pictures of a MiB besides its work and a grab outside the plan.
+  const auto memory_holding = [&](std::int64_t held) { return 4 * (working + (held + 1) * MiB); };
+  // The first capture costs more alone than the two after it, which share a keyframe, together.
+  const Captures lopsided = AtFrames({240, 250, 260}, 250);
+  const struct {
+    const char* name;
+    Captures captures;
+    SpanLayout layout;
+    SpanLayout expected;
+  } cases[] = {
+      {"no limit", measured, LayOutSpans(50, 4, 0, MiB, working), {4, longest, 0, balanced}},
+      {"room for the longest span", measured, LayOutSpans(50, 4, memory_holding(longest), MiB, working),
+       {4, longest, memory_holding(longest) / 4, balanced}},
+      {"one picture short", measured, LayOutSpans(50, 4, memory_holding(longest - 1), MiB, working),
+       {4, longest - 1, memory_holding(longest - 1) / 4}},
+      {"fewer spans are as fast", lopsided, {4, 1, 0}, {2, 2, 0, {0, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WithBalancedSpans(c.layout, c.captures.seconds, c.captures.keyframes, false, MiB, working), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace kesta
