@@ -98,6 +98,14 @@ public:
     if (facts_) Ask<bool>(DecoderCall::SetQuickLook, quick);
   }
 
+  std::vector<std::optional<double>> KeyframeTimes(const std::vector<double>& seconds) override {
+    if (movie_ < 0) return TMediaDetector::KeyframeTimes(seconds);
+    using Keyframes = std::vector<std::optional<double>>;
+    Keyframes keyframes = Ask<Keyframes>(DecoderCall::KeyframeTimes, seconds);
+    if (keyframes.size() != seconds.size()) throw DecoderCrashed();  // a decoder that answers garbage
+    return keyframes;
+  }
+
   std::optional<ShownFrame> LastShownFrame() const override { return last_shown_; }
 
   void PlanGrabs(const std::vector<double>& seconds, std::int32_t width, std::int32_t height) override {
@@ -105,10 +113,12 @@ public:
     const std::int64_t pixels = picture_size_ ? std::int64_t{picture_size_->Width} * picture_size_->Height
                                               : std::int64_t{width} * height;
     const GrabAsk ask{0, {width, height}, Output()};
-    const PictureSlot picture{0, ask.Delivered().Width, ask.Delivered().Height};
+    const auto picture_bytes = static_cast<std::int64_t>(PictureSlot{0, ask.Delivered().Width, ask.Delivered().Height}.Bytes());
+    const std::int64_t working_bytes = DecoderWorkingBytes(pixels);
+    const SpanLayout equal = LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores,
+                                         budget_.Limits.MemoryMiB << 20, picture_bytes, working_bytes);
     const SpanLayout layout =
-        LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores, budget_.Limits.MemoryMiB << 20,
-                    static_cast<std::int64_t>(picture.Bytes()), DecoderWorkingBytes(pixels));
+        WithBalancedSpans(equal, seconds, KeyframeTimes(seconds), quick_, picture_bytes, working_bytes);
     spans_.reset();
     plan_quick_ = quick_;
     std::vector<std::unique_ptr<DecoderProcess>> decoders;
@@ -122,9 +132,10 @@ public:
       decoders = OpenedDecoders(layout);
     }
     spans_ = std::make_unique<SpanDecoders>(seconds, ask, layout, std::move(decoders), clock_);
-    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, spans of " +
-                   std::to_string(layout.SpanLength) + " captures",
-               kClassName);
+    std::string spans = layout.SpanStarts.empty() ? "spans of " + std::to_string(layout.SpanLength) + " captures"
+                                                  : "spans from captures";
+    for (const std::int32_t start : layout.SpanStarts) spans += " " + std::to_string(start);
+    DebugTrace(name_ + ": " + std::to_string(layout.Decoders) + " decoders, " + spans, kClassName);
   }
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {

@@ -37,10 +37,6 @@ void MessageWriter::Put(const std::string& text) { PutBytes(text.data(), text.si
 
 void MessageWriter::Put(const std::vector<std::uint8_t>& bytes) { PutBytes(bytes.data(), bytes.size()); }
 
-void MessageWriter::Put(const std::vector<double>& values) {
-  PutBytes(values.data(), values.size() * sizeof(double));
-}
-
 void MessageWriter::PutBytes(const void* data, std::size_t size) {
   Put(static_cast<std::uint32_t>(size));
   Append(data, size);
@@ -125,15 +121,6 @@ void MessageReader::Get(std::vector<std::uint8_t>& bytes) {
   Need(size);
   bytes.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(offset_),
                bytes_.begin() + static_cast<std::ptrdiff_t>(offset_ + size));
-  offset_ += size;
-}
-
-void MessageReader::Get(std::vector<double>& values) {
-  const auto size = Take<std::uint32_t>();
-  if (size % sizeof(double) != 0) throw Error("a list of times in a message of the decoder is cut");
-  Need(size);
-  values.resize(size / sizeof(double));
-  std::copy_n(bytes_.data() + offset_, size, reinterpret_cast<std::uint8_t*>(values.data()));
   offset_ += size;
 }
 

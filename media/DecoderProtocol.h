@@ -33,6 +33,7 @@ enum class DecoderCall : std::uint8_t {
   SetQuickLook,
   // the seconds of the grabs the decoder is sent next, width and height (PlanGrabs)
   PlanGrabs,
+  KeyframeTimes,
   // seconds, width, height, the optional PictureOutput, offset and size of
   // the shared pictures: answers whether a picture was grabbed, its
   // ShownFrame and whether it was blank; the picture's ARGB pixels, at the
@@ -66,7 +67,6 @@ public:
   void Put(double value) { PutRaw(value); }
   void Put(const std::string& text);
   void Put(const std::vector<std::uint8_t>& bytes);
-  void Put(const std::vector<double>& values);
   void Put(const GUID& guid);
   void Put(const TAMMediaType& type);
   void Put(const PictureSize& size);
@@ -78,6 +78,12 @@ public:
   void Put(const std::optional<T>& value) {
     Put(value.has_value());
     if (value) Put(*value);
+  }
+  // Their count, then each in turn.
+  template <typename T>
+  void Put(const std::vector<T>& values) {
+    Put(static_cast<std::uint32_t>(values.size()));
+    for (const T& value : values) Put(value);
   }
 
 private:
@@ -109,7 +115,6 @@ public:
   void Get(double& value) { GetRaw(value); }
   void Get(std::string& text);
   void Get(std::vector<std::uint8_t>& bytes);
-  void Get(std::vector<double>& values);
   void Get(GUID& guid);
   void Get(TAMMediaType& type);
   void Get(PictureSize& size);
@@ -126,6 +131,15 @@ public:
     T inner{};
     Get(inner);
     value = std::move(inner);
+  }
+  template <typename T>
+  void Get(std::vector<T>& values) {
+    const auto count = Take<std::uint32_t>();
+    // Each value takes a byte at least: a count past the message's end is refused before anything is allocated.
+    Need(count);
+    values.clear();
+    values.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) values.push_back(Take<T>());
   }
   template <typename T>
   T Take() {

@@ -118,6 +118,7 @@ void ServeCall(TMediaDetector& detector, DecoderCall call, MessageReader& in, Me
       detector.PlanGrabs(seconds, width, in.Take<std::int32_t>());
       return Answer(out, true);
     }
+    case DecoderCall::KeyframeTimes: return Answer(out, detector.KeyframeTimes(in.Take<std::vector<double>>()));
     case DecoderCall::GetBitmapBits: return AnswerBitmap(detector, in, out, pictures);
   }
 }

@@ -114,20 +114,15 @@ public:
   }
 
   bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) override {
-    if (!input_) return false;
     try {
-      if (!grabber_) {
-        const AVStream* video = sorted_.main_video;
-        const Timeline* timeline = VideoTimeline();
-        if (video == nullptr || timeline == nullptr) return false;
-        grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
-      }
-      grabber_->SetOutput(Output());
-      const bool grabbed = quick_look_ ? grabber_->GrabNearestKeyframe(seconds, width, height, bitmap)
-                                       : grabber_->Grab(seconds, width, height, bitmap, PlannedAfter(seconds));
+      FrameGrabber* grabber = Grabber();
+      if (grabber == nullptr) return false;
+      grabber->SetOutput(Output());
+      const bool grabbed = quick_look_ ? grabber->GrabNearestKeyframe(seconds, width, height, bitmap)
+                                       : grabber->Grab(seconds, width, height, bitmap, PlannedAfter(seconds));
       if (!grabbed) return false;
-      SetLastPictureBlank(grabber_->LastBlank());
-      last_shown_ = grabber_->LastShown();
+      SetLastPictureBlank(grabber->LastBlank());
+      last_shown_ = grabber->LastShown();
       return true;
     } catch (const FFmpegError& error) {
       // A grab the movie's own limits ended ends the movie, as does one without
@@ -136,6 +131,22 @@ public:
       ThrowIfOutOfMemory(error);
       throw GrabFailed(error.what());
     }
+  }
+
+  std::vector<std::optional<double>> KeyframeTimes(const std::vector<double>& seconds) override {
+    std::vector<std::optional<double>> keyframes(seconds.size());
+    try {
+      FrameGrabber* grabber = Grabber();
+      if (grabber == nullptr) return keyframes;
+      std::transform(seconds.begin(), seconds.end(), keyframes.begin(),
+                     [grabber](double time) { return grabber->KeyframeStartFor(time); });
+    } catch (const FFmpegError& error) {
+      // Without a grabber no keyframe is known; the grabs will say what failed.
+      if (watch_) watch_->Check();
+      ThrowIfOutOfMemory(error);
+      DebugTrace(std::string("keyframes not listed: ") + error.what(), "TMediaDetector");
+    }
+    return keyframes;
   }
 
   void SetQuickLook(bool quick) override { quick_look_ = quick; }
@@ -176,6 +187,16 @@ private:
     planned_next_ = static_cast<std::size_t>(found - plan_.begin()) + 1;
     if (planned_next_ == plan_.size()) return std::nullopt;
     return plan_[planned_next_];
+  }
+
+  // The grabber of the main video stream, opened on first use; null without one. Throws FFmpegError.
+  FrameGrabber* Grabber() {
+    if (grabber_ || !input_) return grabber_.get();
+    const AVStream* video = sorted_.main_video;
+    const Timeline* timeline = VideoTimeline();
+    if (video == nullptr || timeline == nullptr) return nullptr;
+    grabber_ = std::make_unique<FrameGrabber>(*input_, *timeline, video->index, decoder_threads_);
+    return grabber_.get();
   }
 
   // The first video stream's timeline, read on first use; null without a

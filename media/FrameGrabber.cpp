@@ -239,17 +239,41 @@ bool FrameGrabber::ShouldSeek(std::int64_t limit) {
   const std::int64_t decoded_to = next_.valid ? next_.pts : shown_.pts;
   if (limit < decoded_to) return false;
   // Seek when a keyframe lies after what is decoded and not after the target.
-  if (const std::optional<Timeline::SeekPoint> key = timeline_.SeekPointFor(limit)) return key->pts > decoded_to;
-  if (IndexListsKeyframes()) {
-    if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, limit, AVSEEK_FLAG_BACKWARD)) {
-      return key->timestamp > decoded_to;
-    }
-  }
+  if (const std::optional<std::int64_t> key = ListedKeyframeFor(limit)) return *key > decoded_to;
   if (keyframe_gap_ > 0 && last_keyframe_known_) {
     const std::int64_t next_key = last_keyframe_ > decoded_to ? last_keyframe_ : last_keyframe_ + keyframe_gap_;
     return next_key <= limit;
   }
   return limit - decoded_to > av_rescale_q(2, AVRational{1, 1}, stream_->time_base);
+}
+
+std::optional<std::int64_t> FrameGrabber::ListedKeyframeFor(std::int64_t limit) {
+  if (const std::optional<Timeline::SeekPoint> key = timeline_.SeekPointFor(limit)) return key->pts;
+  if (IndexListsKeyframes()) {
+    const std::int64_t stamp = limit - index_to_start_;
+    if (const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, stamp, AVSEEK_FLAG_BACKWARD)) {
+      return key->timestamp + index_to_start_;
+    }
+  }
+  return std::nullopt;
+}
+
+void FrameGrabber::NoteIndexStamp(const AVPacket* packet) {
+  if (index_stamp_noted_ || packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE) return;
+  index_stamp_noted_ = true;
+  const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, packet->dts, AVSEEK_FLAG_ANY);
+  if (entry != nullptr && entry->timestamp == packet->dts && entry->pos == packet->pos) {
+    index_to_start_ = packet->pts - packet->dts;
+  }
+}
+
+std::optional<double> FrameGrabber::KeyframeStartFor(double seconds) {
+  const std::int64_t limit = LimitFor(seconds);
+  std::optional<std::int64_t> key = ListedKeyframeFor(limit);
+  // A transport stream has no index, but its scan listed every keyframe.
+  if (!key) key = timeline_.ScannedKeyframeFor(limit);
+  if (!key) return std::nullopt;
+  return av_q2d(stream_->time_base) * static_cast<double>(*key - origin_);
 }
 
 void FrameGrabber::SeekTo(std::int64_t limit) {
@@ -396,6 +420,7 @@ bool FrameGrabber::ReadPacket() {
     awaiting_key_packet_ = false;
     if (key && awaiting_keyframe_ && (packet_->flags & AV_PKT_FLAG_DISCARD) != 0) hidden_keyframe_sent_ = true;
     const std::int64_t timestamp = TimestampOf(packet_.get());
+    if (key) NoteIndexStamp(packet_.get());
     if (key && timestamp != AV_NOPTS_VALUE) {
       keyframe_packets_seen_ = true;
       if (last_keyframe_known_) keyframe_gap_ = std::max(keyframe_gap_, timestamp - last_keyframe_);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "graphics/Bitmap32.h"
 #include "media/FFmpegPtr.h"
@@ -10,6 +11,7 @@
 #include "media/PictureOutput.h"
 #include "media/PictureTurn.h"
 
+struct AVPacket;
 struct AVStream;
 
 namespace kesta {
@@ -61,6 +63,11 @@ public:
   std::int64_t PicturesConverted() const { return pictures_converted_; }
   // The stream's own frame rate, by which frames are numbered.
   const MovieRate& Rate() const { return rate_; }
+  // Where a Grab of `seconds` begins decoding when it seeks: the start of the
+  // keyframe at or before the frame on screen then, in seconds from the first
+  // frame (below 0 for a keyframe an edit list hides), as the timeline or the
+  // demuxer's index lists it, reading no packet. Empty when neither lists keyframes.
+  std::optional<double> KeyframeStartFor(double seconds);
 
 private:
   struct Decoded {
@@ -75,6 +82,12 @@ private:
   std::int64_t IndexOf(std::int64_t pts) const;
   ShownFrame Describe(std::int64_t pts, double seconds) const;
   bool ShouldSeek(std::int64_t limit);
+  // The start of the last keyframe at or before limit that a joined stream's
+  // timeline or a trustworthy index lists; empty when none does.
+  std::optional<std::int64_t> ListedKeyframeFor(std::int64_t limit);
+  // Notes how the index stamps the first keyframe read: by its decoding time
+  // (an MP4 sample table) or by its start (Matroska's cues).
+  void NoteIndexStamp(const AVPacket* packet);
   // Whether the demuxer's index tells keyframes apart from other frames, as far as it is read.
   bool IndexListsKeyframes();
   // Seeks to a keyframe whose frame is at or before limit and leaves it as the next frame.
@@ -142,6 +155,10 @@ private:
   bool last_keyframe_known_ = false;
   bool skip_nonref_allowed_ = false;
   bool index_lists_keyframes_ = false;
+  // Added to an index entry's stamp, it gives its keyframe's start: the
+  // keyframe's reordering delay for an index of decoding times, else 0.
+  std::int64_t index_to_start_ = 0;
+  bool index_stamp_noted_ = false;
   int index_entries_checked_ = -1;
   bool keyframe_packets_seen_ = false;  // the demuxer flags keyframe packets
   bool awaiting_key_packet_ = false;    // after a seek, until a keyframe packet is read

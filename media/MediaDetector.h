@@ -91,6 +91,15 @@ public:
   // bitmap untouched, when there is no picture to deliver; GrabFailed, with the
   // decoder's reason, when there is one but it cannot be decoded.
   virtual bool GetBitmapBits(double seconds, std::int32_t width, std::int32_t height, Bitmap32& bitmap) = 0;
+  // For each time, as GetBitmapBits takes them: the start of the keyframe a
+  // grab of it begins decoding from after a seek (the keyframe at or before the
+  // frame on screen), in the same seconds. Read from the movie's index or
+  // timeline, not from its pictures (only the first frame is decoded, once, to
+  // know where time 0 lies); empty where they list no keyframes, and all empty
+  // by default.
+  virtual std::vector<std::optional<double>> KeyframeTimes(const std::vector<double>& seconds) {
+    return std::vector<std::optional<double>>(seconds.size());
+  }
   // Quick look: GetBitmapBits delivers the keyframe nearest the time instead
   // of the frame on screen, decoding only that frame. A detector that cannot
   // tell keyframes keeps delivering exact frames (LastShownFrame says which).

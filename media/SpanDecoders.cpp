@@ -13,43 +13,60 @@ SpanDecoders::SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, cons
   for (std::unique_ptr<DecoderProcess>& process : decoders) {
     Decoder decoder;
     decoder.process = std::move(process);
-    decoder.process->ReservePictures(SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength));
+    decoder.process->ReservePictures(SlotsBytes());
     decoders_.push_back(std::move(decoder));
   }
-  // Each decoder learns the times it is sent, so it leaves out frames no grab of its own needs.
-  std::vector<std::vector<double>> plans(decoders_.size());
-  for (std::size_t capture = 0; capture < seconds_.size(); ++capture) plans[DecoderOf(capture)].push_back(seconds_[capture]);
-  for (std::size_t d = 0; d < decoders_.size(); ++d) {
-    MessageWriter plan;
-    plan.Put(DecoderCall::PlanGrabs);
-    plan.Put(plans[d]);
-    plan.Put(ask_.Size.Width);
-    plan.Put(ask_.Size.Height);
-    decoders_[d].process->Post(plan.Bytes(), clock_.LimitSeconds);
+  std::vector<std::size_t> starts(layout_.SpanStarts.begin(), layout_.SpanStarts.end());
+  if (starts.empty()) {
+    for (std::size_t start = 0; start < seconds_.size(); start += static_cast<std::size_t>(layout_.SpanLength)) {
+      starts.push_back(start);
+    }
   }
-  for (Decoder& decoder : decoders_) decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
-  const std::size_t first_round =
-      std::min(seconds_.size(), decoders_.size() * static_cast<std::size_t>(layout_.SpanLength));
-  for (std::size_t capture = 0; capture < first_round; ++capture) Post(capture);
+  places_.resize(seconds_.size());
+  for (std::size_t span = 0; span < starts.size(); ++span) {
+    Decoder& decoder = decoders_[span % decoders_.size()];
+    const std::size_t end = span + 1 < starts.size() ? starts[span + 1] : seconds_.size();
+    for (std::size_t capture = starts[span]; capture < end; ++capture) {
+      places_[capture] = {span % decoders_.size(), decoder.captures.size()};
+      decoder.captures.push_back(capture);
+    }
+  }
+  SendPlans();
+  for (Decoder& decoder : decoders_) {
+    while (decoder.posted < std::min(decoder.captures.size(), static_cast<std::size_t>(layout_.SpanLength))) {
+      PostNext(decoder);
+    }
+  }
 }
 
 SpanDecoders::~SpanDecoders() {
   for (Decoder& decoder : decoders_) decoder.process->EndRequests();
 }
 
-std::size_t SpanDecoders::DecoderOf(std::size_t capture) const {
-  return (capture / static_cast<std::size_t>(layout_.SpanLength)) % decoders_.size();
+void SpanDecoders::SendPlans() {
+  // Each decoder learns the times it is sent, so it leaves out frames no grab of its own needs.
+  for (Decoder& decoder : decoders_) {
+    std::vector<double> plan;
+    for (const std::size_t capture : decoder.captures) plan.push_back(seconds_[capture]);
+    MessageWriter request;
+    request.Put(DecoderCall::PlanGrabs);
+    request.Put(plan);
+    request.Put(ask_.Size.Width);
+    request.Put(ask_.Size.Height);
+    decoder.process->Post(request.Bytes(), clock_.LimitSeconds);
+  }
+  for (Decoder& decoder : decoders_) decoder.process->Answer(clock_.Deadline, clock_.LimitSeconds);
 }
 
 PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
-  const PictureSize delivered = ask_.Delivered();
-  PictureSlot slot{0, delivered.Width, delivered.Height};
-  slot.Offset = slot.Bytes() * (capture % static_cast<std::size_t>(layout_.SpanLength));
+  PictureSlot slot{0, ask_.Delivered().Width, ask_.Delivered().Height};
+  slot.Offset = slot.Bytes() * (places_[capture].position % static_cast<std::size_t>(layout_.SpanLength));
   return slot;
 }
 
-void SpanDecoders::Post(std::size_t capture) {
-  Decoder& decoder = decoders_[DecoderOf(capture)];
+void SpanDecoders::PostNext(Decoder& decoder) {
+  if (decoder.posted == decoder.captures.size()) return;
+  const std::size_t capture = decoder.captures[decoder.posted++];
   GrabAsk ask = ask_;
   ask.Seconds = seconds_[capture];
   decoder.process->Post(GrabRequest(ask, SlotOf(capture), decoder.process->PictureBytes()), clock_.LimitSeconds);
@@ -60,8 +77,13 @@ bool SpanDecoders::Plans(const GrabAsk& ask) {
   if (ask.Size != ask_.Size || ask.Output != ask_.Output) return false;
   const auto found = std::find(seconds_.begin() + static_cast<std::ptrdiff_t>(next_), seconds_.end(), ask.Seconds);
   if (found == seconds_.end()) return false;
-  // The caller passed over the captures before it (their frames were captured already).
-  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) Next();
+  // The caller passed over the captures before it (their frames were captured
+  // already); their slots are free for the next captures.
+  while (seconds_.begin() + static_cast<std::ptrdiff_t>(next_) != found) {
+    const std::size_t capture = next_;
+    Next();
+    PostNext(decoders_[DecoderOf(capture)]);
+  }
   return true;
 }
 
@@ -87,8 +109,7 @@ GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
   } catch (...) {
     failed = std::current_exception();
   }
-  const std::size_t successor = capture + decoders_.size() * static_cast<std::size_t>(layout_.SpanLength);
-  if (successor < seconds_.size()) Post(successor);
+  PostNext(decoders_[DecoderOf(capture)]);
   if (failed) std::rethrow_exception(failed);
   return grab;
 }
@@ -97,8 +118,7 @@ std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? 
 
 PictureSlot SpanDecoders::OutsideSlot(PictureSize delivered) {
   Decoder& decoder = decoders_[CurrentDecoder()];
-  PictureSlot slot{SlotOf(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength), delivered.Width,
-                   delivered.Height};
+  PictureSlot slot{SlotsBytes(), delivered.Width, delivered.Height};
   // Growing moves no held picture: the plan's slots come first.
   decoder.process->ReservePictures(slot.Offset + slot.Bytes());
   return slot;

@@ -20,16 +20,17 @@ struct DecoderClock {
   std::int64_t LimitSeconds = 0;
 };
 
-// The decoders of a planned run: capture i belongs to span i / SpanLength,
-// decoded by decoder span mod Decoders into its shared picture slot
-// i mod SpanLength. Each decoder is kept busy with requests up to its slots,
+// The decoders of a planned run: span s of the layout is decoded by decoder
+// s mod Decoders, whose captures, in order, take its SpanLength shared picture
+// slots in turn. Each decoder is kept busy with requests up to its slots,
 // ahead of the caller; the caller takes the pictures in capture order, and a
-// slot is given its next capture (i + Decoders x SpanLength) once taken, so
-// the pictures held never exceed Decoders x SpanLength.
+// decoder is given its next capture once one of its pictures is taken, so the
+// pictures held never exceed Decoders x SpanLength.
 class SpanDecoders {
 public:
   // The grabs of the seconds, each asked as `ask` says (its Seconds aside);
-  // decoders: layout.Decoders decoders opened on the movie.
+  // decoders: layout.Decoders decoders opened on the movie. Each decoder is
+  // sent the plan of its own grabs first (TMediaDetector::PlanGrabs).
   SpanDecoders(std::vector<double> seconds, const GrabAsk& ask, const SpanLayout& layout,
                std::vector<std::unique_ptr<DecoderProcess>> decoders, const DecoderClock& clock);
   // The decoders are told to end together, then waited for.
@@ -60,12 +61,26 @@ private:
   struct Decoder {
     std::unique_ptr<DecoderProcess> process;
     std::deque<Pending> pending;
+    std::vector<std::size_t> captures;  // those of its spans, in order
+    std::size_t posted = 0;             // of captures
+  };
+  // Which decoder a capture is for, and where among its captures it stands.
+  struct Place {
+    std::size_t decoder = 0;
+    std::size_t position = 0;
   };
 
-  std::size_t DecoderOf(std::size_t capture) const;
+  std::size_t DecoderOf(std::size_t capture) const { return places_[capture].decoder; }
   PictureSlot SlotOf(std::size_t capture) const;
-  void Post(std::size_t capture);
-  // The next capture's answer as it came; its slot is given its successor.
+  // What a decoder's slots of the plan take.
+  std::uint64_t SlotsBytes() const {
+    return PictureSlot{0, ask_.Delivered().Width, ask_.Delivered().Height}.Bytes() *
+           static_cast<std::uint64_t>(layout_.SpanLength);
+  }
+  void SendPlans();
+  // The decoder's next capture, when it has one left.
+  void PostNext(Decoder& decoder);
+  // The next capture's answer as it came.
   std::vector<std::uint8_t> Next();
   std::size_t CurrentDecoder() const;
 
@@ -74,6 +89,7 @@ private:
   SpanLayout layout_;
   DecoderClock clock_;
   std::vector<Decoder> decoders_;
+  std::vector<Place> places_;
   std::size_t next_ = 0;
 };
 

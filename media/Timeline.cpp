@@ -407,6 +407,14 @@ std::optional<Timeline::SeekPoint> Timeline::SeekPointFor(std::int64_t pts) cons
   return found;
 }
 
+std::optional<std::int64_t> Timeline::ScannedKeyframeFor(std::int64_t pts) const {
+  // Keyframes are listed in file order, which is the order they are shown in.
+  const auto after = std::upper_bound(keyframes_.begin(), keyframes_.end(), pts,
+                                      [](std::int64_t value, const SeekPoint& key) { return value < key.pts; });
+  if (after == keyframes_.begin()) return std::nullopt;
+  return (after - 1)->pts;
+}
+
 std::optional<std::int64_t> Timeline::KeyframeShown(std::int64_t dts) const {
   const auto after = std::lower_bound(keyframes_.begin(), keyframes_.end(), dts,
                                       [](const SeekPoint& key, std::int64_t value) { return key.dts < value; });

@@ -74,6 +74,10 @@ public:
   // is); empty when the stream is not joined.
   std::optional<SeekPoint> SeekPointFor(std::int64_t pts) const;
 
+  // The start of the last keyframe the scan listed at or before continuous
+  // time pts; empty when the stream was not scanned or none is listed there.
+  std::optional<std::int64_t> ScannedKeyframeFor(std::int64_t pts) const;
+
   // When the listed keyframe decoded nearest continuous time dts is shown,
   // for a scanned stream; empty when none lies within half the distance to
   // its neighbours. A program stream's packets often carry no presentation
