@@ -115,10 +115,8 @@ public:
     const GrabAsk ask{0, {width, height}, Output()};
     const auto picture_bytes = static_cast<std::int64_t>(PictureSlot{0, ask.Delivered().Width, ask.Delivered().Height}.Bytes());
     const std::int64_t working_bytes = DecoderWorkingBytes(pixels);
-    const SpanLayout equal = LayOutSpans(static_cast<std::int32_t>(seconds.size()), budget_.Cores,
-                                         budget_.Limits.MemoryMiB << 20, picture_bytes, working_bytes);
-    const SpanLayout layout =
-        WithBalancedSpans(equal, seconds, KeyframeTimes(seconds), quick_, picture_bytes, working_bytes);
+    const SpanLayout layout = LayOutPlannedSpans(seconds, KeyframeTimes(seconds), quick_, budget_.Cores,
+                                                 budget_.Limits.MemoryMiB << 20, picture_bytes, working_bytes);
     spans_.reset();
     plan_quick_ = quick_;
     std::vector<std::unique_ptr<DecoderProcess>> decoders;

@@ -154,6 +154,20 @@ SpanLayout WithBalancedSpans(SpanLayout layout, const std::vector<double>& secon
   return layout;
 }
 
+SpanLayout LayOutPlannedSpans(const std::vector<double>& seconds, const std::vector<std::optional<double>>& keyframes,
+                              bool quick_look, std::int32_t cores, std::int64_t memory_bytes,
+                              std::int64_t picture_bytes, std::int64_t working_bytes) {
+  const auto captures = static_cast<std::int32_t>(seconds.size());
+  const SpanLayout equal = LayOutSpans(captures, cores, memory_bytes, picture_bytes, working_bytes);
+  for (std::int32_t decoders = equal.Decoders; decoders >= (equal.Decoders + 1) / 2; --decoders) {
+    const SpanLayout balanced =
+        WithBalancedSpans(LayOutSpans(captures, decoders, memory_bytes, picture_bytes, working_bytes), seconds,
+                          keyframes, quick_look, picture_bytes, working_bytes);
+    if (!balanced.SpanStarts.empty()) return balanced;
+  }
+  return equal;
+}
+
 std::int64_t DecoderWorkingBytes(std::int64_t picture_pixels) {
   return kProgramBytes + kHeldPictures * picture_pixels * 3 / 2;
 }

@@ -55,4 +55,13 @@ SpanLayout WithBalancedSpans(SpanLayout layout, const std::vector<double>& secon
                              const std::vector<std::optional<double>>& keyframes, bool quick_look,
                              std::int64_t picture_bytes, std::int64_t working_bytes);
 
+// The layout of a planned run on `cores` cores within memory_bytes: balanced
+// spans on the most decoders, from those LayOutSpans allows down to half of
+// them, whose spans each fit in their decoder at once (more decoders that
+// must take shorter spans in turn would each start again from a keyframe
+// and wait for the writers); LayOutSpans' layout when none do.
+SpanLayout LayOutPlannedSpans(const std::vector<double>& seconds, const std::vector<std::optional<double>>& keyframes,
+                              bool quick_look, std::int32_t cores, std::int64_t memory_bytes,
+                              std::int64_t picture_bytes, std::int64_t working_bytes);
+
 }  // namespace kesta

@@ -197,3 +197,31 @@ TEST(BalancedSpansTest, ALayoutTakesThemWhereEachSpanFitsInItsDecoder) {
 
 }  // namespace
 }  // namespace kesta
+
+namespace kesta {
+namespace {
+
+// On many cores with the movie's memory shared thin, fewer decoders that each
+// hold their whole span beat more that would take short spans in turn; when
+// not even half of them could, the spans taken in turn stand.
+TEST(BalancedSpansTest, APlannedRunTakesFewerDecodersThatHoldTheirWholeSpans) {
+  constexpr std::int64_t MiB = 1 << 20;
+  constexpr std::int64_t working = 155 * MiB;
+  constexpr std::int64_t picture = 320 * 240 * 4;
+  std::vector<std::int64_t> every_ninth;
+  for (std::int64_t frame = 0; frame < 9000; frame += 9) every_ninth.push_back(frame);
+  const Captures dense = AtFrames(every_ninth, 250);
+  // 2048 MiB among 15 cores: 13 decoders fit their work, but only 11 also hold a share of the 1000 pictures each.
+  const SpanLayout many = LayOutPlannedSpans(dense.seconds, dense.keyframes, false, 15, 2048 * MiB, picture, working);
+  EXPECT_EQ(LayOutSpans(1000, 15, 2048 * MiB, picture, working).Decoders, 13);
+  EXPECT_EQ(many.Decoders, 11);
+  ASSERT_EQ(many.SpanStarts.size(), 11u);
+  EXPECT_LE(static_cast<std::int64_t>(many.SpanLength) * picture, 2048 * MiB / 11 - working - picture);
+  // Four decoders of 64 MiB of pictures cannot hold 250 each, nor two 500: spans of one length in turn.
+  const SpanLayout four = LayOutPlannedSpans(dense.seconds, dense.keyframes, false, 4, 2048 * MiB, picture, working);
+  EXPECT_EQ(four, LayOutSpans(1000, 4, 2048 * MiB, picture, working));
+  EXPECT_TRUE(four.SpanStarts.empty());
+}
+
+}  // namespace
+}  // namespace kesta
