@@ -59,19 +59,20 @@ FileResult SkippedResult(const CliOptions& options, const std::string& file, con
 
 // Indexes one file with a source of its own and words what becomes of it.
 FileResult IndexOne(const CliOptions& options, std::int32_t index, std::int32_t movie_cores,
-                    OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
+                    OutputFolderClaims& claims, ProgressDisplay& progress, const FolderTurn& turn) {
   const std::string& file = options.Files[static_cast<std::size_t>(index)];
   if (options.Archive.SkipExisting) {
     if (const std::optional<EarlierResult> earlier = FindUpToDateResult(options, file)) {
+      turn.Wait();
       FileResult result = SkippedResult(options, file, *earlier, claims);
-      claimed();
+      turn.Claimed();
       return result;
     }
   }
   TFileSource source(ConfinedDetectors({movie_cores, options.Limits}));
   progress.StartFile(index, file);
   const std::optional<nlohmann::ordered_json> stamp = MovieStamp(file, options.Archive.Checksum);
-  FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, claimed);
+  FileOutcome outcome = IndexFile(options, index, file, source, claims, progress, turn);
   FileResult result;
   if (!options.Plan && outcome.Error.empty() && !InterruptRequested() && stamp) {
     // Written last: a movie without its record is indexed again by --skip-existing.
@@ -176,8 +177,9 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
   std::mutex mutex;
   std::condition_variable claim_turn;
   std::vector<std::optional<FileResult>> results(static_cast<std::size_t>(file_count));
-  // A file starts once the file before it has claimed its output folder, so the
-  // folders (and the notes about them) are those of a run one by one.
+  // A file claims its output folder once the file before it has claimed its
+  // own, so the folders (and the notes about them) are those of a run one by
+  // one; the files analyse and decode side by side all the same.
   std::vector<char> claimed(static_cast<std::size_t>(file_count), 0);
   std::int32_t next_file = 0;
   std::int32_t next_to_print = 0;
@@ -203,18 +205,21 @@ int RunBatch(const CliOptions& options, std::ostream& out, std::ostream& err, Pr
         if (next_file >= file_count || interrupted || InterruptRequested()) return;
         index = next_file++;
       }
-      {
-        std::unique_lock lock(mutex);
-        claim_turn.wait(lock, [&] { return index == 0 || claimed[static_cast<std::size_t>(index - 1)] != 0; });
-      }
-      const auto mark_claimed = [&, index] {
-        {
-          std::lock_guard lock(mutex);
-          claimed[static_cast<std::size_t>(index)] = 1;
-        }
-        claim_turn.notify_all();
-      };
-      FileResult result = IndexOne(options, index, movie_cores, claims, progress, mark_claimed);
+      const auto earlier_claimed = [&, index] { return index == 0 || claimed[static_cast<std::size_t>(index - 1)] != 0; };
+      const FolderTurn turn{[&] {
+                              std::unique_lock lock(mutex);
+                              claim_turn.wait(lock, earlier_claimed);
+                            },
+                            // A file that ends before its turn still marks itself only after the one before.
+                            [&, index] {
+                              {
+                                std::unique_lock lock(mutex);
+                                claim_turn.wait(lock, earlier_claimed);
+                                claimed[static_cast<std::size_t>(index)] = 1;
+                              }
+                              claim_turn.notify_all();
+                            }};
+      FileResult result = IndexOne(options, index, movie_cores, claims, progress, turn);
       if (report_lines) AppendReportLine(*report_lines, options.Files[static_cast<std::size_t>(index)], result);
       std::lock_guard lock(mutex);
       results[static_cast<std::size_t>(index)] = std::move(result);

@@ -62,8 +62,7 @@ void NoteMovedCaptures(FileOutcome& outcome) {
 }
 
 void Run(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
-         OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed,
-         FileOutcome& outcome) {
+         OutputFolderClaims& claims, ProgressDisplay& progress, const FolderTurn& turn, FileOutcome& outcome) {
   TKestaFrameRenderer driver;
   IndexJob job(source, driver);
   // The source's name is the full path, as a file picked in a dialog would be:
@@ -100,9 +99,11 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
 
   job.SetStopCheck(&InterruptRequested);
   driver.SetOnProgress([&](TKestaFrameRenderer& sender, std::int32_t, std::int32_t from) {
-    claimed();
+    turn.Claimed();
     progress.Report(index, sender.FramesDone(), from);
   });
+  // The run claims the folder as it starts.
+  turn.Wait();
   job.Run();
   CollectOutput(job, outcome);
   progress.EndFile(index);
@@ -117,18 +118,18 @@ void Run(const CliOptions& options, std::int32_t index, const std::string& file,
 }  // namespace
 
 FileOutcome IndexFile(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
-                      OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed) {
+                      OutputFolderClaims& claims, ProgressDisplay& progress, const FolderTurn& turn) {
   FileOutcome outcome;
   outcome.File = file;
   try {
-    Run(options, index, file, source, claims, progress, claimed, outcome);
+    Run(options, index, file, source, claims, progress, turn, outcome);
   } catch (const Interrupted& interrupted) {
     outcome.Interrupted = true;
     outcome.Error = interrupted.what();
   } catch (const std::exception& error) {
     outcome.Error = error.what();
   }
-  claimed();
+  turn.Claimed();
   return outcome;
 }
 

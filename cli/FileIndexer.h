@@ -24,13 +24,21 @@ struct FileOutcome : IndexOutcome {
   bool Interrupted = false;
 };
 
+// The turn of a movie of the batch to claim its output folder, so the
+// folders are those of a run one by one while movies side by side analyse
+// and decode at once: Wait before the claim, Claimed once it is made (after
+// the first frame) or the movie ends without one.
+struct FolderTurn {
+  std::function<void()> Wait;
+  std::function<void()> Claimed;
+};
+
 // Analyses File (number Index of the batch) with Source and, unless Options ask
 // for a plan only, indexes it into a folder that Claims gives no other movie of
-// the batch. Every failure, an image that could not be written included, is
-// described in the outcome; an interrupt stops the run between two frames and
-// also marks it. Claimed is called once the file's output folder is claimed
-// (after its first frame), or when it ends without one.
+// the batch, in its Turn. Every failure, an image that could not be written
+// included, is described in the outcome; an interrupt stops the run between
+// two frames and also marks it.
 FileOutcome IndexFile(const CliOptions& options, std::int32_t index, const std::string& file, TFileSource& source,
-                      OutputFolderClaims& claims, ProgressDisplay& progress, const std::function<void()>& claimed);
+                      OutputFolderClaims& claims, ProgressDisplay& progress, const FolderTurn& turn);
 
 }  // namespace kesta
