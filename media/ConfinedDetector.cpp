@@ -113,7 +113,7 @@ public:
     const std::int64_t pixels = picture_size_ ? std::int64_t{picture_size_->Width} * picture_size_->Height
                                               : std::int64_t{width} * height;
     const GrabAsk ask{0, {width, height}, Output()};
-    const auto picture_bytes = static_cast<std::int64_t>(PictureSlot{0, ask.Delivered().Width, ask.Delivered().Height}.Bytes());
+    const auto picture_bytes = static_cast<std::int64_t>(ask.SlotAt(0).Bytes());
     const std::int64_t working_bytes = DecoderWorkingBytes(pixels);
     const SpanLayout layout = LayOutPlannedSpans(seconds, KeyframeTimes(seconds), quick_, budget_.Cores,
                                                  budget_.Limits.MemoryMiB << 20, picture_bytes, working_bytes);
@@ -145,7 +145,7 @@ public:
     } else if (spans_) {
       grab = GrabOutsidePlan(ask, bitmap);
     } else {
-      const PictureSlot slot{0, ask.Delivered().Width, ask.Delivered().Height};
+      const PictureSlot slot = ask.SlotAt(0);
       facts_->ReservePictures(slot.Bytes());
       grab = ReadGrabAnswer(Call(GrabRequest(ask, slot, facts_->PictureBytes())));
       if (grab.Grabbed) CopyPicture(*facts_, slot, bitmap);
@@ -198,7 +198,7 @@ private:
   }
 
   GrabAnswer GrabOutsidePlan(const GrabAsk& ask, Bitmap32& bitmap) {
-    const PictureSlot slot = spans_->OutsideSlot(ask.Delivered());
+    const PictureSlot slot = spans_->OutsideSlot(ask);
     // The plan's decoders decode in the plan's mode; a grab in the other mode switches for itself.
     if (quick_ != plan_quick_) Call(Request(DecoderCall::SetQuickLook, quick_));
     const GrabAnswer grab = ReadGrabAnswer(Call(GrabRequest(ask, slot, spans_->OutsideDecoder().PictureBytes())));

@@ -12,6 +12,15 @@ namespace kesta {
 
 class DecoderProcess;
 
+// Where a grab's picture goes in a decoder's shared pictures.
+struct PictureSlot {
+  std::uint64_t Offset = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+
+  std::uint64_t Bytes() const { return static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(Height) * 4; }
+};
+
 // What a grab asks of a decoder: the time, the size the picture is converted
 // at, and the output it is delivered at (none: at that size).
 struct GrabAsk {
@@ -24,6 +33,8 @@ struct GrabAsk {
     if (Output && Output->Width > 0 && Output->Height > 0) return {Output->Width, Output->Height};
     return Size;
   }
+  // A slot at offset for the delivered picture.
+  PictureSlot SlotAt(std::uint64_t offset) const { return {offset, Delivered().Width, Delivered().Height}; }
   friend bool operator==(const GrabAsk&, const GrabAsk&) = default;
 };
 
@@ -32,15 +43,6 @@ struct GrabAnswer {
   bool Grabbed = false;
   std::optional<ShownFrame> Shown;
   bool Blank = false;  // at the size the picture was converted at
-};
-
-// Where a grab's picture goes in a decoder's shared pictures.
-struct PictureSlot {
-  std::uint64_t Offset = 0;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-
-  std::uint64_t Bytes() const { return static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(Height) * 4; }
 };
 
 // The request of a grab whose picture goes to slot, which has the delivered size.

@@ -59,9 +59,8 @@ void SpanDecoders::SendPlans() {
 }
 
 PictureSlot SpanDecoders::SlotOf(std::size_t capture) const {
-  PictureSlot slot{0, ask_.Delivered().Width, ask_.Delivered().Height};
-  slot.Offset = slot.Bytes() * (places_[capture].position % static_cast<std::size_t>(layout_.SpanLength));
-  return slot;
+  const std::uint64_t bytes = ask_.SlotAt(0).Bytes();
+  return ask_.SlotAt(bytes * (places_[capture].position % static_cast<std::size_t>(layout_.SpanLength)));
 }
 
 void SpanDecoders::PostNext(Decoder& decoder) {
@@ -116,9 +115,9 @@ GrabAnswer SpanDecoders::TakeNext(Bitmap32& bitmap) {
 
 std::size_t SpanDecoders::CurrentDecoder() const { return DecoderOf(next_ > 0 ? next_ - 1 : 0); }
 
-PictureSlot SpanDecoders::OutsideSlot(PictureSize delivered) {
+PictureSlot SpanDecoders::OutsideSlot(const GrabAsk& ask) {
   Decoder& decoder = decoders_[CurrentDecoder()];
-  PictureSlot slot{SlotsBytes(), delivered.Width, delivered.Height};
+  const PictureSlot slot = ask.SlotAt(SlotsBytes());
   // Growing moves no held picture: the plan's slots come first.
   decoder.process->ReservePictures(slot.Offset + slot.Bytes());
   return slot;

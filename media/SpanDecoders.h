@@ -48,7 +48,7 @@ public:
   // taken: its value. A grab's picture is in the slot OutsideSlot gave.
   std::vector<std::uint8_t> Call(const std::vector<std::uint8_t>& request);
   // The slot of a grab outside the plan, grown to its delivered size.
-  PictureSlot OutsideSlot(PictureSize delivered);
+  PictureSlot OutsideSlot(const GrabAsk& ask);
   DecoderProcess& OutsideDecoder() { return *decoders_[CurrentDecoder()].process; }
 
 private:
@@ -74,8 +74,7 @@ private:
   PictureSlot SlotOf(std::size_t capture) const;
   // What a decoder's slots of the plan take.
   std::uint64_t SlotsBytes() const {
-    return PictureSlot{0, ask_.Delivered().Width, ask_.Delivered().Height}.Bytes() *
-           static_cast<std::uint64_t>(layout_.SpanLength);
+    return ask_.SlotAt(0).Bytes() * static_cast<std::uint64_t>(layout_.SpanLength);
   }
   void SendPlans();
   // The decoder's next capture, when it has one left.
